@@ -1,0 +1,75 @@
+// The desktop shell: windows from a configuration record, the app:// scheme, the asset protocol,
+// the command bridge and events. GTK-free facade; the implementation lives in shell/gtk.
+//
+// Threads: run() and everything it calls back run on the window thread (the main thread).
+// The window operations, emit() and post_to_ui() may be called from any thread; their requests
+// take effect on the window thread in the order sent.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "assets.h"
+#include "commands.h"
+
+namespace varno::shell {
+
+struct window_config {
+  std::string label;
+  std::string url;  // "index.html" stands for the root of the app origin
+  std::string title;
+  int width = 800;
+  int height = 600;
+  bool visible = true;
+  bool centered = false;
+  bool decorations = true;
+};
+
+struct app_config {
+  std::string product_name;
+  std::string version;
+  std::string identifier;
+  std::vector<window_config> windows;
+  std::string csp;                                   // sent with every HTML answer of app://
+  std::vector<std::filesystem::path> asset_scope;   // roots the asset protocol and media endpoint serve
+  std::string media_base;                            // loopback media endpoint, for the page
+  bool automation = false;                           // WebDriver control (test builds only)
+};
+
+class application {
+ public:
+  application(app_config config, asset_lookup assets, const command_table& commands);
+  ~application();
+
+  // Creates the configured windows, in order.
+  status create_windows();
+  // Runs the window event loop until the last window has closed.
+  int run();
+
+  bool window_exists(const std::string& label) const;
+  bool close_window(const std::string& label);
+  bool set_fullscreen(const std::string& label, bool on);
+  bool show_window(const std::string& label);
+  bool minimize_window(const std::string& label);
+
+  // Host → page: event to every window.
+  void emit(const std::string& event, const json& payload);
+  // Page → host: handler runs on the window thread.
+  void listen(const std::string& event, std::function<void(const json& payload)> handler);
+  // Called on the window thread after a window has closed.
+  void on_window_closed(std::function<void(const std::string& label)> handler);
+
+  void post_to_ui(std::function<void()> fn);
+
+  const app_config& config() const;
+
+  struct impl;
+
+ private:
+  std::unique_ptr<impl> m_impl;
+};
+
+}  // namespace varno::shell

@@ -1,0 +1,56 @@
+#include "asset_server.h"
+
+#include <atomic>
+#include <cstdio>
+#include <thread>
+
+#include <httplib.h>
+
+namespace varno::shell {
+
+struct asset_server::impl {
+  asset_lookup lookup;
+  std::string csp;
+  httplib::Server server;
+  std::thread thread;
+  std::atomic<bool> failed{false};
+};
+
+asset_server::asset_server(asset_lookup lookup, std::string csp) : m_impl(new impl{lookup, std::move(csp), {}, {}, {}}) {
+  auto* d = m_impl.get();
+  d->server.Get(".*", [d](const httplib::Request& req, httplib::Response& res) {
+    auto asset = d->lookup.find(req.path);
+    if (!asset) {
+      res.status = 404;
+      return;
+    }
+    res.status = 200;
+    if (asset->is_html) res.set_header("Content-Security-Policy", d->csp);
+    res.set_content(std::move(asset->bytes), asset->content_type.c_str());
+  });
+}
+
+asset_server::~asset_server() { stop(); }
+
+void asset_server::start(std::uint16_t port) {
+  auto* d = m_impl.get();
+  d->thread = std::thread([d, port] {
+    if (!d->server.listen("127.0.0.1", port)) {
+      d->failed = true;
+      std::fprintf(stderr, "Unable to spawn server: cannot listen on localhost:%u\n", unsigned(port));
+    }
+  });
+}
+
+bool asset_server::wait_listening() const {
+  while (!m_impl->failed && !m_impl->server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  return !m_impl->failed;
+}
+
+void asset_server::stop() {
+  if (!m_impl) return;
+  m_impl->server.stop();
+  if (m_impl->thread.joinable()) m_impl->thread.join();
+}
+
+}  // namespace varno::shell

@@ -1,0 +1,116 @@
+#include "commands.h"
+
+#include <exception>
+
+namespace varno::shell {
+
+const char* arg_type_name(arg_type type) {
+  switch (type) {
+    case arg_type::text: return "text";
+    case arg_type::number: return "number";
+    case arg_type::unsigned_number: return "unsigned number";
+    case arg_type::boolean: return "boolean";
+    case arg_type::text_array: return "array of texts";
+    case arg_type::object: return "object";
+    case arg_type::array: return "array";
+    case arg_type::any: return "any value";
+  }
+  return "?";
+}
+
+const char* json_type_name(const json& value) {
+  switch (value.type()) {
+    case json::value_t::null: return "null";
+    case json::value_t::boolean: return "boolean";
+    case json::value_t::string: return "text";
+    case json::value_t::array: return "array";
+    case json::value_t::object: return "object";
+    case json::value_t::binary: return "binary";
+    case json::value_t::discarded: return "nothing";
+    default: return "number";
+  }
+}
+
+std::string argument_error(const std::string& command, const std::string& key, const std::string& problem) {
+  return "invalid argument `" + key + "` of command `" + command + "`: " + problem;
+}
+
+namespace {
+
+bool matches(const json& v, arg_type type) {
+  switch (type) {
+    case arg_type::text: return v.is_string();
+    case arg_type::number: return v.is_number();
+    case arg_type::unsigned_number: return v.is_number_unsigned() || (v.is_number_integer() && v.get<long long>() >= 0);
+    case arg_type::boolean: return v.is_boolean();
+    case arg_type::object: return v.is_object();
+    case arg_type::array: return v.is_array();
+    case arg_type::any: return true;
+    case arg_type::text_array:
+      if (!v.is_array()) return false;
+      for (const auto& item : v)
+        if (!item.is_string()) return false;
+      return true;
+  }
+  return false;
+}
+
+// The first missing or mistyped argument, in declaration order.
+result<void> check_args(const std::string& name, const std::vector<arg_spec>& specs, const json& args) {
+  for (const auto& spec : specs) {
+    auto it = args.is_object() ? args.find(spec.key) : args.end();
+    bool absent = !args.is_object() || it == args.end();
+    if (absent || (spec.optional && it->is_null())) {
+      if (spec.optional) continue;
+      return fail(argument_error(name, spec.key, "the key is missing"));
+    }
+    if (!matches(*it, spec.type)) {
+      std::string found = json_type_name(*it);
+      if (spec.type == arg_type::text_array && it->is_array()) found = "an array with a non-text element";
+      return fail(argument_error(name, spec.key, std::string("expected ") + arg_type_name(spec.type) + ", found " + found));
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
+void command_table::add_sync(std::string name, std::vector<arg_spec> args, sync_handler handler) {
+  m_commands[std::move(name)] = entry{std::move(args), std::move(handler), nullptr};
+}
+
+void command_table::add_async(std::string name, std::vector<arg_spec> args, async_handler handler) {
+  m_commands[std::move(name)] = entry{std::move(args), nullptr, std::move(handler)};
+}
+
+std::vector<std::string> command_table::names() const {
+  std::vector<std::string> out;
+  for (const auto& [name, _] : m_commands) out.push_back(name);
+  return out;
+}
+
+void command_table::dispatch(const std::string& name, const json& args, const call_context& ctx, reply_fn reply) const {
+  auto it = m_commands.find(name);
+  if (it == m_commands.end()) {
+    reply(fail("command " + name + " not found"));
+    return;
+  }
+  const entry& cmd = it->second;
+  if (auto checked = check_args(name, cmd.args, args); !checked) {
+    reply(fail(checked.error_text()));
+    return;
+  }
+  try {
+    if (cmd.sync) {
+      reply(cmd.sync(ctx, args));
+    } else {
+      cmd.async(ctx, args, reply);
+    }
+  } catch (const std::exception& e) {
+    reply(fail(e.what()));
+  } catch (...) {
+    reply(fail("unexpected failure in command " + name));
+  }
+}
+
+}  // namespace varno::shell

@@ -1,0 +1,64 @@
+// The one command table of the bridge: every page call is looked up here by name, its arguments are
+// checked against the declared keys and types, and only then does a handler run.
+// dispatch() is called on the window thread.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "result.h"
+
+namespace varno::shell {
+
+using json = nlohmann::ordered_json;
+
+enum class arg_type { text, number, unsigned_number, boolean, text_array, object, array, any };
+
+struct arg_spec {
+  std::string key;
+  arg_type type;
+  bool optional = false;
+};
+
+// Who called: the label of the window whose page sent the request.
+struct call_context {
+  std::string window_label;
+};
+
+// Answers the page exactly once; may be called from any thread.
+using reply_fn = std::function<void(result<json>)>;
+
+using sync_handler = std::function<result<json>(const call_context&, const json& args)>;
+using async_handler = std::function<void(const call_context&, const json& args, reply_fn reply)>;
+
+class command_table {
+ public:
+  // Runs to completion on the window thread; the answer is sent before dispatch returns.
+  void add_sync(std::string name, std::vector<arg_spec> args, sync_handler handler);
+  // Starts work elsewhere; the handler must call reply exactly once.
+  void add_async(std::string name, std::vector<arg_spec> args, async_handler handler);
+
+  void dispatch(const std::string& name, const json& args, const call_context& ctx, reply_fn reply) const;
+
+  bool has(const std::string& name) const { return m_commands.count(name) != 0; }
+  std::vector<std::string> names() const;
+
+ private:
+  struct entry {
+    std::vector<arg_spec> args;
+    sync_handler sync;
+    async_handler async;
+  };
+  std::map<std::string, entry> m_commands;
+};
+
+// The argument error text, also used by handlers that read nested values.
+std::string argument_error(const std::string& command, const std::string& key, const std::string& problem);
+const char* arg_type_name(arg_type type);
+const char* json_type_name(const json& value);
+
+}  // namespace varno::shell

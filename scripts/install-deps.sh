@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Installs what is missing on a fresh Debian/Ubuntu machine: system packages and the web dependencies.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+packages=(
+  build-essential cmake pkg-config git python3 zip unzip
+  libwebkit2gtk-4.1-dev libsoup-3.0-dev webkit2gtk-driver xvfb xauth
+  gstreamer1.0-plugins-good gstreamer1.0-plugins-base gstreamer1.0-libav gstreamer1.0-x
+  libsqlite3-dev libarchive-dev libzstd-dev libbz2-dev zlib1g-dev libbrotli-dev
+  libsodium-dev libcurl4-openssl-dev libssl-dev nlohmann-json3-dev libcpp-httplib-dev
+  libgtest-dev nodejs npm
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  # nodejs may come from another repository with npm bundled; accept any working node/npm.
+  if [[ $p == npm || $p == nodejs ]] && command -v "${p/nodejs/node}" >/dev/null 2>&1; then continue; fi
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+
+if ((${#missing[@]})); then
+  echo "installing: ${missing[*]}"
+  sudo_cmd=()
+  [[ $(id -u) -ne 0 ]] && sudo_cmd=(sudo)
+  "${sudo_cmd[@]}" apt-get update -q
+  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+if [[ ! -d web/node_modules ]] || [[ web/package-lock.json -nt web/node_modules/.package-lock.json ]]; then
+  (cd web && npm ci --no-audit --no-fund)
+fi
