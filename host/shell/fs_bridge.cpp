@@ -1,0 +1,301 @@
+#include "fs_bridge.h"
+
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <system_error>
+#include <vector>
+
+#include "paths.h"
+#include "task_pool.h"
+
+namespace varno::shell {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Resolves an absolute path one component at a time: ".." steps back from what is already resolved
+// and every symlink met on the way is followed, so neither can lead out of a checked folder. Parts
+// that do not exist yet are kept as written (a file about to be created).
+result<fs::path> resolve_path(const std::string& text) {
+  if (text.empty()) return fail("the path is empty");
+  if (text.find('\0') != std::string::npos) return fail("the path contains a NUL character");
+  fs::path input(text);
+  if (!input.is_absolute()) return fail("the path is not absolute: " + text);
+
+  fs::path current = input.root_path();
+  bool existing = true;  // no need to look at the disk below a missing folder
+  for (const auto& part : input.relative_path()) {
+    if (part.empty() || part == ".") continue;
+    if (part == "..") {
+      current = current.parent_path();
+      existing = true;
+      continue;
+    }
+    current /= part;
+    if (!existing) continue;
+    std::error_code ec;
+    auto st = fs::symlink_status(current, ec);
+    if (ec || !fs::exists(st)) {
+      existing = false;
+      continue;
+    }
+    if (fs::is_symlink(st)) {
+      fs::path target = fs::canonical(current, ec);
+      if (ec) return fail("the path leads through a broken link: " + text);
+      current = target;
+    }
+  }
+  return current;
+}
+
+bool is_within(const fs::path& path, const fs::path& folder) {
+  auto p = path.begin();
+  for (auto f = folder.begin(); f != folder.end(); ++f, ++p) {
+    if (f->empty()) continue;  // trailing separator of the folder
+    if (p == path.end() || *p != *f) return false;
+  }
+  return true;
+}
+
+std::string describe(const std::error_code& ec) { return ec.message(); }
+
+}  // namespace
+
+struct fs_scope::state {
+  fs::path app_data;
+  fs::path documents;
+  fs::path downloads;
+  std::vector<fs::path> bases;
+  mutable std::mutex mutex;
+  std::vector<fs::path> picked;
+};
+
+fs_scope::fs_scope(fs::path app_data, fs::path documents, fs::path downloads) : m_state(std::make_shared<state>()) {
+  auto base = [](const fs::path& p) {
+    auto r = resolve_path(p.string());
+    return r ? r.value() : p.lexically_normal();
+  };
+  m_state->app_data = std::move(app_data);
+  m_state->documents = std::move(documents);
+  m_state->downloads = std::move(downloads);
+  for (const auto* p : {&m_state->app_data, &m_state->documents, &m_state->downloads})
+    if (!p->empty()) m_state->bases.push_back(base(*p));
+}
+
+fs_scope fs_scope::for_user(const std::string& identifier) {
+  return fs_scope(app_data_dir(identifier), documents_dir(), downloads_dir());
+}
+
+void fs_scope::allow(const fs::path& path) {
+  auto resolved = resolve_path(path.string());
+  if (!resolved) return;
+  std::lock_guard lock(m_state->mutex);
+  m_state->picked.push_back(resolved.value());
+}
+
+result<fs::path> fs_scope::check(const std::string& path) const {
+  auto resolved = resolve_path(path);
+  if (!resolved) return resolved;
+  const fs::path& p = resolved.value();
+  for (const auto& base : m_state->bases)
+    if (is_within(p, base)) return resolved;
+  std::lock_guard lock(m_state->mutex);
+  for (const auto& picked : m_state->picked)
+    if (is_within(p, picked)) return resolved;
+  return fail("access denied: the path is outside the folders this application may use: " + path);
+}
+
+bool fs_scope::is_base_folder(const fs::path& resolved) const {
+  for (const auto& base : m_state->bases)
+    if (resolved == base) return true;
+  return false;
+}
+
+const fs::path& fs_scope::app_data() const { return m_state->app_data; }
+const fs::path& fs_scope::documents() const { return m_state->documents; }
+const fs::path& fs_scope::downloads() const { return m_state->downloads; }
+
+namespace {
+
+using file_op = std::function<result<json>(const json& args)>;
+
+// File work leaves the window thread: reads and writes can be hundreds of megabytes.
+void add_file_op(command_table& table, std::string name, std::vector<arg_spec> args, file_op op) {
+  table.add_async(std::move(name), std::move(args), [op = std::move(op)](const call_context&, const json& a, reply_fn reply) {
+    task_pool::shared().submit([op, a, reply = std::move(reply)] {
+      try {
+        reply(op(a));
+      } catch (const std::exception& e) {
+        reply(fail(e.what()));
+      }
+    });
+  });
+}
+
+result<json> create_dir(const fs_scope& scope, const json& a) {
+  const auto& text = a["path"].get_ref<const std::string&>();
+  auto p = scope.check(text);
+  if (!p) return fail(p.error_text());
+  bool recursive = a.contains("recursive") && a["recursive"].is_boolean() && a["recursive"].get<bool>();
+  std::error_code ec;
+  if (fs::is_directory(p.value(), ec)) {
+    if (recursive) return json(nullptr);
+    return fail("failed to create folder " + text + ": the folder exists already");
+  }
+  if (recursive)
+    fs::create_directories(p.value(), ec);
+  else
+    fs::create_directory(p.value(), ec);
+  if (ec) return fail("failed to create folder " + text + ": " + describe(ec));
+  return json(nullptr);
+}
+
+result<json> exists(const fs_scope& scope, const json& a) {
+  auto p = scope.check(a["path"].get_ref<const std::string&>());
+  if (!p) return fail(p.error_text());
+  std::error_code ec;
+  return json(fs::exists(p.value(), ec));
+}
+
+result<std::string> read_all(const fs::path& path, const std::string& text) {
+  std::error_code ec;
+  if (!fs::exists(path, ec)) return fail("failed to read file " + text + ": the file does not exist");
+  if (fs::is_directory(path, ec)) return fail("failed to read file " + text + ": it is a folder");
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return fail("failed to read file " + text + ": it cannot be opened");
+  std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) return fail("failed to read file " + text + ": read error");
+  return data;
+}
+
+status write_all(const fs::path& path, const std::string& text, const char* data, std::size_t size) {
+  std::error_code ec;
+  if (fs::is_directory(path, ec)) return fail("failed to write file " + text + ": it is a folder");
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  if (!out) return fail("failed to write file " + text + ": it cannot be opened for writing");
+  out.write(data, static_cast<std::streamsize>(size));
+  out.close();
+  if (!out) return fail("failed to write file " + text + ": write error");
+  return {};
+}
+
+result<json> read_text_file(const fs_scope& scope, const json& a) {
+  const auto& text = a["path"].get_ref<const std::string&>();
+  auto p = scope.check(text);
+  if (!p) return fail(p.error_text());
+  auto data = read_all(p.value(), text);
+  if (!data) return fail(data.error_text());
+  json value(std::move(data).value());
+  try {
+    (void)value.dump();  // the answer travels as JSON: the text must be valid UTF-8
+  } catch (const json::type_error&) {
+    return fail("failed to read file " + text + ": it is not UTF-8 text");
+  }
+  return value;
+}
+
+result<json> write_text_file(const fs_scope& scope, const json& a) {
+  const auto& text = a["path"].get_ref<const std::string&>();
+  auto p = scope.check(text);
+  if (!p) return fail(p.error_text());
+  const auto& contents = a["contents"].get_ref<const std::string&>();
+  if (auto w = write_all(p.value(), text, contents.data(), contents.size()); !w) return fail(w.error_text());
+  return json(nullptr);
+}
+
+result<json> read_file(const fs_scope& scope, const json& a) {
+  const auto& text = a["path"].get_ref<const std::string&>();
+  auto p = scope.check(text);
+  if (!p) return fail(p.error_text());
+  auto data = read_all(p.value(), text);
+  if (!data) return fail(data.error_text());
+  const std::string& s = data.value();
+  return json::binary(std::vector<std::uint8_t>(s.begin(), s.end()));
+}
+
+result<json> write_file(const fs_scope& scope, const json& a) {
+  const auto& text = a["path"].get_ref<const std::string&>();
+  auto p = scope.check(text);
+  if (!p) return fail(p.error_text());
+  const auto& bytes = a["bytes"].get_binary();
+  if (auto w = write_all(p.value(), text, reinterpret_cast<const char*>(bytes.data()), bytes.size()); !w)
+    return fail(w.error_text());
+  return json(nullptr);
+}
+
+result<json> copy_file(const fs_scope& scope, const json& a) {
+  const auto& source_text = a["source"].get_ref<const std::string&>();
+  const auto& destination_text = a["destination"].get_ref<const std::string&>();
+  auto source = scope.check(source_text);
+  if (!source) return fail(source.error_text());
+  auto destination = scope.check(destination_text);
+  if (!destination) return fail(destination.error_text());
+  std::string what = "failed to copy " + source_text + " to " + destination_text + ": ";
+  std::error_code ec;
+  if (!fs::exists(source.value(), ec)) return fail(what + "the source file does not exist");
+  if (!fs::is_regular_file(source.value(), ec)) return fail(what + "the source is not a file");
+  // Copying a file onto itself (same path, or another name of the same file) would truncate it.
+  if (source.value() == destination.value() || fs::equivalent(source.value(), destination.value(), ec))
+    return json(nullptr);
+  fs::copy_file(source.value(), destination.value(), fs::copy_options::overwrite_existing, ec);
+  if (ec) return fail(what + describe(ec));
+  return json(nullptr);
+}
+
+result<json> remove_file(const fs_scope& scope, const json& a) {
+  const auto& text = a["path"].get_ref<const std::string&>();
+  auto p = scope.check(text);
+  if (!p) return fail(p.error_text());
+  std::error_code ec;
+  auto st = fs::symlink_status(p.value(), ec);
+  if (ec || !fs::exists(st)) return fail("failed to remove file " + text + ": the file does not exist");
+  if (fs::is_directory(st)) return fail("failed to remove file " + text + ": it is a folder");
+  if (!fs::remove(p.value(), ec) || ec) return fail("failed to remove file " + text + ": " + describe(ec));
+  return json(nullptr);
+}
+
+result<json> remove_dir(const fs_scope& scope, const json& a) {
+  const auto& text = a["path"].get_ref<const std::string&>();
+  auto p = scope.check(text);
+  if (!p) return fail(p.error_text());
+  std::string what = "failed to remove folder " + text + ": ";
+  if (scope.is_base_folder(p.value())) return fail(what + "this folder may not be removed");
+  bool recursive = a.contains("recursive") && a["recursive"].is_boolean() && a["recursive"].get<bool>();
+  std::error_code ec;
+  if (!fs::exists(p.value(), ec)) return fail(what + "the folder does not exist");
+  if (!fs::is_directory(p.value(), ec)) return fail(what + "it is not a folder");
+  if (recursive)
+    fs::remove_all(p.value(), ec);
+  else
+    fs::remove(p.value(), ec);
+  if (ec) return fail(what + describe(ec));
+  return json(nullptr);
+}
+
+}  // namespace
+
+void register_fs_bridge(command_table& table, fs_scope scope) {
+  auto folder = [](fs::path p) { return [p](const call_context&, const json&) -> result<json> { return json(p.string()); }; };
+  table.add_sync("plugin:path|app_data_dir", {}, folder(scope.app_data()));
+  table.add_sync("plugin:path|document_dir", {}, folder(scope.documents()));
+  table.add_sync("plugin:path|download_dir", {}, folder(scope.downloads()));
+
+  auto bind = [scope](result<json> (*op)(const fs_scope&, const json&)) {
+    return [scope, op](const json& a) { return op(scope, a); };
+  };
+  const arg_spec path{"path", arg_type::text};
+  const arg_spec recursive{"recursive", arg_type::boolean, true};
+  add_file_op(table, "plugin:fs|create_dir", {path, recursive}, bind(create_dir));
+  add_file_op(table, "plugin:fs|exists", {path}, bind(exists));
+  add_file_op(table, "plugin:fs|read_text_file", {path}, bind(read_text_file));
+  add_file_op(table, "plugin:fs|write_text_file", {path, {"contents", arg_type::text}}, bind(write_text_file));
+  add_file_op(table, "plugin:fs|read_file", {path}, bind(read_file));
+  add_file_op(table, "plugin:fs|write_file", {path, {"bytes", arg_type::bytes}}, bind(write_file));
+  add_file_op(table, "plugin:fs|copy_file", {{"source", arg_type::text}, {"destination", arg_type::text}}, bind(copy_file));
+  add_file_op(table, "plugin:fs|remove_file", {path}, bind(remove_file));
+  add_file_op(table, "plugin:fs|remove_dir", {path, recursive}, bind(remove_dir));
+}
+
+}  // namespace varno::shell

@@ -1,0 +1,193 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <future>
+#include <random>
+
+#include "fs_bridge.h"
+
+namespace fs = std::filesystem;
+using namespace varno::shell;
+
+namespace {
+
+std::string slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void put(const fs::path& p, const std::string& text) {
+  fs::create_directories(p.parent_path());
+  std::ofstream(p, std::ios::binary) << text;
+}
+
+// A home with the three base folders and an outside folder the page must never reach.
+class FsBridge : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    app = root / "data" / "id.varno";
+    docs = root / "Documents";
+    downloads = root / "Downloads";
+    outside = root / "outside";
+    for (const auto& p : {app, docs, downloads, outside}) fs::create_directories(p);
+    put(outside / "secret.txt", "secret");
+    fs::create_directory_symlink(outside, app / "link-out");
+    fs::create_symlink(outside / "secret.txt", app / "secret-link");
+    register_fs_bridge(table, scope);
+  }
+  void TearDown() override { fs::remove_all(root); }
+
+  result<json> call(const std::string& name, json args) {
+    std::promise<result<json>> answer;
+    auto got = answer.get_future();
+    table.dispatch(name, args, call_context{"main"}, [&](result<json> r) { answer.set_value(std::move(r)); });
+    EXPECT_EQ(got.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    return got.get();
+  }
+  std::string error_of(const std::string& name, json args) {
+    auto r = call(name, std::move(args));
+    EXPECT_FALSE(r.ok()) << name << " succeeded: " << (r.ok() ? r.value().dump() : "");
+    return r.ok() ? "" : r.error_text();
+  }
+
+  fs::path root = fs::temp_directory_path() / ("varno-fs-" + std::to_string(std::random_device{}()));
+  fs::path app, docs, downloads, outside;
+  fs_scope scope{root / "data" / "id.varno", root / "Documents", root / "Downloads"};
+  command_table table;
+};
+
+TEST_F(FsBridge, FoldersAnswerTheScopeFolders) {
+  EXPECT_EQ(call("plugin:path|app_data_dir", json::object()).value(), app.string());
+  EXPECT_EQ(call("plugin:path|document_dir", json::object()).value(), docs.string());
+  EXPECT_EQ(call("plugin:path|download_dir", json::object()).value(), downloads.string());
+}
+
+TEST_F(FsBridge, HostilePathsAreRefusedForEveryOperation) {
+  const std::string a = app.string();
+  const std::vector<std::string> hostile = {
+      "",
+      "relative/file.txt",
+      "./file.txt",
+      (outside / "secret.txt").string(),
+      a + "/../../outside/secret.txt",
+      a + "/content/../../../outside/secret.txt",
+      a + "/missing/../../../outside/secret.txt",
+      a + "/link-out/secret.txt",
+      a + "/secret-link",
+      a + "/missing/../link-out/secret.txt",
+      a + "-evil/file.txt",
+      a + std::string("/x\0/../../../outside/secret.txt", sizeof("/x\0/../../../outside/secret.txt") - 1),
+      "/etc/passwd",
+  };
+  for (const auto& path : hostile) {
+    SCOPED_TRACE(path);
+    for (const char* cmd : {"plugin:fs|exists", "plugin:fs|read_text_file", "plugin:fs|read_file", "plugin:fs|remove_file",
+                            "plugin:fs|remove_dir", "plugin:fs|create_dir"})
+      EXPECT_FALSE(error_of(cmd, {{"path", path}}).empty()) << cmd;
+    error_of("plugin:fs|write_text_file", {{"path", path}, {"contents", "x"}});
+    error_of("plugin:fs|write_file", {{"path", path}, {"bytes", json::binary({1, 2})}});
+    error_of("plugin:fs|copy_file", {{"source", path}, {"destination", a + "/copy.txt"}});
+    error_of("plugin:fs|copy_file", {{"source", (app / "copy-src.txt").string()}, {"destination", path}});
+  }
+  EXPECT_EQ(slurp(outside / "secret.txt"), "secret");
+  EXPECT_TRUE(fs::exists(outside / "secret.txt"));
+  EXPECT_NE(error_of("plugin:fs|exists", {{"path", "/etc/passwd"}}).find("access denied"), std::string::npos);
+}
+
+TEST_F(FsBridge, TextAndBytesRoundTripInEveryBaseFolder) {
+  for (const auto& base : {app, docs, downloads}) {
+    SCOPED_TRACE(base.string());
+    auto text = (base / "a" / "b" / "c" / "note.txt").string();
+    ASSERT_TRUE(call("plugin:fs|create_dir", {{"path", (base / "a" / "b" / "c").string()}, {"recursive", true}}).ok());
+    ASSERT_TRUE(call("plugin:fs|write_text_file", {{"path", text}, {"contents", "héllo"}}).ok());
+    EXPECT_EQ(call("plugin:fs|read_text_file", {{"path", text}}).value(), "héllo");
+    EXPECT_EQ(call("plugin:fs|exists", {{"path", text}}).value(), true);
+
+    std::vector<std::uint8_t> bytes = {0, 255, 10, 13, 0, 128};
+    auto bin = (base / "blob.bin").string();
+    ASSERT_TRUE(call("plugin:fs|write_file", {{"path", bin}, {"bytes", json::binary(bytes)}}).ok());
+    auto back = call("plugin:fs|read_file", {{"path", bin}});
+    ASSERT_TRUE(back.ok());
+    ASSERT_TRUE(back.value().is_binary());
+    EXPECT_EQ(std::vector<std::uint8_t>(back.value().get_binary()), bytes);
+  }
+}
+
+TEST_F(FsBridge, CreateDirRules) {
+  auto deep = app / "one" / "two" / "three";
+  EXPECT_FALSE(error_of("plugin:fs|create_dir", {{"path", deep.string()}}).empty());  // parent missing
+  ASSERT_TRUE(call("plugin:fs|create_dir", {{"path", deep.string()}, {"recursive", true}}).ok());
+  EXPECT_TRUE(fs::is_directory(deep));
+  put(deep / "keep.txt", "k");
+  EXPECT_TRUE(call("plugin:fs|create_dir", {{"path", deep.string()}, {"recursive", true}}).ok());
+  EXPECT_EQ(slurp(deep / "keep.txt"), "k");
+  put(app / "file", "f");
+  EXPECT_FALSE(error_of("plugin:fs|create_dir", {{"path", (app / "file" / "sub").string()}, {"recursive", true}}).empty());
+}
+
+TEST_F(FsBridge, CopyOntoItselfKeepsTheFile) {
+  put(app / "media" / "x.mp4", "video bytes");
+  put(app / "media" / "y.mp4", "old");
+  const std::string x = (app / "media" / "x.mp4").string();
+  for (const std::string& same : {x, (app / "media" / "." / "x.mp4").string(), (app / "other" / ".." / "media" / "x.mp4").string()}) {
+    ASSERT_TRUE(call("plugin:fs|copy_file", {{"source", x}, {"destination", same}}).ok()) << same;
+    EXPECT_EQ(slurp(app / "media" / "x.mp4"), "video bytes");
+  }
+  fs::create_hard_link(app / "media" / "x.mp4", app / "media" / "hard.mp4");
+  ASSERT_TRUE(call("plugin:fs|copy_file", {{"source", x}, {"destination", (app / "media" / "hard.mp4").string()}}).ok());
+  EXPECT_EQ(slurp(app / "media" / "x.mp4"), "video bytes");
+
+  ASSERT_TRUE(call("plugin:fs|copy_file", {{"source", x}, {"destination", (app / "media" / "y.mp4").string()}}).ok());
+  EXPECT_EQ(slurp(app / "media" / "y.mp4"), "video bytes");
+}
+
+TEST_F(FsBridge, MissingFilesAreErrors) {
+  auto missing = (app / "nope.txt").string();
+  EXPECT_NE(error_of("plugin:fs|copy_file", {{"source", missing}, {"destination", (app / "c.txt").string()}}).find("does not exist"),
+            std::string::npos);
+  EXPECT_NE(error_of("plugin:fs|remove_file", {{"path", missing}}).find("does not exist"), std::string::npos);
+  EXPECT_NE(error_of("plugin:fs|remove_dir", {{"path", (app / "nodir").string()}}).find("does not exist"), std::string::npos);
+  EXPECT_FALSE(error_of("plugin:fs|read_text_file", {{"path", missing}}).empty());
+  EXPECT_EQ(call("plugin:fs|exists", {{"path", missing}}).value(), false);
+}
+
+TEST_F(FsBridge, RemoveRules) {
+  put(app / "tree" / "a" / "b.txt", "b");
+  EXPECT_FALSE(error_of("plugin:fs|remove_dir", {{"path", (app / "tree").string()}}).empty());  // not empty
+  EXPECT_FALSE(error_of("plugin:fs|remove_file", {{"path", (app / "tree").string()}}).empty());  // a folder
+  ASSERT_TRUE(call("plugin:fs|remove_dir", {{"path", (app / "tree").string()}, {"recursive", true}}).ok());
+  EXPECT_FALSE(fs::exists(app / "tree"));
+  for (const auto& base : {app, docs, downloads})
+    EXPECT_FALSE(error_of("plugin:fs|remove_dir", {{"path", base.string()}, {"recursive", true}}).empty());
+  EXPECT_TRUE(fs::exists(app) && fs::exists(docs) && fs::exists(downloads));
+  put(app / "gone.txt", "g");
+  ASSERT_TRUE(call("plugin:fs|remove_file", {{"path", (app / "gone.txt").string()}}).ok());
+  EXPECT_FALSE(fs::exists(app / "gone.txt"));
+}
+
+TEST_F(FsBridge, PickedPathsAreAdmitted) {
+  auto picked = outside / "picked.bvx";
+  put(picked, "archive");
+  EXPECT_FALSE(error_of("plugin:fs|read_file", {{"path", picked.string()}}).empty());
+  fs_scope shared = scope;  // the dialog code keeps its own copy
+  shared.allow(picked);
+  EXPECT_TRUE(call("plugin:fs|read_file", {{"path", picked.string()}}).ok());
+  ASSERT_TRUE(call("plugin:fs|copy_file", {{"source", picked.string()}, {"destination", (app / "in.bvx").string()}}).ok());
+  EXPECT_EQ(slurp(app / "in.bvx"), "archive");
+  EXPECT_FALSE(error_of("plugin:fs|read_file", {{"path", (outside / "secret.txt").string()}}).empty());
+}
+
+TEST_F(FsBridge, WrongArgumentsAreRefusedBeforeRunning) {
+  EXPECT_FALSE(error_of("plugin:fs|write_file", {{"path", (app / "x").string()}, {"bytes", json::array({1, 2})}}).empty());
+  EXPECT_FALSE(error_of("plugin:fs|exists", {{"path", 5}}).empty());
+  EXPECT_FALSE(error_of("plugin:fs|copy_file", {{"source", (app / "x").string()}}).empty());
+  EXPECT_FALSE(fs::exists(app / "x"));
+}
+
+TEST_F(FsBridge, InvalidUtf8IsNotAnsweredAsText) {
+  put(app / "bin.dat", std::string("\xff\xfe\x00", 3));
+  EXPECT_NE(error_of("plugin:fs|read_text_file", {{"path", (app / "bin.dat").string()}}).find("UTF-8"), std::string::npos);
+}
+
+}  // namespace
