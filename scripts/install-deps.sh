@@ -10,6 +10,7 @@ packages=(
   libsqlite3-dev libarchive-dev libzstd-dev libbz2-dev zlib1g-dev libbrotli-dev
   libsodium-dev libcurl4-openssl-dev libssl-dev nlohmann-json3-dev libcpp-httplib-dev
   libgtest-dev nodejs npm
+  matchbox-window-manager gstreamer1.0-tools
 )
 
 missing=()

@@ -37,7 +37,12 @@ struct app_config {
   std::vector<std::filesystem::path> asset_scope;   // roots the asset protocol and media endpoint serve
   std::string media_base;                            // loopback media endpoint, for the page
   bool automation = false;                           // WebDriver control (test builds only)
+  // Told of every path the teacher picked in an open or save dialog (the file scope admits them).
+  std::function<void(const std::filesystem::path&)> on_path_picked;
 };
+
+// Starts the toolkit; call once on the main thread before anything else of the shell.
+void init_platform(int* argc, char*** argv);
 
 class application {
  public:

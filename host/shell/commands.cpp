@@ -13,6 +13,7 @@ const char* arg_type_name(arg_type type) {
     case arg_type::text_array: return "array of texts";
     case arg_type::object: return "object";
     case arg_type::array: return "array";
+    case arg_type::bytes: return "bytes";
     case arg_type::any: return "any value";
   }
   return "?";
@@ -45,6 +46,7 @@ bool matches(const json& v, arg_type type) {
     case arg_type::boolean: return v.is_boolean();
     case arg_type::object: return v.is_object();
     case arg_type::array: return v.is_array();
+    case arg_type::bytes: return v.is_binary();
     case arg_type::any: return true;
     case arg_type::text_array:
       if (!v.is_array()) return false;

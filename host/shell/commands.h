@@ -16,7 +16,8 @@ namespace varno::shell {
 
 using json = nlohmann::ordered_json;
 
-enum class arg_type { text, number, unsigned_number, boolean, text_array, object, array, any };
+// `bytes` arrives only through the binary path (a request body), as a JSON binary value.
+enum class arg_type { text, number, unsigned_number, boolean, text_array, object, array, bytes, any };
 
 struct arg_spec {
   std::string key;

@@ -1,1 +1,82 @@
-int main() { return 0; }
+// Start-up: pick the port, wire the bridges, build the windows, run the event loop.
+#include <cstdio>
+#include <cstdlib>
+
+#include "application.h"
+#include "asset_server.h"
+#include "config.h"
+#include "log.h"
+#include "media_server.h"
+#include "own_commands.h"
+#include "paths.h"
+#include "port.h"
+#include "task_pool.h"
+#include "window.h"
+#include "wiring.h"
+
+namespace {
+
+struct app_windows : varno::window_ops {
+  varno::shell::application* app = nullptr;
+  bool exists(const std::string& label) override { return app->window_exists(label); }
+  bool close(const std::string& label) override { return app->close_window(label); }
+  bool set_fullscreen(const std::string& label, bool on) override { return app->set_fullscreen(label, on); }
+  bool show(const std::string& label) override { return app->show_window(label); }
+};
+
+int fail_start(const std::string& why) {
+  std::fprintf(stderr, "error while running the application: %s\n", why.c_str());
+  return EXIT_FAILURE;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  namespace shell = varno::shell;
+  auto port = shell::pick_unused_port();
+  if (!port) {
+    std::fprintf(stderr, "failed to find unused port\n");
+    return EXIT_FAILURE;
+  }
+  shell::init_platform(&argc, &argv);
+
+  const auto app_data = shell::app_data_dir(varno::app_identifier);
+  shell::task_pool& pool = shell::task_pool::shared();
+  shell::command_table commands;
+  app_windows windows;
+
+  // 1. the local asset server
+  shell::asset_lookup assets(shell::embedded_assets());
+  shell::asset_server server(assets, varno::content_security_policy);
+  server.start(*port);
+  // 2. SQL, 3. log, 4. store bridges, 5. the own commands
+  varno::register_host_bridges(commands, app_data);
+  varno::register_log_bridge(commands);
+  varno::register_own_commands(commands, windows, pool);
+
+  if (auto s = shell::log().prepare(app_data / "logs", std::string(varno::product_name) + ".log"); !s)
+    return fail_start(s.error_text());
+
+  shell::media_server media({app_data}, "app://localhost");
+  auto config = varno::make_app_config(app_data);
+  if (media.start()) config.media_base = media.base_url();
+#ifdef VARNO_AUTOMATION
+  config.automation = true;
+#endif
+  varno::configure_file_scope(config, app_data);
+
+  shell::application app(config, assets, commands);
+  windows.app = &app;
+  shell::log().set_page_sink([&app, &pool](const std::string& line, shell::log_level level) {
+    pool.submit([&app, line, level] { app.emit("log://log", {{"message", line}, {"level", static_cast<int>(level)}}); });
+  });
+  app.on_window_closed([&windows](const std::string& label) { varno::on_window_closed(windows, label); });
+
+  if (auto s = app.create_windows(); !s) return fail_start(s.error_text());
+  varno::start_update_check(app, pool);
+  int rc = app.run();
+  shell::log().set_page_sink(nullptr);
+  media.stop();
+  server.stop();
+  return rc;
+}

@@ -1,1 +1,328 @@
-// placeholder
+#include <cstdio>
+#include <unistd.h>
+
+#include "app_impl.h"
+#include "log.h"
+#include "media_server.h"
+
+extern const unsigned char varno_bridge_js[];
+extern const std::size_t varno_bridge_js_size;
+
+namespace varno::shell {
+
+namespace {
+
+std::string app_url(const std::string& page) {
+  if (page == "index.html" || page.empty()) return "app://localhost/";
+  return "app://localhost/" + page;
+}
+
+bool allowed_navigation(const std::string& uri) {
+  for (const char* prefix : {"app://localhost", "asset://localhost/", "about:", "blob:", "data:"})
+    if (uri.rfind(prefix, 0) == 0) return true;
+  return false;
+}
+
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer) {
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+  }
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
+    auto* nav = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
+    auto* action = webkit_navigation_policy_decision_get_navigation_action(nav);
+    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    if (!uri || !allowed_navigation(uri)) {
+      webkit_policy_decision_ignore(decision);
+      return TRUE;
+    }
+  }
+  return FALSE;
+}
+
+// The web view's own context menu is not offered on any page.
+gboolean on_context_menu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*, gpointer) { return TRUE; }
+
+GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
+
+void on_view_close(WebKitWebView*, gpointer data) {
+  auto* w = static_cast<app_window*>(data);
+  if (w->window) gtk_widget_destroy(GTK_WIDGET(w->window));
+}
+
+void on_window_destroy(GtkWidget*, gpointer data) {
+  auto* w = static_cast<app_window*>(data);
+  application::impl* app = w->owner;
+  std::string label = w->label;
+  {
+    std::lock_guard lock(app->labels_mutex);
+    app->open_labels.erase(label);
+  }
+  w->window = nullptr;
+  w->view = nullptr;
+  if (app->closed_handler) app->closed_handler(label);
+  std::erase_if(app->windows, [w](const auto& p) { return p.get() == w; });
+  if (app->windows.empty()) gtk_main_quit();
+}
+
+void answer(WebKitScriptMessageReply* reply, JSCContext* ctx, const result<json>& r) {
+  if (r.ok()) {
+    const json& v = r.value();
+    std::string text = v.is_binary() ? json(nullptr).dump() : v.dump(-1, ' ', false, json::error_handler_t::replace);
+    JSCValue* value = jsc_value_new_from_json(ctx, text.c_str());
+    webkit_script_message_reply_return_value(reply, value);
+    g_object_unref(value);
+  } else {
+    webkit_script_message_reply_return_error_message(reply, r.error_text().c_str());
+  }
+}
+
+gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer data) {
+  auto* w = static_cast<app_window*>(data);
+  JSCContext* ctx = jsc_value_get_context(value);
+  gchar* raw = jsc_value_to_json(value, 0);
+  json message = json::parse(raw ? raw : "null", nullptr, false);
+  g_free(raw);
+  if (!message.is_object() || !message.contains("key") || message["key"] != w->owner->key ||
+      !message.contains("cmd") || !message["cmd"].is_string()) {
+    webkit_script_message_reply_return_error_message(reply, "the command bridge refused a call without its key");
+    return TRUE;
+  }
+  json args = message.contains("args") ? message["args"] : json::object();
+  g_object_ref(ctx);
+  webkit_script_message_reply_ref(reply);
+  application::impl* app = w->owner;
+  // The answer always reaches the page on the window thread.
+  app->dispatch(w, message["cmd"].get<std::string>(), args, [app, reply, ctx](result<json> r) {
+    app->self->post_to_ui([reply, ctx, r = std::move(r)] {
+      answer(reply, ctx, r);
+      webkit_script_message_reply_unref(reply);
+      g_object_unref(ctx);
+    });
+  });
+  return TRUE;
+}
+
+gboolean drain_queue(gpointer data) {
+  auto* app = static_cast<application::impl*>(data);
+  for (;;) {
+    std::function<void()> fn;
+    {
+      std::lock_guard lock(app->queue_mutex);
+      if (app->queue.empty()) {
+        app->drain_scheduled = false;
+        return G_SOURCE_REMOVE;
+      }
+      fn = std::move(app->queue.front());
+      app->queue.pop_front();
+    }
+    try {
+      fn();
+    } catch (const std::exception& e) {
+      log_error("shell", std::string("window thread task failed: ") + e.what());
+    }
+  }
+}
+
+WebKitWebView* on_automation_create_view(WebKitAutomationSession*, gpointer data) {
+  auto* app = static_cast<application::impl*>(data);
+  app_window* w = app->find("main");
+  if (!w && !app->windows.empty()) w = app->windows.front().get();
+  return w ? w->view : nullptr;
+}
+
+void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
+  WebKitApplicationInfo* info = webkit_application_info_new();
+  webkit_application_info_set_name(info, "varno");
+  webkit_application_info_set_version(info, 2, 0, 0);
+  webkit_automation_session_set_application_info(session, info);
+  webkit_application_info_unref(info);
+  g_signal_connect(session, "create-web-view", G_CALLBACK(on_automation_create_view), data);
+}
+
+}  // namespace
+
+void init_platform(int* argc, char*** argv) { gtk_init(argc, argv); }
+
+app_window* application::impl::find(const std::string& label) {
+  for (auto& w : windows)
+    if (w->label == label && w->window) return w.get();
+  return nullptr;
+}
+
+WebKitWebView* application::impl::make_view(app_window* w) {
+  w->content = webkit_user_content_manager_new();
+  std::string script = bridge_script(this);
+  WebKitUserScript* user_script = webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                         WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(w->content, user_script);
+  webkit_user_script_unref(user_script);
+  g_signal_connect(w->content, "script-message-with-reply-received::varno", G_CALLBACK(on_message), w);
+  webkit_user_content_manager_register_script_message_handler_with_reply(w->content, "varno", nullptr);
+
+  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
+                                            w->content, "is-controlled-by-automation", config.automation, nullptr));
+  g_object_unref(w->content);
+  WebKitSettings* settings = webkit_web_view_get_settings(view);
+  webkit_settings_set_enable_developer_extras(settings, FALSE);
+  webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+  webkit_settings_set_enable_media_stream(settings, TRUE);
+  webkit_settings_set_enable_mediasource(settings, TRUE);
+  webkit_settings_set_media_playback_requires_user_gesture(settings, FALSE);
+  // The pages tell Windows from other systems by the user agent; say plainly that this is Linux.
+  webkit_settings_set_user_agent_with_application_details(settings, "VARNO", config.version.c_str());
+  g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), w);
+  g_signal_connect(view, "context-menu", G_CALLBACK(on_context_menu), w);
+  g_signal_connect(view, "create", G_CALLBACK(on_create), w);
+  g_signal_connect(view, "close", G_CALLBACK(on_view_close), w);
+  return view;
+}
+
+status application::impl::create_window(const window_config& wc) {
+  auto owned = std::make_unique<app_window>();
+  app_window* w = owned.get();
+  w->label = wc.label;
+  w->owner = this;
+  w->window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+  if (!w->window) return fail("cannot create the window " + wc.label);
+  gtk_window_set_title(w->window, wc.title.empty() ? config.product_name.c_str() : wc.title.c_str());
+  gtk_window_set_default_size(w->window, wc.width, wc.height);
+  gtk_window_set_decorated(w->window, wc.decorations);
+  if (wc.centered) gtk_window_set_position(w->window, GTK_WIN_POS_CENTER);
+  w->view = make_view(w);
+  gtk_container_add(GTK_CONTAINER(w->window), GTK_WIDGET(w->view));
+  g_signal_connect(w->window, "destroy", G_CALLBACK(on_window_destroy), w);
+  webkit_web_view_load_uri(w->view, app_url(wc.url).c_str());
+  gtk_widget_show(GTK_WIDGET(w->view));
+  if (wc.visible) gtk_widget_show(GTK_WIDGET(w->window));
+  {
+    std::lock_guard lock(labels_mutex);
+    open_labels.insert(wc.label);
+  }
+  windows.push_back(std::move(owned));
+  return {};
+}
+
+void application::impl::dispatch(app_window* w, const std::string& cmd, const json& args, reply_fn reply) {
+  call_context ctx{w->label};
+  if (shell_commands.has(cmd)) shell_commands.dispatch(cmd, args, ctx, std::move(reply));
+  else commands.dispatch(cmd, args, ctx, std::move(reply));
+}
+
+application::application(app_config config, asset_lookup assets, const command_table& commands)
+    : m_impl(std::make_unique<impl>(std::move(config), assets, commands)) {
+  m_impl->self = this;
+  m_impl->key = random_token(32);
+  m_impl->context = webkit_web_context_new();
+  if (m_impl->config.automation) {
+    webkit_web_context_set_automation_allowed(m_impl->context, TRUE);
+    g_signal_connect(m_impl->context, "automation-started", G_CALLBACK(on_automation_started), m_impl.get());
+  }
+  register_schemes(m_impl.get());
+  m_impl->register_shell_commands();
+}
+
+application::~application() = default;
+
+status application::create_windows() {
+  for (const auto& wc : m_impl->config.windows)
+    if (auto s = m_impl->create_window(wc); !s) return s;
+  return {};
+}
+
+int application::run() {
+  if (m_impl->windows.empty()) return 0;
+  gtk_main();
+  return 0;
+}
+
+bool application::window_exists(const std::string& label) const {
+  std::lock_guard lock(m_impl->labels_mutex);
+  return m_impl->open_labels.count(label) != 0;
+}
+
+namespace {
+template <class F>
+bool window_request(application* app, application::impl* d, const std::string& label, F op) {
+  if (!app->window_exists(label)) return false;
+  app->post_to_ui([d, label, op] {
+    if (app_window* w = d->find(label)) op(w);
+  });
+  return true;
+}
+}  // namespace
+
+bool application::close_window(const std::string& label) {
+  return window_request(this, m_impl.get(), label, [](app_window* w) { gtk_widget_destroy(GTK_WIDGET(w->window)); });
+}
+
+bool application::set_fullscreen(const std::string& label, bool on) {
+  return window_request(this, m_impl.get(), label, [on](app_window* w) {
+    if (on) gtk_window_fullscreen(w->window);
+    else gtk_window_unfullscreen(w->window);
+  });
+}
+
+bool application::show_window(const std::string& label) {
+  return window_request(this, m_impl.get(), label, [](app_window* w) {
+    gtk_widget_show(GTK_WIDGET(w->window));
+    gtk_window_present(w->window);
+  });
+}
+
+bool application::minimize_window(const std::string& label) {
+  return window_request(this, m_impl.get(), label, [](app_window* w) { gtk_window_iconify(w->window); });
+}
+
+void application::emit(const std::string& event, const json& payload) {
+  std::string text = payload.dump(-1, ' ', false, json::error_handler_t::replace);
+  post_to_ui([d = m_impl.get(), event, text] {
+    for (auto& w : d->windows) {
+      if (!w->view) continue;
+      GVariantDict dict;
+      g_variant_dict_init(&dict, nullptr);
+      g_variant_dict_insert(&dict, "name", "s", event.c_str());
+      g_variant_dict_insert(&dict, "payload", "s", text.c_str());
+      GVariant* args = g_variant_dict_end(&dict);
+      webkit_web_view_call_async_javascript_function(
+          w->view, "if (window.__varnoReceive) window.__varnoReceive(name, payload);", -1, args, nullptr, nullptr,
+          nullptr, nullptr, nullptr);
+    }
+  });
+}
+
+void application::listen(const std::string& event, std::function<void(const json&)> handler) {
+  m_impl->listeners[event].push_back(std::move(handler));
+}
+
+void application::on_window_closed(std::function<void(const std::string&)> handler) {
+  m_impl->closed_handler = std::move(handler);
+}
+
+void application::post_to_ui(std::function<void()> fn) {
+  std::lock_guard lock(m_impl->queue_mutex);
+  m_impl->queue.push_back(std::move(fn));
+  if (!m_impl->drain_scheduled) {
+    m_impl->drain_scheduled = true;
+    g_idle_add_full(G_PRIORITY_DEFAULT, drain_queue, m_impl.get(), nullptr);
+  }
+}
+
+const app_config& application::config() const { return m_impl->config; }
+
+std::string bridge_script(const application::impl* app) {
+  std::string script(reinterpret_cast<const char*>(varno_bridge_js), varno_bridge_js_size);
+  json config = {{"key", app->key},
+                 {"appOrigin", "app://localhost"},
+                 {"assetBase", "asset://localhost/"},
+                 {"ipcBase", "ipc://localhost/"},
+                 {"mediaBase", app->config.media_base},
+                 {"os", "linux"},
+                 {"version", app->config.version},
+                 {"sep", "/"}};
+  const std::string placeholder = "__VARNO_CONFIG__";
+  script.replace(script.find(placeholder), placeholder.size(), config.dump());
+  return script;
+}
+
+}  // namespace varno::shell

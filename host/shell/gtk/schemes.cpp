@@ -1,1 +1,172 @@
-// placeholder
+// The app:// scheme (embedded assets), the asset:// protocol (local files) and the ipc:// scheme
+// (command calls whose arguments or results are raw bytes).
+#include <string>
+
+#include "app_impl.h"
+#include "bounded_stream.h"
+#include "file_access.h"
+#include "log.h"
+
+namespace varno::shell {
+
+namespace {
+
+constexpr const char* app_origin = "app://localhost";
+
+std::string strip_query(std::string uri) {
+  auto cut = uri.find_first_of("?#");
+  if (cut != std::string::npos) uri.resize(cut);
+  return uri;
+}
+
+void finish(WebKitURISchemeRequest* request, GInputStream* stream, gint64 length, int status, const std::string& type,
+            const std::vector<std::pair<std::string, std::string>>& headers) {
+  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, length);
+  webkit_uri_scheme_response_set_status(response, status, nullptr);
+  if (!type.empty()) webkit_uri_scheme_response_set_content_type(response, type.c_str());
+  SoupMessageHeaders* h = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_append(h, "Access-Control-Allow-Origin", app_origin);
+  for (const auto& [name, value] : headers) soup_message_headers_append(h, name.c_str(), value.c_str());
+  webkit_uri_scheme_response_set_http_headers(response, h);
+  webkit_uri_scheme_request_finish_with_response(request, response);
+  g_object_unref(response);
+}
+
+void finish_bytes(WebKitURISchemeRequest* request, int status, const std::string& type, std::string bytes,
+                  const std::vector<std::pair<std::string, std::string>>& headers = {}) {
+  auto* copy = new std::string(std::move(bytes));
+  GBytes* gbytes = g_bytes_new_with_free_func(copy->data(), copy->size(), [](gpointer p) { delete static_cast<std::string*>(p); }, copy);
+  GInputStream* stream = g_memory_input_stream_new_from_bytes(gbytes);
+  gint64 size = static_cast<gint64>(g_bytes_get_size(gbytes));
+  g_bytes_unref(gbytes);
+  finish(request, stream, size, status, type, headers);
+  g_object_unref(stream);
+}
+
+void on_app_request(WebKitURISchemeRequest* request, gpointer data) {
+  auto* app = static_cast<application::impl*>(data);
+  std::string uri = strip_query(webkit_uri_scheme_request_get_uri(request));
+  std::string path = uri.rfind(app_origin, 0) == 0 ? uri.substr(std::string(app_origin).size()) : "";
+  auto asset = app->assets.find(path);
+  if (!asset) {
+    GError* err = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "asset not found");
+    webkit_uri_scheme_request_finish_error(request, err);
+    g_error_free(err);
+    return;
+  }
+  std::vector<std::pair<std::string, std::string>> headers;
+  if (asset->is_html) headers.emplace_back("Content-Security-Policy", app->config.csp);
+  finish_bytes(request, 200, asset->content_type, std::move(asset->bytes), headers);
+}
+
+std::string request_header(WebKitURISchemeRequest* request, const char* name) {
+  SoupMessageHeaders* h = webkit_uri_scheme_request_get_http_headers(request);
+  const char* v = h ? soup_message_headers_get_one(h, name) : nullptr;
+  return v ? v : "";
+}
+
+void on_asset_request(WebKitURISchemeRequest* request, gpointer data) {
+  auto* app = static_cast<application::impl*>(data);
+  std::string uri = strip_query(webkit_uri_scheme_request_get_uri(request));
+  const std::string base = "asset://localhost/";
+  std::optional<std::string> path;
+  if (uri.rfind(base, 0) == 0) path = percent_decode(uri.substr(base.size()));
+  file_answer plan;
+  if (path) plan = plan_file_answer(*path, request_header(request, "Range"), app->config.asset_scope);
+  else plan.status = 403;
+  if (plan.status != 200 && plan.status != 206) {
+    finish_bytes(request, plan.status, "text/plain", "", plan.headers);
+    return;
+  }
+  GFile* file = g_file_new_for_path(plan.file.c_str());
+  GFileInputStream* in = g_file_read(file, nullptr, nullptr);
+  g_object_unref(file);
+  GInputStream* stream = in ? gtk::bounded_stream_new(in, plan.offset, plan.length) : nullptr;
+  if (!stream) {
+    finish_bytes(request, 404, "text/plain", "");
+    return;
+  }
+  finish(request, stream, static_cast<gint64>(plan.length), plan.status, plan.content_type, plan.headers);
+  g_object_unref(stream);
+}
+
+std::optional<std::string> query_value(const std::string& uri, const std::string& name) {
+  auto q = uri.find('?');
+  if (q == std::string::npos) return std::nullopt;
+  std::string query = uri.substr(q + 1);
+  size_t pos = 0;
+  while (pos <= query.size()) {
+    size_t amp = query.find('&', pos);
+    if (amp == std::string::npos) amp = query.size();
+    std::string pair = query.substr(pos, amp - pos);
+    auto eq = pair.find('=');
+    if (eq != std::string::npos && pair.substr(0, eq) == name) return percent_decode(pair.substr(eq + 1));
+    pos = amp + 1;
+  }
+  return std::nullopt;
+}
+
+void on_ipc_request(WebKitURISchemeRequest* request, gpointer data) {
+  auto* app = static_cast<application::impl*>(data);
+  std::string uri = webkit_uri_scheme_request_get_uri(request);
+  const char* method = webkit_uri_scheme_request_get_http_method(request);
+  auto key = query_value(uri, "key");
+  const std::string base = "ipc://localhost/";
+  if (!method || std::string(method) != "POST" || !key || *key != app->key || uri.rfind(base, 0) != 0) {
+    finish_bytes(request, 403, "text/plain", "the command bridge refused a call without its key");
+    return;
+  }
+  auto cmd = percent_decode(strip_query(uri).substr(base.size()));
+  auto args_text = query_value(uri, "args");
+  json args = json::parse(args_text ? *args_text : "{}", nullptr, false);
+  if (!cmd || args.is_discarded() || !args.is_object()) {
+    finish_bytes(request, 400, "text/plain", "malformed command request");
+    return;
+  }
+  if (GInputStream* body = webkit_uri_scheme_request_get_http_body(request)) {
+    std::vector<std::uint8_t> bytes;
+    std::uint8_t buf[256 * 1024];
+    gssize n;
+    while ((n = g_input_stream_read(body, buf, sizeof buf, nullptr, nullptr)) > 0) bytes.insert(bytes.end(), buf, buf + n);
+    g_object_unref(body);
+    args["bytes"] = json::binary(std::move(bytes));
+  }
+  // Find the calling window for the command's context.
+  WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request);
+  app_window* caller = nullptr;
+  for (auto& w : app->windows)
+    if (w->view == view) caller = w.get();
+  if (!caller) {
+    finish_bytes(request, 403, "text/plain", "unknown window");
+    return;
+  }
+  g_object_ref(request);
+  app->dispatch(caller, *cmd, args, [app, request](result<json> r) {
+    app->self->post_to_ui([request, r = std::move(r)] {
+      if (!r.ok()) {
+        finish_bytes(request, 400, "text/plain;charset=utf-8", r.error_text());
+      } else if (r.value().is_binary()) {
+        const auto& bin = r.value().get_binary();
+        finish_bytes(request, 200, "application/octet-stream", std::string(bin.begin(), bin.end()));
+      } else {
+        finish_bytes(request, 200, "application/json", r.value().dump(-1, ' ', false, json::error_handler_t::replace));
+      }
+      g_object_unref(request);
+    });
+  });
+}
+
+}  // namespace
+
+void register_schemes(application::impl* app) {
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(app->context);
+  for (const char* scheme : {"app", "asset", "ipc"}) {
+    webkit_security_manager_register_uri_scheme_as_secure(security, scheme);
+    webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme);
+  }
+  webkit_web_context_register_uri_scheme(app->context, "app", on_app_request, app, nullptr);
+  webkit_web_context_register_uri_scheme(app->context, "asset", on_asset_request, app, nullptr);
+  webkit_web_context_register_uri_scheme(app->context, "ipc", on_ipc_request, app, nullptr);
+}
+
+}  // namespace varno::shell

@@ -1,0 +1,58 @@
+// Internals of the GTK application, shared by application.cpp and schemes.cpp. Window thread only
+// unless a member says otherwise.
+#pragma once
+
+#include <deque>
+#include <map>
+#include <mutex>
+#include <set>
+
+#include <webkit2/webkit2.h>
+
+#include "application.h"
+
+namespace varno::shell {
+
+struct app_window {
+  std::string label;
+  GtkWindow* window = nullptr;
+  WebKitWebView* view = nullptr;
+  WebKitUserContentManager* content = nullptr;
+  application::impl* owner = nullptr;
+};
+
+struct application::impl {
+  app_config config;
+  asset_lookup assets;
+  const command_table& commands;
+  command_table shell_commands;  // the shell's own modules (window, dialog, opener, ...)
+  application* self = nullptr;
+
+  WebKitWebContext* context = nullptr;
+  std::string key;  // per-run key of the command bridge, given to top frames only
+  std::vector<std::unique_ptr<app_window>> windows;
+  std::map<std::string, std::vector<std::function<void(const json&)>>> listeners;
+  std::function<void(const std::string&)> closed_handler;
+
+  // Labels of open windows; read from any thread.
+  mutable std::mutex labels_mutex;
+  std::set<std::string> open_labels;
+
+  // Requests for the window thread, run in the order posted.
+  std::mutex queue_mutex;
+  std::deque<std::function<void()>> queue;
+  bool drain_scheduled = false;
+
+  impl(app_config c, asset_lookup a, const command_table& cmds) : config(std::move(c)), assets(a), commands(cmds) {}
+
+  app_window* find(const std::string& label);
+  status create_window(const window_config& wc);
+  WebKitWebView* make_view(app_window* w);
+  void dispatch(app_window* w, const std::string& cmd, const json& args, reply_fn reply);
+  void register_shell_commands();
+};
+
+void register_schemes(application::impl* app);
+std::string bridge_script(const application::impl* app);
+
+}  // namespace varno::shell

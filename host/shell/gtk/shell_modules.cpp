@@ -1,0 +1,216 @@
+// The shell's own page-side modules: events, window control, version, opener, clipboard, dialogs,
+// relaunch. They run on the window thread; dialogs answer when the teacher has chosen.
+#include <algorithm>
+#include <cctype>
+#include <unistd.h>
+
+#include "app_impl.h"
+#include "log.h"
+
+namespace varno::shell {
+
+namespace {
+
+struct file_filter {
+  std::string name;
+  std::vector<std::string> extensions;
+};
+
+std::vector<file_filter> read_filters(const json& args) {
+  std::vector<file_filter> out;
+  if (!args.contains("filters") || !args["filters"].is_array()) return out;
+  for (const auto& f : args["filters"]) {
+    if (!f.is_object()) continue;
+    file_filter filter;
+    filter.name = f.value("name", "");
+    if (f.contains("extensions") && f["extensions"].is_array())
+      for (const auto& e : f["extensions"])
+        if (e.is_string()) filter.extensions.push_back(e.get<std::string>());
+    out.push_back(std::move(filter));
+  }
+  return out;
+}
+
+// "*.[mM][pP]4": GTK's patterns are case-sensitive, extension filters here are not.
+std::string case_insensitive_pattern(const std::string& ext) {
+  std::string p = "*.";
+  for (unsigned char c : ext) {
+    if (std::isalpha(c)) {
+      p += '[';
+      p += static_cast<char>(std::tolower(c));
+      p += static_cast<char>(std::toupper(c));
+      p += ']';
+    } else if (c == '*' || c == '?' || c == '[' || c == ']') {
+      p += '?';
+    } else {
+      p += static_cast<char>(c);
+    }
+  }
+  return p;
+}
+
+void add_filters(GtkFileChooser* chooser, const std::vector<file_filter>& filters) {
+  for (const auto& f : filters) {
+    GtkFileFilter* filter = gtk_file_filter_new();
+    gtk_file_filter_set_name(filter, f.name.c_str());
+    for (const auto& e : f.extensions) gtk_file_filter_add_pattern(filter, e == "*" ? "*" : case_insensitive_pattern(e).c_str());
+    gtk_file_chooser_add_filter(chooser, filter);
+  }
+}
+
+bool has_extension(const std::string& path) {
+  auto slash = path.find_last_of('/');
+  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  auto dot = name.find_last_of('.');
+  return dot != std::string::npos && dot > 0 && dot + 1 < name.size();
+}
+
+struct dialog_state {
+  application::impl* app;
+  reply_fn reply;
+  bool save;
+  bool multiple;
+  std::vector<file_filter> filters;
+  GtkFileChooserNative* native;
+};
+
+void on_dialog_response(GtkNativeDialog* dialog, gint response, gpointer data) {
+  auto* state = static_cast<dialog_state*>(data);
+  GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
+  json out = nullptr;
+  if (response == GTK_RESPONSE_ACCEPT) {
+    std::vector<std::string> paths;
+    GSList* files = gtk_file_chooser_get_filenames(chooser);
+    for (GSList* l = files; l; l = l->next) {
+      paths.emplace_back(static_cast<char*>(l->data));
+      g_free(l->data);
+    }
+    g_slist_free(files);
+    if (state->save && paths.size() == 1 && !has_extension(paths[0])) {
+      // A name without extension takes the chosen filter's first extension.
+      const file_filter* chosen = nullptr;
+      GtkFileFilter* current = gtk_file_chooser_get_filter(chooser);
+      const char* current_name = current ? gtk_file_filter_get_name(current) : nullptr;
+      for (const auto& f : state->filters)
+        if (current_name && f.name == current_name) chosen = &f;
+      if (!chosen && !state->filters.empty()) chosen = &state->filters.front();
+      if (chosen && !chosen->extensions.empty() && chosen->extensions.front() != "*")
+        paths[0] += "." + chosen->extensions.front();
+    }
+    for (const auto& p : paths)
+      if (state->app->config.on_path_picked) state->app->config.on_path_picked(p);
+    if (state->multiple) out = paths;
+    else if (!paths.empty()) out = paths.front();
+  }
+  state->reply(out);
+  g_object_unref(state->native);
+  delete state;
+}
+
+GtkWindow* window_of(application::impl* app, const std::string& label) {
+  app_window* w = app->find(label);
+  return w ? w->window : nullptr;
+}
+
+void show_dialog(application::impl* app, const call_context& ctx, const json& args, reply_fn reply, bool save) {
+  bool directory = args.value("directory", false);
+  bool multiple = !save && args.value("multiple", false);
+  GtkFileChooserAction action = save ? GTK_FILE_CHOOSER_ACTION_SAVE
+                                : directory ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER
+                                            : GTK_FILE_CHOOSER_ACTION_OPEN;
+  std::string title = args.value("title", save ? "Simpan" : "Buka");
+  GtkFileChooserNative* native =
+      gtk_file_chooser_native_new(title.c_str(), window_of(app, ctx.window_label), action, nullptr, nullptr);
+  GtkFileChooser* chooser = GTK_FILE_CHOOSER(native);
+  gtk_file_chooser_set_select_multiple(chooser, multiple);
+  auto filters = read_filters(args);
+  add_filters(chooser, filters);
+  if (save) {
+    gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
+    std::string def = args.value("defaultPath", "");
+    if (!def.empty()) {
+      auto slash = def.find_last_of('/');
+      if (slash != std::string::npos) {
+        gtk_file_chooser_set_current_folder(chooser, def.substr(0, slash).c_str());
+        gtk_file_chooser_set_current_name(chooser, def.substr(slash + 1).c_str());
+      } else {
+        gtk_file_chooser_set_current_name(chooser, def.c_str());
+      }
+    }
+  }
+  auto* state = new dialog_state{app, std::move(reply), save, multiple, std::move(filters), native};
+  g_signal_connect(native, "response", G_CALLBACK(on_dialog_response), state);
+  gtk_native_dialog_show(GTK_NATIVE_DIALOG(native));
+}
+
+}  // namespace
+
+void application::impl::register_shell_commands() {
+  impl* app = this;
+  shell_commands.add_sync("plugin:event|emit", {{"event", arg_type::text}, {"payload", arg_type::any, true}},
+                          [app](const call_context&, const json& args) -> result<json> {
+                            auto it = app->listeners.find(args["event"].get<std::string>());
+                            json payload = args.contains("payload") ? args["payload"] : json(nullptr);
+                            if (it != app->listeners.end())
+                              for (auto& fn : it->second) fn(payload);
+                            return json(nullptr);
+                          });
+  shell_commands.add_sync("plugin:window|minimize", {}, [app](const call_context& ctx, const json&) -> result<json> {
+    app->self->minimize_window(ctx.window_label);
+    return json(nullptr);
+  });
+  shell_commands.add_sync("plugin:window|close", {}, [app](const call_context& ctx, const json&) -> result<json> {
+    app->self->close_window(ctx.window_label);
+    return json(nullptr);
+  });
+  shell_commands.add_sync("plugin:app|version", {},
+                          [app](const call_context&, const json&) -> result<json> { return json(app->config.version); });
+  shell_commands.add_sync("plugin:shell|open", {{"url", arg_type::text}}, [](const call_context&, const json& args) -> result<json> {
+    std::string url = args["url"].get<std::string>();
+    if (url.rfind("http://", 0) != 0 && url.rfind("https://", 0) != 0) return fail("only http and https links can be opened");
+    GError* err = nullptr;
+    if (!g_app_info_launch_default_for_uri(url.c_str(), nullptr, &err)) {
+      std::string text = err ? err->message : "cannot open the link";
+      if (err) g_error_free(err);
+      return fail(text);
+    }
+    return json(nullptr);
+  });
+  shell_commands.add_sync("plugin:clipboard|write_text", {{"text", arg_type::text}},
+                          [](const call_context&, const json& args) -> result<json> {
+                            std::string text = args["text"].get<std::string>();
+                            GtkClipboard* clipboard = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
+                            if (!clipboard) return fail("no clipboard");
+                            gtk_clipboard_set_text(clipboard, text.c_str(), static_cast<gint>(text.size()));
+                            gtk_clipboard_store(clipboard);
+                            return json(nullptr);
+                          });
+  std::vector<arg_spec> dialog_args = {{"title", arg_type::text, true},
+                                       {"multiple", arg_type::boolean, true},
+                                       {"directory", arg_type::boolean, true},
+                                       {"defaultPath", arg_type::text, true},
+                                       {"filters", arg_type::array, true}};
+  shell_commands.add_async("plugin:dialog|open", dialog_args, [app](const call_context& ctx, const json& args, reply_fn reply) {
+    show_dialog(app, ctx, args, std::move(reply), false);
+  });
+  shell_commands.add_async("plugin:dialog|save", dialog_args, [app](const call_context& ctx, const json& args, reply_fn reply) {
+    show_dialog(app, ctx, args, std::move(reply), true);
+  });
+  shell_commands.add_sync("plugin:process|relaunch", {}, [app](const call_context&, const json&) -> result<json> {
+    char exe[4096];
+    ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    if (n <= 0) return fail("cannot find the application to start again");
+    exe[n] = '\0';
+    gchar* argv[] = {exe, nullptr};
+    GError* err = nullptr;
+    if (!g_spawn_async(nullptr, argv, nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, nullptr, &err)) {
+      std::string text = err ? err->message : "cannot start the application again";
+      if (err) g_error_free(err);
+      return fail(text);
+    }
+    app->self->post_to_ui([] { gtk_main_quit(); });
+    return json(nullptr);
+  });
+}
+
+}  // namespace varno::shell

@@ -1,0 +1,20 @@
+// The embedded configuration record: package, windows, content security policy, scopes.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "application.h"
+
+namespace varno {
+
+inline constexpr const char* product_name = "VARNO";
+inline constexpr const char* app_version = VARNO_VERSION;
+// Names the application data folder ($XDG_DATA_HOME/<identifier>).
+inline constexpr const char* app_identifier = "id.varno.desktop";
+
+extern const char* const content_security_policy;
+
+shell::app_config make_app_config(const std::filesystem::path& app_data);
+
+}  // namespace varno

@@ -1,0 +1,13 @@
+// The host's own commands and the log bridge, registered into the command table.
+#pragma once
+
+#include "commands.h"
+#include "task_pool.h"
+#include "window.h"
+
+namespace varno {
+
+void register_own_commands(shell::command_table& table, window_ops& windows, shell::task_pool& pool);
+void register_log_bridge(shell::command_table& table);
+
+}  // namespace varno
