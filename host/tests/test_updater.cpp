@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <fstream>
+#include <future>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -436,6 +437,23 @@ TEST_F(updater_flow, a_second_check_runs_again) {
   ASSERT_EQ(r.statuses.size(), 1u);
   EXPECT_EQ(r.statuses[0].first, "UPTODATE");
   EXPECT_EQ(r.questions.size(), 1u);
+}
+
+TEST_F(updater_flow, a_check_while_one_runs_does_nothing) {
+  offer("2.0.1", "unused");
+  std::promise<void> asked, release;
+  updater u(config());
+  u.set_ask([&](const std::string&, const std::string&) {
+    asked.set_value();
+    release.get_future().wait();
+    return false;
+  });
+  std::thread first([&] { EXPECT_TRUE(u.check()); });
+  asked.get_future().wait();
+  EXPECT_FALSE(u.check());
+  release.set_value();
+  first.join();
+  EXPECT_EQ(m_server.hits(manifest_path), 1);
 }
 
 TEST_F(updater_flow, verified_update_installs_and_relaunches) {
