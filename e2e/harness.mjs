@@ -1,0 +1,95 @@
+// Starts the real application through WebKitWebDriver and gives tests a Selenium driver on it.
+import { spawn } from "node:child_process";
+import { mkdtempSync, rmSync } from "node:fs";
+import { createServer } from "node:net";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { Builder } from "selenium-webdriver";
+
+function freePort() {
+  return new Promise((resolve, reject) => {
+    const srv = createServer();
+    srv.unref();
+    srv.on("error", reject);
+    srv.listen(0, "127.0.0.1", () => {
+      const { port } = srv.address();
+      srv.close(() => resolve(port));
+    });
+  });
+}
+
+async function waitForDriver(url, ms) {
+  const end = Date.now() + ms;
+  while (Date.now() < end) {
+    try {
+      const r = await fetch(url + "/status");
+      if (r.ok) return;
+    } catch {
+      /* not up yet */
+    }
+    await new Promise((r) => setTimeout(r, 100));
+  }
+  throw new Error("WebKitWebDriver did not start");
+}
+
+/** Starts the app with a fresh data folder (or `dataHome`); returns { driver, dataHome, appData, stop }. */
+export async function startApp({ dataHome, keepData = false } = {}) {
+  const home = dataHome ?? mkdtempSync(join(tmpdir(), "varno-e2e-"));
+  const port = await freePort();
+  const env = { ...process.env, XDG_DATA_HOME: home };
+  const wd = spawn("WebKitWebDriver", [`--port=${port}`], { env, stdio: ["ignore", "ignore", "pipe"] });
+  let stderr = "";
+  wd.stderr.on("data", (d) => (stderr += d));
+  const url = `http://127.0.0.1:${port}`;
+  await waitForDriver(url, 10000);
+  const caps = {
+    browserName: "varno",
+    "webkitgtk:browserOptions": { binary: process.env.VARNO_TEST_BIN, args: [] },
+  };
+  const driver = await Promise.race([
+    new Builder().usingServer(url).withCapabilities(caps).build(),
+    new Promise((_, reject) => setTimeout(() => reject(new Error("new session timed out: " + stderr)), 30000)),
+  ]);
+  await driver.manage().setTimeouts({ script: 20000 });
+  return {
+    driver,
+    dataHome: home,
+    appData: join(home, "id.varno.desktop"),
+    async stop() {
+      try {
+        await driver.quit();
+      } catch {
+        /* the app may have exited already */
+      }
+      wd.kill();
+      if (!keepData && !dataHome) rmSync(home, { recursive: true, force: true });
+    },
+  };
+}
+
+/** Switches to the window whose page path starts with `path`; answers its handle. */
+export async function switchToPage(driver, path, ms = 10000) {
+  const end = Date.now() + ms;
+  while (Date.now() < end) {
+    for (const handle of await driver.getAllWindowHandles()) {
+      await driver.switchTo().window(handle);
+      const p = await driver.executeScript("return location.pathname");
+      if (p.startsWith(path)) return handle;
+    }
+    await new Promise((r) => setTimeout(r, 100));
+  }
+  throw new Error("no window shows " + path);
+}
+
+/** Calls a host command from the current page; answers {ok, value} or {ok: false, error}. */
+export function invoke(driver, cmd, args = {}) {
+  return driver.executeAsyncScript(
+    `const done = arguments[arguments.length - 1];
+     window.__VARNO_IPC__.invoke(arguments[0], arguments[1]).then(
+       (value) => done({ ok: true, value }), (error) => done({ ok: false, error: String(error) }));`,
+    cmd,
+    args,
+  );
+}
+
+export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));

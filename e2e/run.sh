@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Runs the end-to-end tests against the real application under Xvfb with a window manager.
+# Usage: e2e/run.sh [build-dir] [test files...]
+set -euo pipefail
+build=$(realpath "${1:-$(dirname "$0")/../build}")
+shift || true
+cd "$(dirname "$0")"
+export VARNO_TEST_BIN=${VARNO_TEST_BIN:-$(realpath "$build/host/varno-test")}
+[[ -x $VARNO_TEST_BIN ]] || { echo "no test build of the host at $VARNO_TEST_BIN" >&2; exit 1; }
+[[ -d node_modules ]] || npm ci --no-audit --no-fund
+
+display=:$((90 + RANDOM % 400))
+Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+export DISPLAY=$display
+for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break || sleep 0.1; done 2>/dev/null || sleep 1
+matchbox-window-manager -use_titlebar no >/dev/null 2>&1 &
+wm=$!
+trap 'kill $wm $xvfb 2>/dev/null || true' EXIT
+# The web process sandbox cannot start as root inside these test machines.
+[[ $(id -u) -eq 0 ]] && export WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS=1
+export NO_AT_BRIDGE=1
+
+files=("$@")
+((${#files[@]})) || files=(tests/*.test.mjs)
+node --test --test-concurrency=1 "${files[@]}"

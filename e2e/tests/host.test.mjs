@@ -1,0 +1,130 @@
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { mkdirSync } from "node:fs";
+import { join } from "node:path";
+import { after, before, describe, test } from "node:test";
+import { invoke, sleep, startApp, switchToPage } from "../harness.mjs";
+
+describe("start-up and the command bridge", () => {
+  let app;
+  before(async () => {
+    app = await startApp();
+  });
+  after(async () => app?.stop());
+
+  test("the splash hands over to a full-screen main window after 5 s", async () => {
+    const { driver } = app;
+    const handles = await driver.getAllWindowHandles();
+    assert.equal(handles.length, 2);
+    await switchToPage(driver, "/splashscreen");
+    assert.equal(await driver.executeScript("return location.search"), "?is_navbar_hide=true");
+    await sleep(6500);
+    assert.deepEqual((await driver.getAllWindowHandles()).length, 1);
+    await switchToPage(driver, "/");
+    const shown = await driver.executeScript(
+      "return { hidden: document.hidden, w: window.outerWidth, h: window.outerHeight, sw: screen.width, sh: screen.height }",
+    );
+    assert.equal(shown.hidden, false);
+    assert.equal(shown.w, shown.sw);
+    assert.equal(shown.h, shown.sh);
+  });
+
+  test("commands answer results and plain error texts", async () => {
+    const { driver } = app;
+    await switchToPage(driver, "/");
+    assert.deepEqual(await invoke(driver, "get_window"), { ok: true, value: "Hello world" });
+    assert.deepEqual(await invoke(driver, "Get_Window"), { ok: false, error: "command Get_Window not found" });
+    const bad = await invoke(driver, "get_metadata", { filePath: 7 });
+    assert.equal(bad.ok, false);
+    assert.match(bad.error, /`filePath`.*`get_metadata`/);
+  });
+
+  test("a bridge call without the per-run key is refused", async () => {
+    const { driver } = app;
+    const r = await driver.executeAsyncScript(`const done = arguments[0];
+      window.webkit.messageHandlers.varno.postMessage({ cmd: "get_window", args: {} })
+        .then((v) => done("answered " + v), (e) => done("refused: " + e.message));`);
+    assert.match(r, /^refused: /);
+    const forged = await driver.executeAsyncScript(`const done = arguments[0];
+      fetch("ipc://localhost/get_window?key=wrong&args=%7B%7D", { method: "POST" })
+        .then((r) => done(r.status), () => done("failed"));`);
+    assert.ok(forged === 403 || forged === "failed", String(forged));
+  });
+
+  test("a local video plays and seeks through the media URL; files outside the data folder are refused", async () => {
+    const { driver, appData } = app;
+    const folder = join(appData, "content", "pembelajaran", "media");
+    mkdirSync(folder, { recursive: true });
+    const clip = join(folder, "clip video.webm");
+    execFileSync("gst-launch-1.0", [
+      "-q", "videotestsrc", "num-buffers=90", "!", "video/x-raw,width=160,height=120,framerate=30/1", "!", "vp8enc",
+      "!", "webmmux", "!", "filesink", `location=${clip}`,
+    ]);
+    const result = await driver.executeAsyncScript(
+      `const done = arguments[arguments.length - 1];
+       const cfg = window.__VARNO_IPC__.config;
+       const v = document.createElement("video");
+       v.muted = true;
+       v.src = cfg.mediaBase + encodeURIComponent(arguments[0]);
+       document.body.appendChild(v);
+       const fail = (why) => done({ ok: false, why });
+       v.onerror = () => fail("error " + (v.error && v.error.code));
+       v.addEventListener("loadedmetadata", () => {
+         const duration = v.duration;
+         v.addEventListener("seeked", () => done({ ok: true, duration, time: v.currentTime }), { once: true });
+         v.currentTime = 2;
+       }, { once: true });
+       v.play().catch(() => {});
+       setTimeout(() => fail("timeout"), 15000);`,
+      clip,
+    );
+    assert.equal(result.ok, true, result.why);
+    assert.ok(Math.abs(result.time - 2) < 0.5, String(result.time));
+
+    const statuses = await driver.executeAsyncScript(
+      `const done = arguments[arguments.length - 1];
+       const cfg = window.__VARNO_IPC__.config;
+       const inside = cfg.assetBase + encodeURIComponent(arguments[0]);
+       const outside = cfg.assetBase + encodeURIComponent("/etc/hostname");
+       const mediaOutside = cfg.mediaBase + encodeURIComponent("/etc/hostname");
+       const badToken = cfg.mediaBase.replace(/\\/[0-9a-f]+\\/$/, "/0000/") + encodeURIComponent(arguments[0]);
+       Promise.all([inside, outside, mediaOutside, badToken].map((u, i) =>
+         fetch(u, i === 0 ? { headers: { Range: "bytes=0-9" } } : {}).then((r) => r.status, () => "failed")))
+         .then(done);`,
+      clip,
+    );
+    assert.deepEqual(statuses, [206, 403, 403, 403]);
+  });
+});
+
+describe("window lifetime", () => {
+  test("closing the splash early still brings main up; closing the last window ends the app", async () => {
+    const app = await startApp();
+    try {
+      const { driver } = app;
+      await switchToPage(driver, "/splashscreen");
+      await driver.close();
+      await switchToPage(driver, "/");
+      await sleep(300);
+      const shown = await driver.executeScript("return { hidden: document.hidden, w: window.outerWidth, sw: screen.width }");
+      assert.equal(shown.hidden, false);
+      assert.equal(shown.w, shown.sw);
+
+      const pids = () => execFileSync("pgrep", ["-f", process.env.VARNO_TEST_BIN], { encoding: "utf8" }).trim();
+      assert.notEqual(pids(), "");
+      await driver.executeScript("window.setTimeout(() => window.__VARNO_IPC__.invoke('plugin:window|close', {}), 50)");
+      let running = true;
+      for (let i = 0; i < 50 && running; i++) {
+        await sleep(100);
+        try {
+          pids();
+        } catch {
+          running = false; // pgrep exits 1 when nothing matches
+        }
+      }
+      assert.equal(running, false);
+    } finally {
+      await app.stop();
+    }
+  });
+});

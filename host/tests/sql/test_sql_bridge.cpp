@@ -1,0 +1,511 @@
+#include <sqlite3.h>
+
+#include <condition_variable>
+#include <fstream>
+#include <iomanip>
+#include <mutex>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "bridge_support.h"
+#include "migrations.h"
+#include "sql_bridge.h"
+
+namespace varno::test {
+namespace {
+
+const std::string db = "sqlite:varno.db";
+
+std::string hex(const std::vector<unsigned char>& bytes) {
+  std::ostringstream out;
+  for (unsigned char b : bytes) out << std::hex << std::setw(2) << std::setfill('0') << int(b);
+  return out.str();
+}
+
+std::string migration_text() { return shell::migration_list(app_migrations()).at(db).at(0).sql; }
+
+// A second, independent connection on the same file, to look at what the bridge left behind.
+class raw_db {
+ public:
+  explicit raw_db(const std::filesystem::path& file) {
+    if (sqlite3_open_v2(file.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
+      throw std::runtime_error("cannot open " + file.string());
+    sqlite3_busy_timeout(m_db, 5000);
+  }
+  ~raw_db() { sqlite3_close_v2(m_db); }
+
+  json rows(const std::string& sql) {
+    json out = json::array();
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(m_db, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) throw std::runtime_error(sqlite3_errmsg(m_db));
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+      json row = json::object();
+      for (int i = 0; i < sqlite3_column_count(stmt); ++i) {
+        std::string name = sqlite3_column_name(stmt, i);
+        switch (sqlite3_column_type(stmt, i)) {
+          case SQLITE_INTEGER: row[name] = sqlite3_column_int64(stmt, i); break;
+          case SQLITE_FLOAT: row[name] = sqlite3_column_double(stmt, i); break;
+          case SQLITE_NULL: row[name] = nullptr; break;
+          case SQLITE_BLOB: {
+            auto* p = static_cast<const unsigned char*>(sqlite3_column_blob(stmt, i));
+            row[name] = hex({p, p + sqlite3_column_bytes(stmt, i)});
+            break;
+          }
+          default: row[name] = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
+        }
+      }
+      out.push_back(row);
+    }
+    sqlite3_finalize(stmt);
+    return out;
+  }
+  void exec(const std::string& sql) {
+    char* err = nullptr;
+    if (sqlite3_exec(m_db, sql.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
+      std::string text = err ? err : "?";
+      sqlite3_free(err);
+      throw std::runtime_error(text);
+    }
+  }
+
+ private:
+  sqlite3* m_db = nullptr;
+};
+
+// One run of the application: a bridge over the data folder, reached through the command table.
+struct app_run {
+  explicit app_run(const std::filesystem::path& folder, shell::migration_list migrations = app_migrations()) {
+    shell::register_sql_bridge(table, std::make_shared<shell::sql_bridge>(folder, std::move(migrations)));
+  }
+  shell::result<json> load(const std::string& name = db) { return call(table, "plugin:sql|load", {{"db", name}}); }
+  shell::result<json> select(const std::string& q, json values = json::array()) {
+    return call(table, "plugin:sql|select", {{"db", db}, {"query", q}, {"values", std::move(values)}});
+  }
+  shell::result<json> execute(const std::string& q, json values = json::array()) {
+    return call(table, "plugin:sql|execute", {{"db", db}, {"query", q}, {"values", std::move(values)}});
+  }
+  shell::result<json> transaction(json statements) {
+    return call(table, "plugin:sql|transaction", {{"db", db}, {"statements", std::move(statements)}});
+  }
+  shell::result<json> close(json args = json::object()) { return call(table, "plugin:sql|close", args); }
+  // Runs a statement that must succeed.
+  json ok(const std::string& q, json values = json::array()) {
+    auto r = select(q, std::move(values));
+    EXPECT_TRUE(r.ok()) << q << ": " << error_of(r);
+    return r.ok() ? r.value() : json();
+  }
+  long long count(const std::string& table_name) { return ok("SELECT COUNT(*) AS n FROM " + table_name)[0]["n"].get<long long>(); }
+
+  shell::command_table table;
+};
+
+class sql_bridge_test : public ::testing::Test {
+ protected:
+  std::filesystem::path file() const { return m_folder.path() / "varno.db"; }
+  temp_folder m_folder;
+};
+
+const std::vector<std::string> schema_tables = {"books",  "chapter_files", "chapter_medias", "chapters",
+                                                "classes", "courses",       "teaching_modules"};
+
+TEST(migration_text, is_the_embedded_file_byte_for_byte) {
+  std::string text = migration_text();
+  EXPECT_EQ(text.size(), 2930u);
+  EXPECT_EQ(hex(shell::sha384(text)),
+            "16fc8b2dca56ce2c793b7de60d85c2a4b583f086847df98164a5e7dec623fd9c3725f653e57fd8d710890f6c60a48fcd");
+  // 97 lines joined by CR LF, no line end after the last one, no bare LF.
+  std::size_t crlf = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n') {
+      ASSERT_GT(i, 0u);
+      EXPECT_EQ(text[i - 1], '\r') << "bare LF at byte " << i;
+      ++crlf;
+    }
+  }
+  EXPECT_EQ(crlf, 96u);
+  EXPECT_NE(text.back(), '\n');
+  EXPECT_EQ(text.substr(0, 10), "-- KELAS\r\n");
+}
+
+TEST_F(sql_bridge_test, first_load_creates_the_schema_and_one_bookkeeping_row) {
+  app_run run(m_folder.path());
+  auto loaded = run.load();
+  ASSERT_TRUE(loaded.ok()) << error_of(loaded);
+  EXPECT_EQ(loaded.value(), db);
+  ASSERT_TRUE(std::filesystem::exists(file()));
+
+  raw_db raw(file());
+  std::vector<std::string> tables;
+  for (auto& r : raw.rows("SELECT name FROM sqlite_master WHERE type = 'table' AND name <> 'schema_migrations' ORDER BY name"))
+    tables.push_back(r["name"]);
+  EXPECT_EQ(tables, schema_tables);
+  auto indexes = raw.rows("SELECT name, sql FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL");
+  ASSERT_EQ(indexes.size(), 1u);
+  EXPECT_EQ(indexes[0]["name"], "classes_name_key");
+  EXPECT_EQ(raw.rows("PRAGMA journal_mode")[0]["journal_mode"], "wal");
+
+  auto book = raw.rows("SELECT * FROM schema_migrations");
+  ASSERT_EQ(book.size(), 1u);
+  EXPECT_EQ(book[0]["version"], 1);
+  EXPECT_EQ(book[0]["description"], "initialize db structure");
+  EXPECT_EQ(book[0]["success"], 1);
+  EXPECT_EQ(book[0]["checksum"], hex(shell::sha384(migration_text())));
+  EXPECT_GT(book[0]["execution_time"].get<long long>(), 0);
+  EXPECT_TRUE(std::regex_match(book[0]["installed_on"].get<std::string>(), std::regex(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d)")));
+
+  // Every connection of the bridge enforces foreign keys and waits 5 s on a locked database.
+  EXPECT_EQ(run.ok("PRAGMA foreign_keys")[0]["foreign_keys"], 1);
+  EXPECT_EQ(run.ok("PRAGMA busy_timeout")[0]["timeout"], 5000);
+}
+
+TEST_F(sql_bridge_test, a_second_load_and_a_restart_change_nothing) {
+  json before;
+  {
+    app_run run(m_folder.path());
+    ASSERT_TRUE(run.load().ok());
+    before = raw_db(file()).rows("SELECT * FROM schema_migrations");
+    ASSERT_EQ(run.load().value(), db);
+    EXPECT_EQ(raw_db(file()).rows("SELECT * FROM schema_migrations"), before);
+  }
+  auto schema = raw_db(file()).rows("SELECT * FROM sqlite_master ORDER BY name");
+  app_run again(m_folder.path());
+  auto loaded = again.load();
+  ASSERT_TRUE(loaded.ok()) << error_of(loaded);
+  EXPECT_EQ(raw_db(file()).rows("SELECT * FROM schema_migrations"), before);
+  EXPECT_EQ(raw_db(file()).rows("SELECT * FROM sqlite_master ORDER BY name"), schema);
+}
+
+struct migrator_case {
+  const char* name;
+  std::function<void(const std::filesystem::path& folder)> prepare;
+  std::string error;
+};
+
+TEST_F(sql_bridge_test, migrator_refuses_databases_it_cannot_trust) {
+  std::string lf_text = migration_text();
+  for (std::size_t at; (at = lf_text.find("\r\n")) != std::string::npos;) lf_text.erase(at, 1);
+
+  std::vector<migrator_case> cases = {
+      {"text changed by one line-end style",
+       [&](const auto& folder) {
+         app_run old(folder, {{db, {{1, "initialize db structure", lf_text}}}});
+         ASSERT_TRUE(old.load().ok());
+       },
+       "while executing migrations: migration 1 was previously applied but has been modified"},
+      {"a later version recorded",
+       [&](const auto& folder) {
+         app_run newer(folder, {{db, {{1, "initialize db structure", migration_text()}, {2, "extra", "CREATE TABLE extra (x)"}}}});
+         ASSERT_TRUE(newer.load().ok());
+       },
+       "while executing migrations: migration 2 was previously applied but is missing in the resolved migrations"},
+      {"partially applied",
+       [&](const auto& folder) {
+         { ASSERT_TRUE(app_run(folder).load().ok()); }
+         raw_db(folder / "varno.db").exec("UPDATE schema_migrations SET success = false");
+       },
+       "while executing migrations: migration 1 is partially applied; fix it and remove its row from the schema_migrations table"},
+      {"schema present without bookkeeping",
+       [&](const auto& folder) {
+         raw_db(folder / "varno.db")
+             .exec("CREATE TABLE classes (id TEXT PRIMARY KEY, name TEXT); CREATE UNIQUE INDEX classes_name_key ON classes (name)");
+       },
+       "while executing migrations: error returned from database: index classes_name_key already exists"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    temp_folder folder;
+    c.prepare(folder.path());
+    const std::string schema = "SELECT name FROM sqlite_master WHERE name NOT LIKE '%schema_migrations%' ORDER BY name";
+    auto before = raw_db(folder.path() / "varno.db").rows(schema);
+    app_run run(folder.path());
+    EXPECT_EQ(error_of(run.load()), c.error);
+    // The failure repeats: no load in this run "succeeds" on a database it refused.
+    EXPECT_EQ(error_of(run.load()), c.error);
+    EXPECT_EQ(error_of(run.select("SELECT 1")), "database sqlite:varno.db is not loaded");
+    // Nothing of the failed run remains (the bookkeeping table may be new).
+    EXPECT_EQ(raw_db(folder.path() / "varno.db").rows(schema), before);
+  }
+}
+
+TEST_F(sql_bridge_test, a_failed_first_migration_stays_pending_until_it_succeeds) {
+  raw_db(file()).exec("CREATE TABLE classes (id TEXT PRIMARY KEY, name TEXT); CREATE UNIQUE INDEX classes_name_key ON classes (name)");
+  app_run run(m_folder.path());
+  EXPECT_FALSE(run.load().ok());
+  EXPECT_TRUE(raw_db(file()).rows("SELECT * FROM schema_migrations").empty());
+  raw_db(file()).exec("DROP INDEX classes_name_key; DROP TABLE classes");
+  auto loaded = run.load();
+  ASSERT_TRUE(loaded.ok()) << error_of(loaded);
+  EXPECT_EQ(raw_db(file()).rows("SELECT version FROM schema_migrations").size(), 1u);
+  EXPECT_EQ(run.count("teaching_modules"), 0);
+}
+
+// One class with a course, a chapter with a medium and a file, a book and a module; a second class with a course.
+void fill(app_run& run) {
+  const char* sql[] = {
+      "INSERT INTO classes VALUES ('k1', 'Kelas 1', 'null', 1, 1, true, 'd'), ('k2', 'Kelas 2', 'k1', 1, 1, true, 'd')",
+      "INSERT INTO courses VALUES ('p1', 'k1', 'IPA', 'null', 1, 1, true), ('p2', 'k2', 'IPA', 'null', 1, 1, true)",
+      "INSERT INTO chapters VALUES ('b1', 'Bab 1', 'p1', 'null', 1, 1), ('b2', 'Bab 2', 'p2', 'null', 1, 1)",
+      "INSERT INTO chapter_medias VALUES ('m1', 'a.mp4', 'p1', 'b1', 'null', '/content/a.mp4', 1)",
+      "INSERT INTO chapter_files VALUES ('f1', 'a.pdf', 'p1', 'b1', 'null', '/content/a.pdf', 1)",
+      "INSERT INTO books VALUES ('bk1', 'k1', 'Buku', '/c.png', '/b.zip', 1, 1, NULL)",
+      "INSERT INTO teaching_modules VALUES ('t1', 'k1', 'Modul', '/c.png', '/m.html', 1, 1, NULL)",
+  };
+  for (const char* s : sql) {
+    auto r = run.execute(s);
+    ASSERT_TRUE(r.ok()) << s << ": " << error_of(r);
+  }
+}
+
+TEST_F(sql_bridge_test, deletes_and_id_changes_cascade) {
+  struct cascade_case {
+    const char* statement;
+    std::map<std::string, long long> counts;
+  };
+  std::vector<cascade_case> cases = {
+      {"DELETE FROM classes WHERE id = 'k1'",
+       {{"classes", 1}, {"courses", 1}, {"chapters", 1}, {"chapter_medias", 0}, {"chapter_files", 0}, {"books", 0}, {"teaching_modules", 0}}},
+      {"DELETE FROM courses WHERE id = 'p1'",
+       {{"classes", 2}, {"courses", 1}, {"chapters", 1}, {"chapter_medias", 0}, {"chapter_files", 0}, {"books", 1}, {"teaching_modules", 1}}},
+      {"DELETE FROM chapters WHERE id = 'b1'",
+       {{"courses", 2}, {"chapters", 1}, {"chapter_medias", 0}, {"chapter_files", 0}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.statement);
+    temp_folder folder;
+    app_run run(folder.path());
+    ASSERT_TRUE(run.load().ok());
+    fill(run);
+    ASSERT_TRUE(run.execute(c.statement).ok());
+    for (const auto& [table, n] : c.counts) EXPECT_EQ(run.count(table), n) << table;
+  }
+
+  app_run run(m_folder.path());
+  ASSERT_TRUE(run.load().ok());
+  fill(run);
+  ASSERT_TRUE(run.execute("UPDATE classes SET id = 'k9' WHERE id = 'k1'").ok());
+  EXPECT_EQ(run.ok("SELECT class_id FROM courses WHERE id = 'p1'")[0]["class_id"], "k9");
+  EXPECT_EQ(run.ok("SELECT class_id FROM books")[0]["class_id"], "k9");
+}
+
+TEST_F(sql_bridge_test, constraint_failures_read_as_database_errors) {
+  app_run run(m_folder.path());
+  ASSERT_TRUE(run.load().ok());
+  const std::string insert_class = "INSERT INTO classes VALUES ($1, $2, 'null', 1, 1, true, 'd')";
+  ASSERT_TRUE(run.execute(insert_class, {"k1", "Kelas 1"}).ok());
+  EXPECT_EQ(error_of(run.execute(insert_class, {"k2", "Kelas 1"})),
+            "error returned from database: UNIQUE constraint failed: classes.name");
+  EXPECT_EQ(error_of(run.execute("INSERT INTO courses VALUES ('p1', 'missing', 'IPA', 'null', 1, 1, true)")),
+            "error returned from database: FOREIGN KEY constraint failed");
+  EXPECT_EQ(error_of(run.execute("INSERT INTO classes VALUES ('k3', NULL, 'null', 1, 1, true, 'd')")),
+            "error returned from database: NOT NULL constraint failed: classes.name");
+  EXPECT_EQ(error_of(run.execute("INSERT INTO courses VALUES ('p2', 'k1', 'IPA', 'null', 1, 1, NULL)")),
+            "error returned from database: NOT NULL constraint failed: courses.is_local");
+  EXPECT_EQ(error_of(run.select("SELEC 1")), "error returned from database: near \"SELEC\": syntax error");
+  // Two courses of one class may share a name; a book's is_local may be NULL.
+  EXPECT_TRUE(run.execute("INSERT INTO courses VALUES ('p1', 'k1', 'IPA', 'null', 1, 1, true), ('p3', 'k1', 'IPA', 'null', 1, 1, true)").ok());
+  EXPECT_TRUE(run.execute("INSERT INTO books VALUES ('bk1', 'k1', 'Buku', '/c.png', '/b.zip', 1, 1, NULL)").ok());
+}
+
+TEST_F(sql_bridge_test, values_bind_as_text_or_their_json_text) {
+  app_run run(m_folder.path());
+  ASSERT_TRUE(run.load().ok());
+  struct bind_case {
+    json value;
+    json stored;
+  };
+  std::vector<bind_case> cases = {
+      {"teks", "teks"},      {"", ""},          {nullptr, "null"},   {true, "true"},
+      {false, "false"},      {42, "42"},        {-7, "-7"},          {1.5, "1.5"},
+      {json::array({1, "a"}), "[1,\"a\"]"},      {json{{"k", 1}}, "{\"k\":1}"}, {"'; DROP TABLE classes; --", "'; DROP TABLE classes; --"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value.dump());
+    auto rows = run.ok("SELECT typeof($1) AS type, $1 AS value", {c.value});
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0]["type"], "text");
+    EXPECT_EQ(rows[0]["value"], c.stored);
+  }
+  // Column affinity still applies: an INT column makes the number's text an integer; a bound true stays text.
+  ASSERT_TRUE(run.execute("INSERT INTO classes VALUES ($1, $2, $3, $4, $4, $5, $1)", {"k1", "Kelas", nullptr, 1700000000000, true}).ok());
+  auto row = run.ok("SELECT typeof(created_at) AS t, created_at, after_id, is_local FROM classes")[0];
+  EXPECT_EQ(row, (json{{"t", "integer"}, {"created_at", 1700000000000}, {"after_id", "null"}, {"is_local", "true"}}));
+
+  // Placeholders may repeat and come in any order; an empty list is fine.
+  EXPECT_EQ(run.ok("SELECT $2 || $1 || $2 AS v", {"a", "b"})[0]["v"], "bab");
+  EXPECT_EQ(run.ok("SELECT 1 AS one")[0]["one"], 1);
+  EXPECT_EQ(error_of(run.select("SELECT $1, $2", {"a"})), "the statement uses $2 but 1 values were given");
+  EXPECT_EQ(error_of(run.select("SELECT :name", {"a"})), "parameter :name is not positional: write $1, $2, ...");
+}
+
+TEST_F(sql_bridge_test, select_answers_records_keyed_by_column_or_alias) {
+  app_run run(m_folder.path());
+  ASSERT_TRUE(run.load().ok());
+  EXPECT_EQ(run.ok("SELECT 7 AS i, 2.5 AS r, 'x' AS t, NULL AS n, x'01ff' AS b, 'a' || 'b'"),
+            json::parse(R"([{"i":7,"r":2.5,"t":"x","n":null,"b":[1,255],"'a' || 'b'":"ab"}])"));
+  fill(run);
+  auto rows = run.ok("SELECT * FROM chapters ORDER BY id");
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0], json::parse(R"({"id":"b1","name":"Bab 1","course_id":"p1","after_id":"null","created_at":1,"updated_at":1})"));
+  EXPECT_EQ(run.ok("SELECT COUNT(*) AS total FROM classes"), json::parse(R"([{"total":2}])"));
+  EXPECT_EQ(run.ok("SELECT * FROM classes WHERE id = 'none'"), json::array());
+}
+
+TEST_F(sql_bridge_test, execute_answers_rows_affected_and_last_insert_id) {
+  app_run run(m_folder.path());
+  ASSERT_TRUE(run.load().ok());
+  auto first = run.execute("INSERT INTO classes VALUES ('k1', 'A', 'null', 1, 1, true, 'd')");
+  ASSERT_TRUE(first.ok()) << error_of(first);
+  EXPECT_EQ(first.value(), (json{{"rowsAffected", 1}, {"lastInsertId", 1}}));
+  EXPECT_EQ(run.execute("INSERT INTO classes VALUES ('k2', 'B', 'null', 1, 1, true, 'd'), ('k3', 'C', 'null', 1, 1, true, 'd')").value(),
+            (json{{"rowsAffected", 2}, {"lastInsertId", 3}}));
+  EXPECT_EQ(run.execute("UPDATE classes SET updated_at = 2").value()["rowsAffected"], 3);
+  // Statements that change no row report none, not the count of the statement before.
+  EXPECT_EQ(run.execute("SELECT * FROM classes").value()["rowsAffected"], 0);
+  EXPECT_EQ(run.execute("UPDATE classes SET updated_at = 3 WHERE id = 'none'").value()["rowsAffected"], 0);
+  EXPECT_EQ(run.execute("CREATE TABLE scratch (x)").value()["rowsAffected"], 0);
+}
+
+TEST_F(sql_bridge_test, transaction_is_all_or_nothing) {
+  app_run run(m_folder.path());
+  ASSERT_TRUE(run.load().ok());
+  const std::string insert = "INSERT INTO classes VALUES ($1, $2, 'null', 1, 1, true, 'd')";
+  auto good = run.transaction(json::array({{{"query", insert}, {"values", {"k1", "A"}}}, {{"query", "UPDATE classes SET updated_at = 5"}}}));
+  ASSERT_TRUE(good.ok()) << error_of(good);
+  EXPECT_EQ(good.value(), json::parse(R"([{"rowsAffected":1,"lastInsertId":1},{"rowsAffected":1,"lastInsertId":1}])"));
+
+  auto bad = run.transaction(json::array({{{"query", insert}, {"values", {"k2", "B"}}},
+                                          {{"query", "INSERT INTO courses VALUES ('p1', 'k2', 'IPA', 'null', 1, 1, true)"}},
+                                          {{"query", insert}, {"values", {"k3", "A"}}},
+                                          {{"query", insert}, {"values", {"k4", "D"}}}}));
+  EXPECT_EQ(error_of(bad), "error returned from database: UNIQUE constraint failed: classes.name");
+  EXPECT_EQ(run.count("classes"), 1);
+  EXPECT_EQ(run.count("courses"), 0);
+  EXPECT_EQ(run.transaction(json::array()).value(), json::array());
+
+  // Inside a transaction the page began, a failed one undoes only its own statements.
+  ASSERT_TRUE(run.execute("BEGIN TRANSACTION;").ok());
+  ASSERT_TRUE(run.execute(insert, {"k5", "E"}).ok());
+  EXPECT_FALSE(run.transaction(json::array({{{"query", insert}, {"values", {"k6", "F"}}}, {{"query", insert}, {"values", {"k7", "A"}}}})).ok());
+  ASSERT_TRUE(run.execute("COMMIT;").ok());
+  EXPECT_EQ(raw_db(file()).rows("SELECT id FROM classes ORDER BY id"), json::parse(R"([{"id":"k1"},{"id":"k5"}])"));
+
+  EXPECT_EQ(error_of(run.transaction(json::array({{{"values", json::array()}}}))),
+            "invalid argument `statements` of command `plugin:sql|transaction`: element 0 is not an object {query: text, values?: array}");
+  EXPECT_EQ(error_of(run.transaction(json::array({"SELECT 1"}))),
+            "invalid argument `statements` of command `plugin:sql|transaction`: element 0 is not an object {query: text, values?: array}");
+}
+
+TEST_F(sql_bridge_test, a_load_inside_an_open_transaction_keeps_it) {
+  app_run run(m_folder.path());
+  ASSERT_TRUE(run.load().ok());
+  const std::string insert = "INSERT INTO classes VALUES ($1, $1, 'null', 1, 1, true, 'd')";
+
+  ASSERT_TRUE(run.execute("BEGIN TRANSACTION;").ok());
+  ASSERT_TRUE(run.execute(insert, {"k1"}).ok());
+  ASSERT_EQ(run.load().value(), db);  // the dashboard loads again while the save is under way
+  ASSERT_TRUE(run.execute(insert, {"k2"}).ok());
+  EXPECT_TRUE(raw_db(file()).rows("SELECT id FROM classes").empty());  // nothing committed yet
+  ASSERT_TRUE(run.execute("ROLLBACK;").ok());
+  EXPECT_EQ(run.count("classes"), 0);
+
+  ASSERT_TRUE(run.execute("BEGIN TRANSACTION;").ok());
+  ASSERT_TRUE(run.execute(insert, {"k3"}).ok());
+  ASSERT_TRUE(run.load().ok());
+  ASSERT_TRUE(run.execute("COMMIT;").ok());
+  EXPECT_EQ(raw_db(file()).rows("SELECT id FROM classes"), json::parse(R"([{"id":"k3"}])"));
+}
+
+TEST_F(sql_bridge_test, close_shuts_the_database_until_the_next_load) {
+  app_run run(m_folder.path());
+  ASSERT_TRUE(run.load().ok());
+  ASSERT_TRUE(run.load("sqlite:other.db").ok());
+  // Another connection string runs no migration.
+  EXPECT_TRUE(raw_db(m_folder.path() / "other.db").rows("SELECT name FROM sqlite_master").empty());
+
+  EXPECT_EQ(error_of(run.close({{"db", "sqlite:never.db"}})), "database sqlite:never.db is not loaded");
+  ASSERT_TRUE(run.close({{"db", "sqlite:other.db"}}).ok());
+  EXPECT_TRUE(run.select("SELECT 1").ok());
+  ASSERT_EQ(run.close().value(), true);
+  EXPECT_EQ(error_of(run.select("SELECT 1")), "database sqlite:varno.db is not loaded");
+  EXPECT_EQ(error_of(run.execute("SELECT 1")), "database sqlite:varno.db is not loaded");
+  ASSERT_TRUE(run.load().ok());
+  EXPECT_EQ(run.count("classes"), 0);
+}
+
+TEST_F(sql_bridge_test, connection_strings_name_files_inside_the_data_folder) {
+  app_run run(m_folder.path());
+  for (const char* bad : {"sqlite:../outside.db", "sqlite:/tmp/outside.db", "sqlite:", "sqlite:sub/../../x.db", "mysql://localhost/x"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_FALSE(run.load(bad).ok());
+  }
+  EXPECT_FALSE(std::filesystem::exists(m_folder.path().parent_path() / "outside.db"));
+  EXPECT_TRUE(run.load("sqlite:sub/inner.db").ok());
+  EXPECT_TRUE(std::filesystem::exists(m_folder.path() / "sub" / "inner.db"));
+}
+
+TEST_F(sql_bridge_test, commands_check_their_arguments) {
+  app_run run(m_folder.path());
+  ASSERT_TRUE(run.load().ok());
+  struct arg_case {
+    const char* command;
+    json args;
+    std::string error;
+  };
+  std::vector<arg_case> cases = {
+      {"plugin:sql|load", json::object(), "invalid argument `db` of command `plugin:sql|load`: the key is missing"},
+      {"plugin:sql|load", {{"db", 1}}, "invalid argument `db` of command `plugin:sql|load`: expected text, found number"},
+      {"plugin:sql|select", {{"db", db}}, "invalid argument `query` of command `plugin:sql|select`: the key is missing"},
+      {"plugin:sql|select", {{"db", db}, {"query", "SELECT 1"}, {"values", "x"}},
+       "invalid argument `values` of command `plugin:sql|select`: expected array, found text"},
+      {"plugin:sql|execute", {{"db", db}, {"query", json::array()}},
+       "invalid argument `query` of command `plugin:sql|execute`: expected text, found array"},
+      {"plugin:sql|transaction", {{"db", db}, {"statements", json::object()}},
+       "invalid argument `statements` of command `plugin:sql|transaction`: expected array, found object"},
+      {"plugin:sql|close", {{"db", true}}, "invalid argument `db` of command `plugin:sql|close`: expected text, found boolean"},
+      {"plugin:sql|vacuum", json::object(), "command plugin:sql|vacuum not found"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(error_of(call(run.table, c.command, c.args)), c.error) << c.command << " " << c.args.dump();
+
+  // With a single database open, db and values may be left out.
+  auto r = call(run.table, "plugin:sql|select", {{"query", "SELECT 3 AS n"}});
+  ASSERT_TRUE(r.ok()) << error_of(r);
+  EXPECT_EQ(r.value(), json::parse(R"([{"n":3}])"));
+}
+
+TEST_F(sql_bridge_test, statements_run_one_at_a_time_in_arrival_order_off_the_calling_thread) {
+  app_run run(m_folder.path());
+  ASSERT_TRUE(run.load().ok());
+  ASSERT_TRUE(run.execute("CREATE TABLE seq (n INT)").ok());
+  constexpr int calls = 200;
+  std::mutex mutex;
+  std::condition_variable done;
+  int answered = 0, failed = 0;
+  std::set<std::thread::id> threads;
+  for (int i = 0; i < calls; ++i) {
+    run.table.dispatch("plugin:sql|execute", {{"db", db}, {"query", "INSERT INTO seq VALUES ($1)"}, {"values", {i}}}, {"main"},
+                       [&](shell::result<json> r) {
+                         std::lock_guard lock(mutex);
+                         failed += !r.ok();
+                         threads.insert(std::this_thread::get_id());
+                         ++answered;
+                         done.notify_all();
+                       });
+  }
+  {
+    std::unique_lock lock(mutex);
+    ASSERT_TRUE(done.wait_for(lock, std::chrono::seconds(30), [&] { return answered == calls; }));
+  }
+  EXPECT_EQ(failed, 0);
+  EXPECT_EQ(threads.size(), 1u);
+  EXPECT_EQ(threads.count(std::this_thread::get_id()), 0u);
+  auto rows = run.ok("SELECT n FROM seq ORDER BY rowid");
+  ASSERT_EQ(rows.size(), static_cast<std::size_t>(calls));
+  for (int i = 0; i < calls; ++i) EXPECT_EQ(rows[i]["n"], i);
+}
+
+}  // namespace
+}  // namespace varno::test
