@@ -1,0 +1,3 @@
+export { useDB } from "./useDB";
+export { useSqlite } from "./useSqlite";
+export { useStrictDroppable } from "./useStrictDroppable";

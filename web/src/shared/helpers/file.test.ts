@@ -1,0 +1,26 @@
+import { describe, expect, it } from "vitest";
+import { asAbsolutePath } from "@/shell";
+import { checkExist, createFolder, deleteBinaryFile, storedPathToAbsolute } from "./file";
+
+describe("argument checks before the host is asked", () => {
+  it.each([
+    ["createFolder()", () => createFolder(), "SYSTEM ERROR | folderName can not empty"],
+    ["createFolder('')", () => createFolder(""), "SYSTEM ERROR | folderName can not empty"],
+    ["checkExist without path", () => checkExist({ path: "", fileName: "a" }), "SYSTEM ERROR | path can not empty"],
+    ["deleteBinaryFile without name", () => deleteBinaryFile({ path: "/a", fileName: "" }), "SYSTEM ERROR | fileName can not empty"],
+  ])("%s", async (_name, run, message) => {
+    await expect(run()).rejects.toThrow(message);
+  });
+});
+
+describe("storedPathToAbsolute", () => {
+  const appData = asAbsolutePath("/home/guru/.local/share/id.varno");
+  it.each([
+    ["/content/pembelajaran/media/m1.mp4", "/home/guru/.local/share/id.varno/content/pembelajaran/media/m1.mp4"],
+    ["\\content\\pembelajaran\\media/m1.mp4", "/home/guru/.local/share/id.varno/content/pembelajaran/media/m1.mp4"],
+    ["\\content\\buku-digital\\zip\\b1.zip", "/home/guru/.local/share/id.varno/content/buku-digital/zip/b1.zip"],
+    ["/content/modul-ajar/content/m_1.html", "/home/guru/.local/share/id.varno/content/modul-ajar/content/m_1.html"],
+  ])("%s", (stored, expected) => {
+    expect(storedPathToAbsolute(appData, stored)).toBe(expected);
+  });
+});

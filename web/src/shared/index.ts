@@ -1,0 +1,11 @@
+// The local data layer: database access, ordered lists, key-value stores, content folders, helpers.
+export * from "./types";
+export * from "./constants/content-path";
+export * from "./libs/database";
+export * from "./libs/key-val-db";
+export * from "./helpers/ordered-list";
+export * from "./helpers/file";
+export * from "./helpers/os";
+export * from "./helpers/format";
+export { databaseContext, DatabaseProvider } from "./contexts/database-context";
+export type { DatabaseContextValue } from "./contexts/database-context";

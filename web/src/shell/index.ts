@@ -1,0 +1,33 @@
+// The page's typed view of the host. Import from "@/shell".
+export { errorText, setTransport, httpTransport, bridgeConfig } from "./bridge";
+export type { BridgeConfig, BridgeTransport, BinaryBody } from "./bridge";
+export { invoke, invokeBinary, COMMAND_NAMES, BINARY_COMMAND_NAMES } from "./invoke";
+export type {
+  CommandMap,
+  BinaryCommandMap,
+  CommandName,
+  CommandArgs,
+  CommandResult,
+  SqlValue,
+  SqlStatement,
+  ExecuteResult,
+  DialogFilter,
+  OpenDialogOptions,
+  SaveDialogOptions,
+  LogRecord,
+} from "./invoke";
+export { listen, emit } from "./events";
+export type { UnlistenFn } from "./events";
+export { appDataDir, documentDir, downloadDir, join, joinWith, sep } from "./path";
+export { createDir, exists, readTextFile, writeTextFile, readFile, writeFile, copyFile, removeFile, removeDir } from "./fs";
+export { open as openDialog, save as saveDialog } from "./dialog";
+export { openUrl, isWebUrl } from "./opener";
+export { appWindow } from "./window";
+export { getVersion, relaunch } from "./app";
+export { writeText } from "./clipboard";
+export { convertFileSrc, convertMediaSrc, asAbsolutePath, isAbsolutePath } from "./asset";
+export type { AbsolutePath } from "./asset";
+export { Database } from "./sql";
+export { Store } from "./store";
+export { logInfo, logError, LOG_LEVEL } from "./log";
+export type { LogOptions } from "./log";

@@ -1,0 +1,156 @@
+// The host's commands, one typed map: a wrong name, a missing argument or a wrongly typed one fails
+// to compile. The list of names is compared with the host's in the bridge tests.
+import { transport, type BinaryBody } from "./bridge";
+
+export type SqlValue = string | number | boolean | null;
+export interface SqlStatement {
+  query: string;
+  values: SqlValue[];
+}
+export interface ExecuteResult {
+  rowsAffected: number;
+  lastInsertId: number;
+}
+export interface DialogFilter {
+  name: string;
+  extensions: string[];
+}
+export interface OpenDialogOptions {
+  title?: string;
+  multiple?: boolean;
+  directory?: boolean;
+  defaultPath?: string;
+  filters?: DialogFilter[];
+}
+export interface SaveDialogOptions {
+  title?: string;
+  defaultPath?: string;
+  filters?: DialogFilter[];
+}
+export interface LogRecord {
+  level: number;
+  message: string;
+  location?: string;
+  file?: string;
+  line?: number;
+  keyValues?: Record<string, string>;
+}
+
+type Cmd<A, R> = { args: A; result: R };
+type NoArgs = Record<string, never>;
+
+export interface CommandMap {
+  close_splashscreen: Cmd<NoArgs, null>;
+  get_window: Cmd<NoArgs, string>;
+  get_metadata: Cmd<{ filePath: string }, number>;
+  zip_folders: Cmd<{ folderPaths: string[]; outputPath: string; basePath: string }, string>;
+  extract_zip_to_target_dir: Cmd<{ zipPath: string; outPath: string }, null>;
+
+  "plugin:sql|load": Cmd<{ db: string }, string>;
+  "plugin:sql|select": Cmd<{ db: string; query: string; values: SqlValue[] }, Record<string, unknown>[]>;
+  "plugin:sql|execute": Cmd<{ db: string; query: string; values: SqlValue[] }, ExecuteResult>;
+  "plugin:sql|transaction": Cmd<{ db: string; statements: SqlStatement[] }, ExecuteResult[]>;
+  "plugin:sql|close": Cmd<{ db?: string }, boolean | null>;
+
+  "plugin:store|get": Cmd<{ path: string; key: string }, unknown>;
+  "plugin:store|set": Cmd<{ path: string; key: string; value: unknown }, null>;
+  "plugin:store|delete": Cmd<{ path: string; key: string }, boolean>;
+  "plugin:store|values": Cmd<{ path: string }, unknown[]>;
+  "plugin:store|length": Cmd<{ path: string }, number>;
+  "plugin:store|save": Cmd<{ path: string }, null>;
+
+  "plugin:log|log": Cmd<LogRecord, null>;
+
+  "plugin:path|app_data_dir": Cmd<NoArgs, string>;
+  "plugin:path|document_dir": Cmd<NoArgs, string>;
+  "plugin:path|download_dir": Cmd<NoArgs, string>;
+
+  "plugin:fs|create_dir": Cmd<{ path: string; recursive?: boolean }, null>;
+  "plugin:fs|exists": Cmd<{ path: string }, boolean>;
+  "plugin:fs|read_text_file": Cmd<{ path: string }, string>;
+  "plugin:fs|write_text_file": Cmd<{ path: string; contents: string }, null>;
+  "plugin:fs|copy_file": Cmd<{ source: string; destination: string }, null>;
+  "plugin:fs|remove_file": Cmd<{ path: string }, null>;
+  "plugin:fs|remove_dir": Cmd<{ path: string; recursive?: boolean }, null>;
+
+  "plugin:dialog|open": Cmd<OpenDialogOptions, string | string[] | null>;
+  "plugin:dialog|save": Cmd<SaveDialogOptions, string | null>;
+  "plugin:shell|open": Cmd<{ url: string }, null>;
+  "plugin:window|minimize": Cmd<NoArgs, null>;
+  "plugin:window|close": Cmd<NoArgs, null>;
+  "plugin:app|version": Cmd<NoArgs, string>;
+  "plugin:process|relaunch": Cmd<NoArgs, null>;
+  "plugin:clipboard|write_text": Cmd<{ text: string }, null>;
+}
+
+/** Commands that travel over the binary path: raw bytes in, raw bytes out. */
+export interface BinaryCommandMap {
+  "plugin:fs|read_file": Cmd<{ path: string }, ArrayBuffer>;
+  "plugin:fs|write_file": Cmd<{ path: string }, null>;
+}
+
+export type CommandName = keyof CommandMap;
+export type CommandArgs<K extends CommandName> = CommandMap[K]["args"];
+export type CommandResult<K extends CommandName> = CommandMap[K]["result"];
+
+// Commands without required arguments may be called without an argument object.
+type ArgsParam<A> = Record<string, never> extends A ? [args?: A] : [args: A];
+
+export const COMMAND_NAMES = [
+  "close_splashscreen",
+  "get_window",
+  "get_metadata",
+  "zip_folders",
+  "extract_zip_to_target_dir",
+  "plugin:sql|load",
+  "plugin:sql|select",
+  "plugin:sql|execute",
+  "plugin:sql|transaction",
+  "plugin:sql|close",
+  "plugin:store|get",
+  "plugin:store|set",
+  "plugin:store|delete",
+  "plugin:store|values",
+  "plugin:store|length",
+  "plugin:store|save",
+  "plugin:log|log",
+  "plugin:path|app_data_dir",
+  "plugin:path|document_dir",
+  "plugin:path|download_dir",
+  "plugin:fs|create_dir",
+  "plugin:fs|exists",
+  "plugin:fs|read_text_file",
+  "plugin:fs|write_text_file",
+  "plugin:fs|copy_file",
+  "plugin:fs|remove_file",
+  "plugin:fs|remove_dir",
+  "plugin:dialog|open",
+  "plugin:dialog|save",
+  "plugin:shell|open",
+  "plugin:window|minimize",
+  "plugin:window|close",
+  "plugin:app|version",
+  "plugin:process|relaunch",
+  "plugin:clipboard|write_text",
+] as const satisfies readonly CommandName[];
+
+export const BINARY_COMMAND_NAMES = ["plugin:fs|read_file", "plugin:fs|write_file"] as const satisfies readonly (keyof BinaryCommandMap)[];
+
+// Both lists must name every command of their map exactly once.
+type Missing<M, L extends readonly unknown[]> = Exclude<keyof M, L[number]>;
+const everyCommandListed: [Missing<CommandMap, typeof COMMAND_NAMES>] extends [never] ? true : never = true;
+const everyBinaryListed: [Missing<BinaryCommandMap, typeof BINARY_COMMAND_NAMES>] extends [never] ? true : never = true;
+void everyCommandListed;
+void everyBinaryListed;
+
+export function invoke<K extends CommandName>(cmd: K, ...args: ArgsParam<CommandArgs<K>>): Promise<CommandResult<K>> {
+  return transport().invoke(cmd, args[0] ?? {}) as Promise<CommandResult<K>>;
+}
+
+export function invokeBinary<K extends keyof BinaryCommandMap>(
+  cmd: K,
+  args: BinaryCommandMap[K]["args"],
+  body?: BinaryBody,
+): Promise<BinaryCommandMap[K]["result"]> {
+  return transport().invokeBinary(cmd, args, body) as Promise<BinaryCommandMap[K]["result"]>;
+}
