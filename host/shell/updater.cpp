@@ -402,11 +402,16 @@ result<update_release> parse_manifest(const std::string& text, const std::string
   return release;
 }
 
-status verify_minisign(const std::string& pubkey_base64, const std::string& signature_base64, const fs::path& file) {
-  if (!sodium_available()) return fail("the signature library cannot start");
-  if (pubkey_base64.empty()) return fail("no update signing key is configured; refusing to install");
+namespace {
 
-  // Public key file: an untrusted comment, then base64 of "Ed" + key id (8) + Ed25519 key (32).
+struct public_key {
+  std::string id;  // 8 bytes
+  std::string key;  // Ed25519, 32 bytes
+};
+
+// Public key file: an untrusted comment, then base64 of "Ed" + key id (8) + Ed25519 key (32).
+result<public_key> parse_public_key(const std::string& pubkey_base64) {
+  if (pubkey_base64.empty()) return fail("no update signing key is configured; refusing to install");
   auto key_file = base64_decode(pubkey_base64);
   if (!key_file) return fail("the update signing key is not base64");
   auto key_lines = lines_of(*key_file);
@@ -415,8 +420,17 @@ status verify_minisign(const std::string& pubkey_base64, const std::string& sign
   auto key = base64_decode(key_lines[1]);
   if (!key || key->size() != 2 + 8 + crypto_sign_PUBLICKEYBYTES || key->compare(0, 2, "Ed") != 0)
     return fail("the update signing key is not a minisign public key");
-  const auto* key_id = reinterpret_cast<const unsigned char*>(key->data() + 2);
-  const auto* pk = reinterpret_cast<const unsigned char*>(key->data() + 10);
+  return public_key{key->substr(2, 8), key->substr(10)};
+}
+
+}  // namespace
+
+status verify_minisign(const std::string& pubkey_base64, const std::string& signature_base64, const fs::path& file) {
+  if (!sodium_available()) return fail("the signature library cannot start");
+  auto parsed = parse_public_key(pubkey_base64);
+  if (!parsed) return fail(parsed.error_text());
+  const auto* key_id = reinterpret_cast<const unsigned char*>(parsed.value().id.data());
+  const auto* pk = reinterpret_cast<const unsigned char*>(parsed.value().key.data());
 
   // Signature file: untrusted comment, base64 of algorithm (2) + key id (8) + signature (64),
   // trusted comment, base64 of the signature over signature + trusted comment.
@@ -549,8 +563,8 @@ bool updater::check() {
 }
 
 status updater::run_check() {
-  // Without a key nothing could be verified: fail before offering anything.
-  if (m_config.pubkey_base64.empty()) return fail("no update signing key is configured; refusing to install");
+  // Without a usable key nothing could be verified: fail before offering anything.
+  if (auto key = parse_public_key(m_config.pubkey_base64); !key) return fail(key.error_text());
   auto url = expand_endpoint(m_config);
   if (!url) return fail(url.error_text());
 

@@ -389,6 +389,11 @@ TEST(update_endpoint, placeholders_are_decoded_and_filled) {
   EXPECT_FALSE(expand_endpoint(c));
 }
 
+TEST(update_signature, public_key_setting_is_a_152_character_text) {
+  ASSERT_GE(sodium_init(), 0);
+  EXPECT_EQ(signing_key().public_file_base64().size(), 152u);
+}
+
 TEST_F(updater_flow, offered_versions) {
   struct row {
     const char* version;
@@ -562,6 +567,14 @@ TEST_F(updater_flow, failures_before_the_offer_show_no_dialog) {
          return c;
        },
        "no update signing key"},
+      {"malformed public key",
+       [&] {
+         offer("2.1.0", "unused");
+         auto c = config();
+         c.pubkey_base64 = "dW50cnVzdGVkIGNvbW1lbnQ6IG5vdGhpbmcK";
+         return c;
+       },
+       "not a minisign public key"},
       {"untrusted certificate",
        [&] {
          offer("2.1.0", "unused");
