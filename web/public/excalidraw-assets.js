@@ -1,0 +1,2 @@
+// The whiteboard loads its fonts, locales and other assets from here.
+window.EXCALIDRAW_ASSET_PATH = "/vendor/excalidraw/";

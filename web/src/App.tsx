@@ -1,0 +1,49 @@
+import { RouterProvider } from "@tanstack/react-router";
+import { useEffect } from "react";
+import { ToastAreas } from "@/components/layout/toast-areas";
+import { useHostDir } from "@/components/layout/useHostDir";
+import { router } from "@/routes";
+import { refreshDashboard } from "@/routes/dashboard-loads";
+import { DatabaseProvider } from "@/routes/host";
+
+/** The web view's own context menu never opens; menus drawn by components still do. */
+function useNoContextMenu() {
+  useEffect(() => {
+    const cancel = (event: Event) => event.preventDefault();
+    document.addEventListener("contextmenu", cancel);
+    return () => document.removeEventListener("contextmenu", cancel);
+  }, []);
+}
+
+/**
+ * When the window comes back (focus, restore), the dashboard's counters and photo are read
+ * afresh. The route itself is not reloaded, so open screens keep their state.
+ */
+function useRefreshOnReturn() {
+  useEffect(() => {
+    const refresh = () => {
+      if (document.visibilityState === "hidden") return;
+      if (router.state.location.pathname.toLowerCase().startsWith("/dashboard")) void refreshDashboard();
+    };
+    window.addEventListener("focus", refresh);
+    document.addEventListener("visibilitychange", refresh);
+    return () => {
+      window.removeEventListener("focus", refresh);
+      document.removeEventListener("visibilitychange", refresh);
+    };
+  }, []);
+}
+
+export function App() {
+  useHostDir();
+  useNoContextMenu();
+  useRefreshOnReturn();
+  return (
+    <DatabaseProvider>
+      <RouterProvider router={router} />
+      <ToastAreas />
+    </DatabaseProvider>
+  );
+}
+
+export default App;

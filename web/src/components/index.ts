@@ -1,0 +1,26 @@
+export { Button, type ButtonProps, type ButtonSize, type ButtonVariant } from "./common/Button";
+export { InputText, type InputTextProps } from "./common/InputText";
+export { Modal, type ModalProps } from "./common/Modal";
+export {
+  SelectInput,
+  SelectTitleStyled,
+  SelectTitleWrapper,
+  SelectWrapper,
+  filterSelectValues,
+  type SelectInputProps,
+  type SelectValueType,
+} from "./common/SelectInput";
+export { Dropdown, Dropup, type DropdownItemType, type DropdownProps, type DropupItemType } from "./common/Dropdown";
+export { Card } from "./common/Card";
+export { Breadcrumb } from "./common/Breadcrumb";
+export { Typography } from "./common/Typography";
+export { Icon, type IconPropsType } from "./common/Icon";
+export { palette } from "./common/palette";
+export { cx } from "./common/cx";
+export { SectionTitle, type SectionTitleProps } from "./section-title/SectionTitle";
+export { DeleteModal, type DeleteModalProps } from "./modals/DeleteModal";
+export { EditModal, type EditModalProps } from "./modals/EditModal";
+export { ModalExit, type ModalExitProps } from "./modals/ModalExit";
+export { ErrorPanel } from "./layout/ErrorPanel";
+export { EmptyScreen } from "./layout/EmptyScreen";
+export { NOTICE_TOAST_AREA } from "./layout/toast-areas";

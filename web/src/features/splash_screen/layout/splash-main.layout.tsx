@@ -1,0 +1,20 @@
+import { useEffect } from "react";
+import { invoke } from "@/routes/host";
+
+export const SPLASH_DURATION_MS = 5000;
+
+/** Hands over to the main window once, 5000 ms after the page starts. */
+export function useSplashHandOver() {
+  useEffect(() => {
+    // The cleanup clears the timer, so a remount (StrictMode) still sends it only once.
+    const timer = window.setTimeout(() => {
+      void invoke("close_splashscreen", {}).catch(() => undefined);
+    }, SPLASH_DURATION_MS);
+    return () => window.clearTimeout(timer);
+  }, []);
+}
+
+export function SplashScreen() {
+  useSplashHandOver();
+  return <div className="h-screen w-screen bg-main-bg" />;
+}

@@ -1,0 +1,34 @@
+import { getDatabase, logError, type Database } from "./host";
+
+/**
+ * The dashboard's loads, run together with one fresh handle before any dashboard page
+ * shows: the class list (once per run), the home counters and the profile photo.
+ * Each feature adds its action here when it lands.
+ */
+export type DashboardLoad = (db: Database) => Promise<unknown>;
+export const dashboardLoads: DashboardLoad[] = [];
+
+export async function runDashboardLoads(loads: ReadonlyArray<DashboardLoad> = dashboardLoads): Promise<void> {
+  const db = await getDatabase();
+  await Promise.all(loads.map((load) => load(db)));
+}
+
+export const errorText = (error: unknown) => (error instanceof Error ? error.message : String(error));
+
+let refreshing: Promise<void> | null = null;
+
+/**
+ * Refreshes what the dashboard shows (counters, photo) when the window comes back,
+ * without reloading the route: open players, editors and saves keep their state.
+ */
+export function refreshDashboard(): Promise<void> {
+  refreshing ??= runDashboardLoads()
+    .catch((error: unknown) => {
+      console.error(error);
+      void logError(`!==== dashboard refresh failed: ${errorText(error)} ====!`);
+    })
+    .finally(() => {
+      refreshing = null;
+    });
+  return refreshing;
+}
