@@ -68,6 +68,8 @@ class application {
   void on_window_closed(std::function<void(const std::string& label)> handler);
 
   void post_to_ui(std::function<void()> fn);
+  // Ends the event loop (the process exits after run() returns).
+  void quit();
 
   const app_config& config() const;
 

@@ -1,11 +1,39 @@
 #include "wiring.h"
 
+#include <memory>
+#include <optional>
+
+#include "config.h"
+#include "fs_bridge.h"
+#include "paths.h"
+#include "updater.h"
+
 namespace varno {
 
-void register_host_bridges(shell::command_table&, const std::filesystem::path&) {}
+namespace {
+// Shared by the file bridge and the dialogs that widen it.
+std::optional<shell::fs_scope> file_scope;
+}  // namespace
 
-void configure_file_scope(shell::app_config&, const std::filesystem::path&) {}
+void register_host_bridges(shell::command_table& table, const std::filesystem::path& app_data) {
+  file_scope.emplace(app_data, shell::documents_dir(), shell::downloads_dir());
+  shell::register_fs_bridge(table, *file_scope);
+}
 
-void start_update_check(shell::application&, shell::task_pool&) {}
+void configure_file_scope(shell::app_config& config, const std::filesystem::path&) {
+  if (!file_scope) return;
+  config.on_path_picked = [scope = *file_scope](const std::filesystem::path& p) mutable { scope.allow(p); };
+}
+
+void start_update_check(shell::application& app, shell::task_pool& pool) {
+  auto up = std::make_shared<shell::updater>(shell::shipped_update_config(product_name, app_version));
+  up->set_ask(shell::ask_native_yes_no);
+  up->set_status([&app](const std::string& status, const std::string& error) {
+    app.emit("updater://status", {{"status", status}, {"error", error}});
+  });
+  up->set_exit([&app] { app.quit(); });
+  pool.submit([up] { up->check(); });
+  app.listen("updater://check", [up, &pool](const shell::json&) { pool.submit([up] { up->check(); }); });
+}
 
 }  // namespace varno

@@ -308,6 +308,10 @@ void application::post_to_ui(std::function<void()> fn) {
   }
 }
 
+void application::quit() {
+  post_to_ui([] { gtk_main_quit(); });
+}
+
 const app_config& application::config() const { return m_impl->config; }
 
 std::string bridge_script(const application::impl* app) {
