@@ -1,0 +1,27 @@
+/* Reference for the start-up benchmark: a bare WebKitGTK window that loads an empty page whose
+ * script posts one message; prints "ready" on standard output when the message arrives. */
+#include <stdio.h>
+#include <webkit2/webkit2.h>
+
+static void on_message(WebKitUserContentManager *m, WebKitJavascriptResult *r, gpointer d) {
+  (void)m; (void)r; (void)d;
+  printf("ready\n");
+  fflush(stdout);
+  gtk_main_quit();
+}
+
+int main(int argc, char **argv) {
+  gtk_init(&argc, &argv);
+  WebKitUserContentManager *ucm = webkit_user_content_manager_new();
+  g_signal_connect(ucm, "script-message-received::ping", G_CALLBACK(on_message), NULL);
+  webkit_user_content_manager_register_script_message_handler(ucm, "ping");
+  GtkWidget *win = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_default_size(GTK_WINDOW(win), 800, 600);
+  GtkWidget *view = webkit_web_view_new_with_user_content_manager(ucm);
+  gtk_container_add(GTK_CONTAINER(win), view);
+  webkit_web_view_load_html(WEBKIT_WEB_VIEW(view),
+      "<html><body><script>window.webkit.messageHandlers.ping.postMessage(1)</script></body></html>", NULL);
+  gtk_widget_show_all(win);
+  gtk_main();
+  return 0;
+}
