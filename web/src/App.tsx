@@ -4,7 +4,7 @@ import { ToastAreas } from "@/components/layout/toast-areas";
 import { useHostDir } from "@/components/layout/useHostDir";
 import { router } from "@/routes";
 import { refreshDashboard } from "@/routes/dashboard-loads";
-import { DatabaseProvider } from "@/routes/host";
+import { DatabaseProvider } from "@/shared";
 
 /** The web view's own context menu never opens; menus drawn by components still do. */
 function useNoContextMenu() {

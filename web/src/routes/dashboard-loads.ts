@@ -1,4 +1,5 @@
-import { getDatabase, logError, type Database } from "./host";
+import { getDatabase } from "@/shared";
+import { logError, type Database } from "@/shell";
 
 /**
  * The dashboard's loads, run together with one fresh handle before any dashboard page

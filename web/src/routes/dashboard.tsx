@@ -5,7 +5,7 @@ import { Button } from "@/components/common/Button";
 import { rootRoute } from "./root";
 import { carrySearch, isBoolean, searchValidator } from "./search";
 import { errorText, runDashboardLoads } from "./dashboard-loads";
-import { logError } from "./host";
+import { logError } from "@/shell";
 
 export type DashboardSearch = { full?: boolean };
 

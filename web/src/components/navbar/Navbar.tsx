@@ -4,7 +4,7 @@ import { VarnoIllustrator } from "@/assets/illustrations";
 import brandImage from "@/assets/images/brand-images.png";
 import { Icon } from "@/components/common/Icon";
 import { ModalExit } from "@/components/modals/ModalExit";
-import { appWindow } from "@/routes/host";
+import { appWindow } from "@/shell";
 import { formatClock, formatDateLine } from "./clock";
 import { RecorderSection } from "./RecorderSection";
 

@@ -5,7 +5,7 @@ import logo from "@/assets/images/bvx_logo.png";
 import { Button } from "@/components/common/Button";
 import { Icon } from "@/components/common/Icon";
 import { cx } from "@/components/common/cx";
-import { getVersion, openUrl } from "@/routes/host";
+import { getVersion, openUrl } from "@/shell";
 import { supportChatUrl } from "./contact";
 import { isEntryActive, SIDEBAR_GROUPS, type SidebarEntry } from "./entries";
 
@@ -18,7 +18,9 @@ function useAppVersion() {
   const [version, setVersion] = useState<string | null>(null);
   useEffect(() => {
     let live = true;
-    getVersion()
+    // Without a host (a plain browser) the call throws at once; keep the line empty then.
+    Promise.resolve()
+      .then(getVersion)
       .then((v) => live && setVersion(v))
       .catch(() => undefined);
     return () => {

@@ -1,6 +1,6 @@
 import { createRoute, Outlet } from "@tanstack/react-router";
 import type { DashboardRoute } from "@/routes/dashboard";
-import { getDatabase } from "@/routes/host";
+import { getDatabase } from "@/shared";
 import { EmptyScreen } from "@/components/layout/EmptyScreen";
 
 export function modul_ajarRoute(parent: DashboardRoute) {

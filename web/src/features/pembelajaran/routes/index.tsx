@@ -1,6 +1,6 @@
 import { createRoute, Outlet } from "@tanstack/react-router";
 import type { DashboardRoute } from "@/routes/dashboard";
-import { getDatabase } from "@/routes/host";
+import { getDatabase } from "@/shared";
 import { oneOf, searchValidator, textOrNull } from "@/routes/search";
 import { EmptyScreen } from "@/components/layout/EmptyScreen";
 

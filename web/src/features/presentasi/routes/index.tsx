@@ -1,6 +1,6 @@
 import { createRoute } from "@tanstack/react-router";
 import type { RootRoute } from "@/routes/root";
-import { getDatabase } from "@/routes/host";
+import { getDatabase } from "@/shared";
 import { NoSideBarLayout } from "@/components/layout/NoSideBarLayout";
 import { EmptyScreen } from "@/components/layout/EmptyScreen";
 

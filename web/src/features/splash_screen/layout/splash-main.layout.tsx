@@ -1,5 +1,5 @@
 import { useEffect } from "react";
-import { invoke } from "@/routes/host";
+import { invoke } from "@/shell";
 
 export const SPLASH_DURATION_MS = 5000;
 
@@ -8,7 +8,10 @@ export function useSplashHandOver() {
   useEffect(() => {
     // The cleanup clears the timer, so a remount (StrictMode) still sends it only once.
     const timer = window.setTimeout(() => {
-      void invoke("close_splashscreen", {}).catch(() => undefined);
+      // Neither awaited nor checked: the host closes this window.
+      Promise.resolve()
+        .then(() => invoke("close_splashscreen", {}))
+        .catch(() => undefined);
     }, SPLASH_DURATION_MS);
     return () => window.clearTimeout(timer);
   }, []);
