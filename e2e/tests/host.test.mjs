@@ -39,6 +39,24 @@ describe("start-up and the command bridge", () => {
     assert.match(bad.error, /`filePath`.*`get_metadata`/);
   });
 
+  test("page log calls reach the pages as log://log events", async () => {
+    const { driver } = app;
+    await switchToPage(driver, "/");
+    const got = await driver.executeAsyncScript(`const done = arguments[0];
+      const off = window.__VARNO_IPC__.listen("log://log", (p) => { if (p.message.endsWith("ping-from-page")) { off(); done(p); } });
+      window.__VARNO_IPC__.invoke("plugin:log|log", { level: 5, message: "ping-from-page" });`);
+    assert.equal(got.level, 5);
+    assert.match(got.message, /^\[\d{4}-\d{2}-\d{2}\]\[\d{2}:\d{2}:\d{2}\]\[webview\]\[ERROR\] ping-from-page$/);
+  });
+
+  test("the window cannot be navigated away from the app", async () => {
+    const { driver } = app;
+    await switchToPage(driver, "/");
+    await driver.executeScript("location.href = 'https://example.invalid/'");
+    await sleep(500);
+    assert.match(await driver.executeScript("return location.href"), /^app:\/\/localhost\//);
+  });
+
   test("a bridge call without the per-run key is refused", async () => {
     const { driver } = app;
     const r = await driver.executeAsyncScript(`const done = arguments[0];
