@@ -1,0 +1,127 @@
+// Test-only host: serves the page's SQL, store and file bridges, registered exactly as the app does,
+// over loopback HTTP so the page's tests run against the real dispatcher and real SQLite.
+//
+//   varno-bridge-server DATA_FOLDER
+//
+// Listens on 127.0.0.1 on a port the system picks and prints "PORT TOKEN" on one line. Every request
+// must carry the token in X-Varno-Token. Ends when standard input closes (the test runner went away).
+//   POST /invoke/<command>   body: the JSON arguments          → 200 JSON result | 400 error text
+//   POST /binary/<command>   X-Varno-Args: percent-encoded JSON, body: raw bytes (argument `bytes`)
+//                            → 200 raw bytes for a binary result, JSON otherwise | 400 error text
+//   GET  /names              → the registered command names
+#include <httplib.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <future>
+#include <iostream>
+#include <mutex>
+#include <random>
+#include <string>
+#include <thread>
+
+#include "commands.h"
+#include "file_access.h"
+#include "fs_bridge.h"
+#include "migrations.h"
+#include "sql_bridge.h"
+#include "store_bridge.h"
+
+namespace fs = std::filesystem;
+using namespace varno::shell;
+
+namespace {
+
+std::string random_token() {
+  std::random_device rd;
+  static const char digits[] = "0123456789abcdef";
+  std::string token;
+  for (int i = 0; i < 32; ++i) token += digits[rd() % 16];
+  return token;
+}
+
+// One caller at a time, as on the window thread; async work still runs on the bridges' own threads.
+result<json> run(const command_table& table, std::mutex& window_thread, const std::string& name, const json& args) {
+  std::promise<result<json>> answer;
+  auto future = answer.get_future();
+  {
+    std::lock_guard lock(window_thread);
+    table.dispatch(name, args, call_context{"main"}, [&answer](result<json> r) { answer.set_value(std::move(r)); });
+  }
+  return future.get();
+}
+
+void answer(httplib::Response& res, const result<json>& r) {
+  if (!r.ok()) {
+    res.status = 400;
+    res.set_content(r.error_text(), "text/plain; charset=utf-8");
+  } else if (r.value().is_binary()) {
+    const auto& bytes = r.value().get_binary();
+    res.set_content(std::string(bytes.begin(), bytes.end()), "application/octet-stream");
+  } else {
+    res.set_content(r.value().dump(), "application/json");
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::cerr << "usage: varno-bridge-server DATA_FOLDER\n";
+    return 2;
+  }
+  const fs::path data = fs::absolute(argv[1]);
+  std::error_code ec;
+  for (const char* sub : {"", "Documents", "Downloads"}) fs::create_directories(data / sub, ec);
+
+  command_table table;
+  register_sql_bridge(table, std::make_shared<sql_bridge>(data, varno::app_migrations()));
+  register_store_bridge(table, std::make_shared<store_bridge>(data));
+  register_fs_bridge(table, fs_scope(data, data / "Documents", data / "Downloads"));
+
+  const std::string token = random_token();
+  std::mutex window_thread;
+  httplib::Server server;
+  server.set_tcp_nodelay(true);  // small answers must not wait for delayed acknowledgements
+
+  server.set_pre_routing_handler([&token](const httplib::Request& req, httplib::Response& res) {
+    if (req.get_header_value("X-Varno-Token") == token) return httplib::Server::HandlerResponse::Unhandled;
+    res.status = 403;
+    res.set_content("forbidden", "text/plain");
+    return httplib::Server::HandlerResponse::Handled;
+  });
+
+  server.Post(R"(/invoke/(.+))", [&](const httplib::Request& req, httplib::Response& res) {
+    json args = json::parse(req.body.empty() ? "{}" : req.body, nullptr, false);
+    if (args.is_discarded()) return answer(res, fail("the arguments are not JSON"));
+    answer(res, run(table, window_thread, req.matches[1], args));
+  });
+
+  server.Post(R"(/binary/(.+))", [&](const httplib::Request& req, httplib::Response& res) {
+    auto decoded = percent_decode(req.get_header_value("X-Varno-Args"));
+    json args = decoded ? json::parse(decoded->empty() ? "{}" : *decoded, nullptr, false) : json(json::value_t::discarded);
+    if (args.is_discarded() || !args.is_object()) return answer(res, fail("the arguments are not a JSON object"));
+    args["bytes"] = json::binary(std::vector<std::uint8_t>(req.body.begin(), req.body.end()));
+    answer(res, run(table, window_thread, req.matches[1], args));
+  });
+
+  server.Get("/names", [&](const httplib::Request&, httplib::Response& res) {
+    res.set_content(json(table.names()).dump(), "application/json");
+  });
+
+  const int port = server.bind_to_any_port("127.0.0.1");
+  if (port <= 0) {
+    std::cerr << "cannot listen on 127.0.0.1\n";
+    return 1;
+  }
+  std::thread watcher([&server] {
+    std::string line;
+    while (std::getline(std::cin, line)) {
+    }
+    server.stop();
+  });
+  std::cout << port << ' ' << token << std::endl;
+  server.listen_after_bind();
+  watcher.join();
+  return 0;
+}
