@@ -309,7 +309,7 @@ update_config shipped_update_config(const std::string& product_name, const std::
   config.product_name = product_name;
   std::error_code ec;
   fs::path self = fs::read_symlink("/proc/self/exe", ec);
-  if (!ec) {
+  if (!ec && fs::is_regular_file(self.parent_path() / bundle_marker, ec)) {
     config.install_dir = self.parent_path();
     config.executable = self.filename();
   }
@@ -485,6 +485,9 @@ status verify_minisign(const std::string& pubkey_base64, const std::string& sign
 status install_bundle(const fs::path& package, const fs::path& install_dir, const fs::path& executable) {
   if (install_dir.empty() || !install_dir.is_absolute()) return fail("the install folder is unknown");
   if (executable.empty() || executable.is_absolute()) return fail("the program to start is unknown");
+  std::error_code ec;
+  if (fs::exists(install_dir, ec) && !fs::is_regular_file(install_dir / bundle_marker, ec))
+    return fail("refusing to replace " + install_dir.string() + ": it is not an application bundle");
   auto work = make_work_dir(install_dir);
   if (!work) return fail(work.error_text());
   const fs::path staging = work.value() / "app";
@@ -501,6 +504,7 @@ status install_bundle(const fs::path& package, const fs::path& install_dir, cons
   const fs::path program = staging / executable;
   if (access(program.c_str(), X_OK) != 0 || !fs::is_regular_file(program))
     return failed("the update holds no program " + executable.string());
+  if (!fs::is_regular_file(staging / bundle_marker, ec)) return failed("the update is not an application bundle");
   if (chmod(staging.c_str(), mode) != 0) return failed("cannot set the mode of " + staging.string());
 
   // One atomic exchange: the running application sees either the old folder or the new one.
@@ -565,6 +569,8 @@ bool updater::check() {
 status updater::run_check() {
   // Without a usable key nothing could be verified: fail before offering anything.
   if (auto key = parse_public_key(m_config.pubkey_base64); !key) return fail(key.error_text());
+  if (m_bundle_install && m_config.install_dir.empty())
+    return fail("this installation is not updated by the application");
   auto url = expand_endpoint(m_config);
   if (!url) return fail(url.error_text());
 

@@ -35,7 +35,8 @@ struct update_config {
 };
 
 // The shipped settings: endpoint on the configured update host, the embedded public key, this
-// platform, and the directory of the running program.
+// platform, and the directory of the running program when it is a bundle folder (else empty:
+// such an installation is updated by its package manager, not by the application).
 update_config shipped_update_config(const std::string& product_name, const std::string& version);
 
 struct update_release {
@@ -67,6 +68,10 @@ result<update_release> parse_manifest(const std::string& text, const std::string
 status verify_minisign(const std::string& pubkey_base64, const std::string& signature_base64,
                        const std::filesystem::path& file);
 
+// A folder holding this file is an application bundle: the only kind of folder an update replaces
+// whole. Every release bundle carries it at its root.
+inline constexpr const char* bundle_marker = ".app-bundle";
+
 // Linux bundle install: unpacks a .tar.gz of the application directory next to install_dir and
 // swaps it in with one rename. On failure the installed directory is left as it was.
 status install_bundle(const std::filesystem::path& package, const std::filesystem::path& install_dir,
@@ -93,7 +98,10 @@ class updater {
 
   void set_ask(ask_fn fn) { m_ask = std::move(fn); }
   void set_status(status_fn fn) { m_status = std::move(fn); }
-  void set_install(install_fn fn) { m_install = std::move(fn); }
+  void set_install(install_fn fn) {
+    m_install = std::move(fn);
+    m_bundle_install = false;
+  }
   void set_relaunch(relaunch_fn fn) { m_relaunch = std::move(fn); }
   void set_exit(exit_fn fn) { m_exit = std::move(fn); }
 
@@ -113,6 +121,7 @@ class updater {
   install_fn m_install;
   relaunch_fn m_relaunch;
   exit_fn m_exit;
+  bool m_bundle_install = true;
   std::mutex m_running;
 };
 

@@ -142,6 +142,7 @@ const std::string new_program = "#!/bin/sh\necho relaunched > \"$(dirname \"$0\"
 
 std::string good_bundle() {
   return make_bundle({{"./", "", 0755, AE_IFDIR},
+                      {"./.app-bundle", ""},
                       {"./varno", new_program, 0755},
                       {"./data/", "", 0755, AE_IFDIR},
                       {"./data/new.txt", "new release"},
@@ -259,6 +260,7 @@ class updater_flow : public ::testing::Test {
     m_install = m_root / "app";
     write_text(m_install / "varno", "#!/bin/sh\nexit 0\n", fs::perms::owner_all);
     write_text(m_install / "old-only.txt", "old release");
+    write_text(m_install / bundle_marker, "");
     fs::permissions(m_install, fs::perms(0755));
   }
   void TearDown() override { fs::remove_all(m_root); }
@@ -485,6 +487,7 @@ TEST_F(updater_flow, verified_update_installs_and_relaunches) {
     fs::remove_all(m_install);
     write_text(m_install / "varno", "#!/bin/sh\nexit 0\n", fs::perms::owner_all);
     write_text(m_install / "old-only.txt", "old release");
+    write_text(m_install / bundle_marker, "");
     fs::permissions(m_install, fs::perms(0755));
   }
 }
@@ -534,12 +537,14 @@ TEST_F(updater_flow, nothing_unverified_is_installed) {
        },
        "non-HTTPS"},
       {"signed bundle escaping its folder",
-       [&] { offer_bundle(make_bundle({{"./varno", new_program, 0755}, {"../escaped", "x"}})); }, "leaves its folder"},
+       [&] { offer_bundle(make_bundle({{"./.app-bundle", ""}, {"./varno", new_program, 0755}, {"../escaped", "x"}})); }, "leaves its folder"},
       {"signed bundle with an absolute path",
-       [&] { offer_bundle(make_bundle({{"./varno", new_program, 0755}, {"/tmp/varno-absolute", "x"}})); },
+       [&] { offer_bundle(make_bundle({{"./.app-bundle", ""}, {"./varno", new_program, 0755}, {"/tmp/varno-absolute", "x"}})); },
        "absolute"},
-      {"signed bundle without the program", [&] { offer_bundle(make_bundle({{"./data/new.txt", "x"}})); },
-       "no program"},
+      {"signed bundle without the program",
+       [&] { offer_bundle(make_bundle({{"./.app-bundle", ""}, {"./data/new.txt", "x"}})); }, "no program"},
+      {"signed bundle without the bundle mark", [&] { offer_bundle(make_bundle({{"./varno", new_program, 0755}})); },
+       "not an application bundle"},
       {"signed bundle that is no archive", [&] { offer_bundle("just some bytes"); }, "update"},
   };
   for (const auto& r : rows) {
@@ -625,7 +630,7 @@ TEST_F(updater_flow, no_content_answer_means_up_to_date) {
   EXPECT_TRUE(got.questions.empty());
 }
 
-TEST(update_install, fresh_folder_and_bad_arguments) {
+TEST(update_install, only_bundle_folders_are_replaced) {
   auto root = make_temp_dir();
   const auto package = root / "p.tar.gz";
   write_text(package, good_bundle());
@@ -633,7 +638,28 @@ TEST(update_install, fresh_folder_and_bad_arguments) {
   EXPECT_EQ(read_text(root / "app/data/new.txt"), "new release");
   EXPECT_FALSE(install_bundle(package, "relative/app", "varno"));
   EXPECT_FALSE(install_bundle(package, root / "app", "/bin/sh"));
+  // A shared folder such as a bin directory is never swapped out.
+  write_text(root / "bin/other-program", "keep");
+  auto refused = install_bundle(package, root / "bin", "varno");
+  ASSERT_FALSE(refused);
+  EXPECT_NE(refused.error_text().find("not an application bundle"), std::string::npos);
+  EXPECT_EQ(read_text(root / "bin/other-program"), "keep");
   fs::remove_all(root);
+}
+
+TEST(update_config, a_program_outside_a_bundle_folder_is_not_updated_by_itself) {
+  ASSERT_GE(sodium_init(), 0);
+  auto c = shipped_update_config("VARNO", "2.0.0");
+  EXPECT_EQ(c.current_version, "2.0.0");
+  EXPECT_EQ(c.target, "linux");
+  EXPECT_TRUE(c.install_dir.empty());  // the test binary's folder holds no bundle mark
+  c.pubkey_base64 = signing_key().public_file_base64();
+  updater u(c);
+  std::vector<std::string> statuses;
+  u.set_status([&](const std::string& s, const std::string& e) { statuses.push_back(s + ":" + e); });
+  u.set_ask([](const std::string&, const std::string&) { return true; });
+  u.check();
+  EXPECT_EQ(statuses, std::vector<std::string>{"ERROR:this installation is not updated by the application"});
 }
 
 }  // namespace
