@@ -159,14 +159,19 @@ result<json> exists(const fs_scope& scope, const json& a) {
   return json(fs::exists(p.value(), ec));
 }
 
-result<std::string> read_all(const fs::path& path, const std::string& text) {
+// Reads the whole file into `Bytes` (std::string for text, a byte vector for binary answers).
+template <class Bytes>
+result<Bytes> read_all(const fs::path& path, const std::string& text) {
   std::error_code ec;
   if (!fs::exists(path, ec)) return fail("failed to read file " + text + ": the file does not exist");
   if (fs::is_directory(path, ec)) return fail("failed to read file " + text + ": it is a folder");
+  auto size = fs::file_size(path, ec);
+  if (ec) return fail("failed to read file " + text + ": " + describe(ec));
   std::ifstream in(path, std::ios::binary);
   if (!in) return fail("failed to read file " + text + ": it cannot be opened");
-  std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return fail("failed to read file " + text + ": read error");
+  Bytes data(size, 0);
+  in.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(size));
+  if (in.gcount() != static_cast<std::streamsize>(size)) return fail("failed to read file " + text + ": read error");
   return data;
 }
 
@@ -185,7 +190,7 @@ result<json> read_text_file(const fs_scope& scope, const json& a) {
   const auto& text = a["path"].get_ref<const std::string&>();
   auto p = scope.check(text);
   if (!p) return fail(p.error_text());
-  auto data = read_all(p.value(), text);
+  auto data = read_all<std::string>(p.value(), text);
   if (!data) return fail(data.error_text());
   json value(std::move(data).value());
   try {
@@ -209,10 +214,9 @@ result<json> read_file(const fs_scope& scope, const json& a) {
   const auto& text = a["path"].get_ref<const std::string&>();
   auto p = scope.check(text);
   if (!p) return fail(p.error_text());
-  auto data = read_all(p.value(), text);
+  auto data = read_all<std::vector<std::uint8_t>>(p.value(), text);
   if (!data) return fail(data.error_text());
-  const std::string& s = data.value();
-  return json::binary(std::vector<std::uint8_t>(s.begin(), s.end()));
+  return json::binary(std::move(data).value());
 }
 
 result<json> write_file(const fs_scope& scope, const json& a) {

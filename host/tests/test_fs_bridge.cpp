@@ -69,6 +69,8 @@ TEST_F(FsBridge, HostilePathsAreRefusedForEveryOperation) {
       "",
       "relative/file.txt",
       "./file.txt",
+      "~/file.txt",
+      "C:\\Users\\guru\\file.txt",
       (outside / "secret.txt").string(),
       a + "/../../outside/secret.txt",
       a + "/content/../../../outside/secret.txt",
