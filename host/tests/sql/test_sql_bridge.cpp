@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "bridge_support.h"
+#include "log.h"
 #include "migrations.h"
 #include "sql_bridge.h"
 
@@ -505,6 +506,27 @@ TEST_F(sql_bridge_test, statements_run_one_at_a_time_in_arrival_order_off_the_ca
   auto rows = run.ok("SELECT n FROM seq ORDER BY rowid");
   ASSERT_EQ(rows.size(), static_cast<std::size_t>(calls));
   for (int i = 0; i < calls; ++i) EXPECT_EQ(rows[i]["n"], i);
+}
+
+TEST_F(sql_bridge_test, each_statement_writes_one_log_line_without_its_values) {
+  app_run run(m_folder.path());
+  ASSERT_TRUE(run.load().ok());
+  std::mutex mutex;
+  std::vector<std::string> lines;
+  shell::log().set_page_sink([&](const std::string& line, shell::log_level) {
+    std::lock_guard lock(mutex);
+    if (line.find("[sql]") != std::string::npos) lines.push_back(line);
+  });
+  ASSERT_TRUE(run.execute("INSERT INTO classes\n  VALUES ($1, 'Rahasia', 'null', 1, 1, true, 'd')", {"k1"}).ok());
+  ASSERT_TRUE(run.select("SELECT id FROM classes").ok());
+  shell::log().set_page_sink(nullptr);
+
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_TRUE(std::regex_search(lines[0], std::regex(R"(\[sql\]\[INFO\] INSERT INTO classes VALUES \(\$1, 'Rahasia', 'null', 1, 1, true, 'd'\) \| rows affected: 1, rows returned: 0, elapsed: \d+\.\d{3}ms$)")))
+      << lines[0];
+  EXPECT_EQ(lines[0].find("k1"), std::string::npos);
+  EXPECT_TRUE(std::regex_search(lines[1], std::regex(R"(\[sql\]\[INFO\] SELECT id FROM classes \| rows affected: 0, rows returned: 1, elapsed: )")))
+      << lines[1];
 }
 
 }  // namespace
