@@ -7,7 +7,7 @@ export type RootSearch = { is_navbar_hide?: boolean };
 
 export const rootRoute = createRootRoute({
   validateSearch: searchValidator<RootSearch>("__root__", { is_navbar_hide: isBoolean }),
-  search: { middlewares: [carrySearch<RootSearch>(["is_navbar_hide"])] },
+  search: { middlewares: [carrySearch<RootSearch>(["is_navbar_hide"], { outermost: true })] },
   component: RootScreen,
   errorComponent: RouteError,
 });

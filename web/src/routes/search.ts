@@ -35,29 +35,45 @@ export function searchValidator<T extends Record<string, unknown>>(routeId: stri
         continue;
       }
       console.error(`Invalid search parameter "${key}" for ${routeId}:`, raw[key]);
+      // Set even when undefined, so the misfit raw value does not show through.
       const before = shownMatches().find((m) => m.routeId === routeId)?.search as Record<string, unknown> | undefined;
-      if (before?.[key] !== undefined) out[key] = before[key];
+      out[key] = before?.[key];
     }
     return out as Partial<T>;
   };
 }
 
+// Markers that survive the router's spreads of a search object (enumerable symbols are
+// copied by spreads but never written into a URL).
 const CARRIED = Symbol("carried");
-type Carried = Record<string, unknown> & { [CARRIED]?: true };
+const PASSED = Symbol("passed");
+type Marked = Record<string | symbol, unknown>;
+
+const unmarked = (search: Marked) => {
+  const copy: Marked = { ...search };
+  delete copy[CARRIED];
+  delete copy[PASSED];
+  return copy;
+};
 
 /**
  * Carry-over of search parameters. A navigation that names search parameters gets exactly
  * those. One that names none keeps what the matched routes pass on, from the root down:
- * each route passes on only `keys` of what reaches it.
+ * each route passes on only `keys` of what reaches it. A navigation that keeps the current
+ * search (`search: true`, as the router does to settle a location) keeps all of it.
+ * The root's middleware is the outermost one and removes the markers.
  */
-export function carrySearch<T extends Record<string, unknown>>(keys: Array<keyof T & string>): SearchMiddleware<T> {
+export function carrySearch<T extends Record<string, unknown>>(keys: Array<keyof T & string>, options: { outermost?: boolean } = {}): SearchMiddleware<T> {
   return ({ search, next }) => {
-    const from = search as Record<string, unknown>;
-    const passed: Record<string, unknown> = {};
+    const from = search as Marked;
+    const token = {};
+    const passed: Marked = { [PASSED]: token };
     for (const key of keys) if (from[key] !== undefined) passed[key] = from[key];
-    const result = next(passed as unknown as T) as Carried;
-    if (result[CARRIED] || Object.keys(result).length > 0) return result as unknown as T;
-    Object.defineProperty(passed, CARRIED, { value: true, enumerable: false });
-    return passed as unknown as T;
+    const result = next(passed as unknown as T) as Marked;
+    let out: Marked;
+    if (result[PASSED] === token) out = { ...from, ...unmarked(result) };
+    else if (result[CARRIED] || Object.keys(result).length > 0) out = result;
+    else out = { ...passed, [CARRIED]: true };
+    return (options.outermost ? unmarked(out) : out) as unknown as T;
   };
 }

@@ -8,7 +8,8 @@ export function useSplashHandOver() {
   useEffect(() => {
     // The cleanup clears the timer, so a remount (StrictMode) still sends it only once.
     const timer = window.setTimeout(() => {
-      // Neither awaited nor checked: the host closes this window.
+      // Neither awaited nor checked: the host closes this window, and shows the main window
+      // also when this call fails or the splash window is closed by hand.
       Promise.resolve()
         .then(() => invoke("close_splashscreen", {}))
         .catch(() => undefined);
@@ -19,5 +20,11 @@ export function useSplashHandOver() {
 
 export function SplashScreen() {
   useSplashHandOver();
-  return <div className="h-screen w-screen bg-main-bg" />;
+  return (
+    <div
+      className="h-screen w-screen bg-no-repeat"
+      style={{ backgroundImage: "url(/images/splash-varno.png)", backgroundPosition: "left top", backgroundSize: "auto" }}
+      data-testid="splash"
+    />
+  );
 }
