@@ -1,0 +1,173 @@
+#include "unzip.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <system_error>
+#include <vector>
+
+#include "utf8.h"
+#include "zip_reader.h"
+
+namespace varno {
+
+namespace {
+
+constexpr uint16_t cp437_high[128] = {
+    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7, 0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE,
+    0x00EC, 0x00C4, 0x00C5, 0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9, 0x00FF, 0x00D6,
+    0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192, 0x00E1, 0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1, 0x00AA,
+    0x00BA, 0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB, 0x2591, 0x2592, 0x2593, 0x2502,
+    0x2524, 0x2561, 0x2562, 0x2556, 0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510, 0x2514,
+    0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F, 0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550,
+    0x256C, 0x2567, 0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B, 0x256A, 0x2518, 0x250C,
+    0x2588, 0x2584, 0x258C, 0x2590, 0x2580, 0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4,
+    0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229, 0x2261, 0x00B1, 0x2265, 0x2264, 0x2320,
+    0x2321, 0x00F7, 0x2248, 0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
+};
+
+void append_utf8(std::string& out, uint32_t cp) {
+  if (cp < 0x80) {
+    out.push_back(static_cast<char>(cp));
+  } else if (cp < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  }
+}
+
+struct fd_guard {
+  int fd = -1;
+  explicit fd_guard(int f) : fd(f) {}
+  fd_guard(const fd_guard&) = delete;
+  fd_guard& operator=(const fd_guard&) = delete;
+  ~fd_guard() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+std::vector<std::string> split(std::string_view path) {
+  std::vector<std::string> parts;
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t end = path.find('/', start);
+    if (end == std::string_view::npos) end = path.size();
+    parts.emplace_back(path.substr(start, end - start));
+    start = end + 1;
+  }
+  return parts;
+}
+
+// Opens (creating where missing) the folder `parts` below `root`, refusing any part that is a link.
+std::optional<int> open_folder(int root, const std::vector<std::string>& parts, size_t count) {
+  int dir = ::dup(root);
+  if (dir < 0) return std::nullopt;
+  for (size_t i = 0; i < count; ++i) {
+    const char* part = parts[i].c_str();
+    if (::mkdirat(dir, part, 0777) != 0 && errno != EEXIST) {
+      ::close(dir);
+      return std::nullopt;
+    }
+    int next = ::openat(dir, part, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    ::close(dir);
+    if (next < 0) return std::nullopt;
+    dir = next;
+  }
+  return dir;
+}
+
+bool write_entry(const zip_reader& archive, size_t index, int folder, const std::string& leaf) {
+  if (!archive.readable(index)) return false;
+  // O_NOFOLLOW: an existing link in place of the file is refused, not written through.
+  // O_NONBLOCK: a FIFO there fails instead of blocking the window thread.
+  int fd = ::openat(folder, leaf.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  fd_guard guard(fd);
+  struct stat target;
+  if (::fstat(fd, &target) != 0 || !S_ISREG(target.st_mode)) return false;
+  return archive.copy(index, fd);
+}
+
+bool extract(const std::string& zip_path, const std::string& out_path) {
+  struct stat st;
+  if (::stat(zip_path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size == 0) return false;
+  auto archive = zip_reader::open(zip_path);
+  if (!archive) return false;
+
+  std::optional<fd_guard> root;
+  for (size_t index = 0; index < archive->size(); ++index) {
+    auto raw = archive->raw_name(index);
+    if (!raw) return false;
+    std::string name = decode_entry_name(*raw);
+    bool folder = !name.empty() && name.back() == '/';
+    std::string safe = safe_entry_name(name);
+    if (!folder && safe.empty()) return false;  // would name the target folder itself
+
+    if (!root) {
+      std::error_code ec;
+      std::filesystem::create_directories(out_path, ec);
+      int fd = ::open(out_path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      if (fd < 0) return false;
+      root.emplace(fd);
+    }
+    std::vector<std::string> parts = safe.empty() ? std::vector<std::string>{} : split(safe);
+    size_t folders = folder ? parts.size() : parts.size() - 1;
+    auto dir = open_folder(root->fd, parts, folders);
+    if (!dir) return false;
+    fd_guard dir_guard(*dir);
+    if (!folder && !write_entry(*archive, index, *dir, parts.back())) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string decode_entry_name(std::string_view raw) {
+  if (valid_utf8(raw)) return std::string(raw);
+  std::string out;
+  out.reserve(raw.size() * 2);
+  for (char ch : raw) {
+    auto c = static_cast<unsigned char>(ch);
+    append_utf8(out, c < 0x80 ? c : cp437_high[c - 0x80]);
+  }
+  return out;
+}
+
+std::string safe_entry_name(std::string_view name) {
+  name = name.substr(0, name.find('\0'));
+  std::string path(name);
+  for (char& c : path)
+    if (c == '\\') c = '/';
+  std::vector<std::string> parts = split(path);
+  size_t skip = 0;
+  if (path.size() >= 2 && path[0] == '/' && path[1] == '/') {
+    skip = 4;  // "//server/share/...": the share prefix goes with the root
+  } else if (parts[0].size() >= 2 && parts[0][1] == ':' && std::isalpha(static_cast<unsigned char>(parts[0][0]))) {
+    parts[0].erase(0, 2);  // drive prefix "C:"
+  }
+  std::string safe;
+  for (size_t i = skip; i < parts.size(); ++i) {
+    const std::string& part = parts[i];
+    if (part.empty() || part == "." || part == "..") continue;
+    if (!safe.empty()) safe += '/';
+    safe += part;
+  }
+  return safe;
+}
+
+shell::status extract_zip_to_target_dir(const std::string& zip_path, const std::string& out_path) {
+  if (!extract(zip_path, out_path)) return shell::fail("Error can't extract");
+  return {};
+}
+
+}  // namespace varno

@@ -1,0 +1,384 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <ctime>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <set>
+
+#include "archive_fixtures.h"
+#include "unzip.h"
+#include "zip.h"
+
+using namespace varno;
+using namespace varno::testing;
+using nlohmann::json;
+
+namespace {
+
+const std::string cant_extract = "Error can't extract";
+const std::string zip_failed = "Failed to zip folders: ";
+
+// Python's zipfile reads the archive; `option` is a folder to write every entry out to, or "--names".
+json inspect(const fs::path& archive, const std::string& option = {}) {
+  std::string python = fs::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
+  std::string cmd = python + " '" VARNO_ZIP_INSPECT "' '" + archive.string() + "'";
+  if (!option.empty()) cmd += " '" + option + "'";
+  FILE* p = ::popen(cmd.c_str(), "r");
+  std::string out;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  int rc = ::pclose(p);
+  EXPECT_EQ(rc, 0) << out;
+  return rc == 0 ? json::parse(out) : json{};
+}
+
+std::vector<std::string> names(const json& info) {
+  std::vector<std::string> out;
+  for (const auto& e : info["entries"]) out.push_back(e["name"]);
+  return out;
+}
+
+// Every file below `root` with its content, keyed by "/"-separated relative path.
+std::map<std::string, std::string> tree(const fs::path& root) {
+  std::map<std::string, std::string> out;
+  for (const auto& e : fs::recursive_directory_iterator(root))
+    if (e.is_regular_file()) out[fs::relative(e.path(), root).generic_string()] = read_file(e.path());
+  return out;
+}
+
+// The names the file system gives, depth first: the order the archive must keep.
+void listing_order(const fs::path& dir, const std::string& prefix, std::vector<std::string>& out) {
+  for (const auto& e : fs::directory_iterator(dir)) {
+    std::string name = prefix + e.path().filename().string();
+    if (e.is_regular_file()) out.push_back(name);
+    else if (e.is_directory()) listing_order(e.path(), name + "/", out);
+  }
+}
+
+std::string mixed_data(size_t size, unsigned seed) {
+  std::string s;
+  s.reserve(size);
+  uint32_t x = seed * 2654435761u + 1;
+  while (s.size() < size) {
+    x = x * 1103515245u + 12345u;
+    if ((x >> 16) % 3 == 0) s += "kelas pembelajaran bab " + std::to_string(s.size() % 977) + "\n";
+    else s.push_back(static_cast<char>(x >> 24));
+  }
+  s.resize(size);
+  return s;
+}
+
+class archive_test : public ::testing::Test {
+ protected:
+  temp_dir m_dir;
+  fs::path base() const { return m_dir / "Docs"; }
+  fs::path archive() const { return m_dir / "out.zip"; }
+
+  // Docs/backup with a nested file, an empty file, an empty folder, a non-ASCII name and one large file.
+  void make_backup_tree() {
+    write_file(base() / "backup/backup.json", R"({"class_info":{}})");
+    write_file(base() / "backup/content/a/x.mp4", mixed_data(200000, 1));
+    write_file(base() / "backup/content/kosong.txt", "");
+    write_file(base() / "backup/content/café ü.png", mixed_data(5000, 2));
+    write_file(base() / "backup/content/big.bin", mixed_data(3'500'000, 3));
+    fs::create_directories(base() / "backup/content/empty");
+  }
+
+  std::string pack(const std::vector<std::string>& folders, const std::string& base_path) {
+    auto r = zip_folders(folders, archive().string(), base_path);
+    EXPECT_TRUE(r.ok()) << (r.ok() ? "" : r.error_text());
+    if (!r.ok()) return "";
+    EXPECT_EQ(r.value(), archive().string());
+    return r.value();
+  }
+
+  shell::status extract_built(const std::vector<zip_entry>& entries, const fs::path& out) {
+    write_file(m_dir / "in.zip", build_zip(entries));
+    return extract_zip_to_target_dir((m_dir / "in.zip").string(), out.string());
+  }
+};
+
+TEST_F(archive_test, packed_entries_read_back_with_an_independent_reader) {
+  make_backup_tree();
+  std::time_t before = std::time(nullptr);
+  pack({(base() / "backup").string()}, base().string() + "/");
+  std::time_t after = std::time(nullptr);
+
+  json info = inspect(archive(), (m_dir / "py").string());
+  EXPECT_TRUE(info["bad"].is_null());
+  EXPECT_EQ(info["comment"], "");
+
+  std::vector<std::string> expected;
+  listing_order(base() / "backup", "backup/", expected);
+  EXPECT_EQ(names(info), expected);  // file-system order, no folder entries
+  EXPECT_EQ(tree(m_dir / "py"), tree(base()));
+
+  // One UTC time for every entry, within the packing (DOS times hold even seconds).
+  auto dos = [](std::time_t t) {
+    std::tm u{};
+    gmtime_r(&t, &u);
+    return json::array({u.tm_year + 1900, u.tm_mon + 1, u.tm_mday, u.tm_hour, u.tm_min, u.tm_sec / 2 * 2});
+  };
+  json first = info["entries"][0]["date_time"];
+  EXPECT_TRUE(first >= dos(before) && first <= dos(after)) << first;
+
+  for (const auto& e : info["entries"]) {
+    SCOPED_TRACE(e["name"].get<std::string>());
+    std::string name = e["name"];
+    bool non_ascii = std::any_of(name.begin(), name.end(), [](char c) { return c & 0x80; });
+    EXPECT_EQ(e["date_time"], first);
+    EXPECT_EQ(e["method"], 8);
+    EXPECT_EQ(e["flags"], non_ascii ? 0x800 : 0);
+    EXPECT_EQ(e["create_system"], 3);
+    EXPECT_EQ(e["create_version"], 46);
+    EXPECT_EQ(e["extract_version"], 20);
+    EXPECT_EQ(e["external"], 0100644u << 16);
+    EXPECT_EQ(e["extra"], "");
+    EXPECT_EQ(e["local_extra"], 0);
+    if (e["size"] < 1000000) {
+      EXPECT_TRUE(e["level6"].get<bool>());  // exactly zlib's level 6
+    }
+  }
+}
+
+TEST_F(archive_test, round_trip_and_re_extraction_overwrites) {
+  make_backup_tree();
+  pack({(base() / "backup").string()}, base().string());
+  fs::path out = m_dir / "restore/deeper";  // missing folders are made
+  ASSERT_TRUE(extract_zip_to_target_dir(archive().string(), out.string()).ok());
+  EXPECT_EQ(tree(out), tree(base()));
+
+  write_file(out / "backup/backup.json", "changed");
+  write_file(out / "backup/own.txt", "stays");
+  ASSERT_TRUE(extract_zip_to_target_dir(archive().string(), out.string()).ok());
+  auto files = tree(out);
+  EXPECT_EQ(files["backup/backup.json"], read_file(base() / "backup/backup.json"));
+  EXPECT_EQ(files["backup/own.txt"], "stays");
+}
+
+TEST_F(archive_test, folder_paths_and_base_path) {
+  write_file(base() / "a/one.txt", "1");
+  write_file(base() / "b/two.txt", "2");
+  write_file(m_dir / "Docs2/backup/three.txt", "3");
+  std::string b = base().string();
+
+  struct row {
+    std::vector<std::string> folders;
+    std::string base;
+    std::vector<std::string> names;
+  };
+  const std::vector<row> rows = {
+      {{}, b, {}},
+      {{b + "/b", b + "/a"}, b, {"b/two.txt", "a/one.txt"}},
+      {{b + "/a", b + "/a"}, b, {"a/one.txt", "a/one.txt"}},
+      {{b + "//a/."}, b + "/./", {"a/one.txt"}},
+      {{b + "/a"}, b + "/a", {"one.txt"}},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.base + " " + std::to_string(r.folders.size()));
+    pack(r.folders, r.base);
+    EXPECT_EQ(names(inspect(archive())), r.names);
+  }
+
+  // The same file twice: unpacking writes it twice and ends with the later entry.
+  ASSERT_TRUE(extract_built({{"a.txt", "first"}, {"a.txt", "second"}}, m_dir / "dup").ok());
+  EXPECT_EQ(read_file(m_dir / "dup/a.txt"), "second");
+}
+
+TEST_F(archive_test, failed_packing_leaves_the_existing_output_alone) {
+  write_file(base() / "backup/x.txt", "x");
+  write_file(archive(), "previous archive");
+  std::string b = base().string();
+  struct row {
+    std::vector<std::string> folders;
+    std::string base;
+  };
+  const std::vector<row> rows = {
+      {{m_dir.path().string() + "/Docs2/backup"}, b},  // a matching start of the text is not enough
+      {{b + "/../Docs/backup"}, b},
+      {{b + "/backup", b + "/missing"}, b},
+      {{b + "/backup/x.txt"}, b},
+      {{"backup"}, b},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.folders.back());
+    auto result = zip_folders(r.folders, archive().string(), r.base);
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error_text().rfind(zip_failed, 0), 0u) << result.error_text();
+    EXPECT_EQ(read_file(archive()), "previous archive");
+  }
+  auto missing_folder = zip_folders({b + "/backup"}, (m_dir / "no/such/out.zip").string(), b);
+  ASSERT_FALSE(missing_folder.ok());
+  EXPECT_EQ(missing_folder.error_text(), zip_failed + "No such file or directory (os error 2)");
+  EXPECT_FALSE(zip_folders({b + "/backup"}, "", b).ok());
+
+  // A name that is not UTF-8 cannot become an entry name.
+  write_file(base() / "backup/bad\xff.txt", "x");
+  auto bad_name = zip_folders({b + "/backup"}, archive().string(), b);
+  ASSERT_FALSE(bad_name.ok());
+  EXPECT_EQ(bad_name.error_text().rfind(zip_failed, 0), 0u);
+  EXPECT_EQ(read_file(archive()), "previous archive");
+  EXPECT_EQ(std::distance(fs::directory_iterator(m_dir.path()), fs::directory_iterator()), 2);  // no temp left
+
+  // Success replaces the old file rather than appending to it.
+  fs::remove(base() / "backup/bad\xff.txt");
+  pack({b + "/backup"}, b);
+  EXPECT_EQ(names(inspect(archive())), std::vector<std::string>{"backup/x.txt"});
+}
+
+TEST_F(archive_test, links_are_followed_without_looping_and_the_output_is_not_packed) {
+  std::string b = base().string();
+  write_file(base() / "backup/real/x.txt", "x");
+  write_file(m_dir / "elsewhere.txt", "linked");
+  fs::create_directory_symlink(base() / "backup", base() / "backup/real/loop");
+  fs::create_symlink(m_dir / "elsewhere.txt", base() / "backup/link.txt");
+  fs::create_symlink(m_dir / "gone", base() / "backup/dangling");
+  // The archive is written into the folder being packed, over an older one.
+  fs::path inside = base() / "backup/real/out.zip";
+  write_file(inside, "old");
+
+  auto r = zip_folders({b + "/backup"}, inside.string(), b);
+  ASSERT_TRUE(r.ok()) << r.error_text();
+  json info = inspect(inside, (m_dir / "py").string());
+  std::vector<std::string> listed = names(info);
+  std::multiset<std::string> got(listed.begin(), listed.end());
+  EXPECT_EQ(got, (std::multiset<std::string>{"backup/real/x.txt", "backup/link.txt"}));
+  EXPECT_EQ(read_file(m_dir / "py/backup/link.txt"), "linked");
+}
+
+TEST(archive_names, safe_names_stay_inside) {
+  const std::vector<std::pair<std::string, std::string>> rows = {
+      {"a/b.txt", "a/b.txt"},
+      {"../../x.txt", "x.txt"},
+      {"/etc/passwd", "etc/passwd"},
+      {"C:/Windows/y.txt", "Windows/y.txt"},
+      {"C:\\Windows\\x", "Windows/x"},
+      {"c:relative.txt", "relative.txt"},
+      {"\\\\server\\share\\z.txt", "z.txt"},
+      {"a\\..\\b", "a/b"},
+      {"a/./b//c/", "a/b/c"},
+      {"..", ""},
+      {"", ""},
+      {std::string("a.txt\0/../../b", 14), "a.txt"},
+  };
+  for (const auto& [name, safe] : rows) EXPECT_EQ(safe_entry_name(name), safe) << name;
+}
+
+TEST(archive_names, names_decode_as_utf8_or_cp437) {
+  EXPECT_EQ(decode_entry_name("plain.txt"), "plain.txt");
+  EXPECT_EQ(decode_entry_name("caf\xc3\xa9.txt"), "café.txt");
+  EXPECT_EQ(decode_entry_name("caf\x82.txt"), "café.txt");
+  EXPECT_EQ(decode_entry_name("\x80\xe1\xb0\xff"), "Çß░\u00a0");
+}
+
+TEST_F(archive_test, hostile_names_never_land_outside) {
+  fs::path out = m_dir / "sandbox/out";
+  std::vector<zip_entry> entries = {
+      {"../../x.txt", "x"},
+      {"/abs/y.txt", "y"},
+      {"C:/Windows/y.txt", "w"},
+      {"win\\dir\\z.txt", "z"},
+      {"a/b/", ""},
+      {"ends-with-backslash\\", "file"},
+      {"a/../c.txt", "c"},
+      {"caf\x82.txt", "cp437", stored},
+      {"\xd0\x9a\xd0\xbb\xd0\xb0\xd1\x81\xd1\x81.txt", "flagged", stored, 0x0800},
+      {"link", "not a link", stored, 0, std::nullopt, 0120777u << 16},  // a symbolic link entry
+  };
+  ASSERT_TRUE(extract_built(entries, out).ok());
+  EXPECT_EQ(tree(out), (std::map<std::string, std::string>{{"x.txt", "x"},
+                                                          {"abs/y.txt", "y"},
+                                                          {"Windows/y.txt", "w"},
+                                                          {"win/dir/z.txt", "z"},
+                                                          {"ends-with-backslash", "file"},
+                                                          {"a/c.txt", "c"},
+                                                          {"café.txt", "cp437"},
+                                                          {"Класс.txt", "flagged"},
+                                                          {"link", "not a link"}}));
+  EXPECT_TRUE(fs::is_directory(out / "a/b"));
+  EXPECT_FALSE(fs::is_symlink(out / "link"));
+  std::vector<fs::path> outside;
+  for (const auto& e : fs::recursive_directory_iterator(m_dir / "sandbox"))
+    if (e.path().string().rfind(out.string(), 0) != 0) outside.push_back(e.path());
+  EXPECT_TRUE(outside.empty());
+}
+
+TEST_F(archive_test, existing_links_in_the_target_are_not_followed) {
+  fs::path out = m_dir / "out", away = m_dir / "away";
+  fs::create_directories(out);
+  write_file(away / "victim.txt", "keep");
+  fs::create_directory_symlink(away, out / "dirlink");
+  fs::create_symlink(away / "victim.txt", out / "filelink");
+
+  for (std::string name : {"dirlink/victim.txt", "filelink", "dirlink/new/x.txt"}) {
+    SCOPED_TRACE(name);
+    auto r = extract_built({{name, "overwritten"}}, out);
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error_text(), cant_extract);
+  }
+  EXPECT_EQ(tree(away), (std::map<std::string, std::string>{{"victim.txt", "keep"}}));
+  EXPECT_TRUE(fs::is_symlink(out / "filelink"));
+}
+
+TEST_F(archive_test, reads_every_supported_method) {
+  std::string data = mixed_data(300000, 7);
+  for (uint16_t m : {stored, deflated, bzip2, zstd}) {
+    SCOPED_TRACE(m);
+    fs::path out = m_dir / ("m" + std::to_string(m));
+    ASSERT_TRUE(extract_built({{"dir/data.bin", data, m}, {"empty.txt", "", m}}, out).ok());
+    EXPECT_EQ(read_file(out / "dir/data.bin"), data);
+    EXPECT_EQ(read_file(out / "empty.txt"), "");
+  }
+}
+
+TEST_F(archive_test, damaged_or_unsupported_archives_are_refused) {
+  std::string data = mixed_data(50000, 9);
+  struct row {
+    std::string what;
+    std::string bytes;
+  };
+  std::string truncated = build_zip({{"a.txt", data}});
+  truncated.erase(100, 200);
+  const std::vector<row> rows = {
+      {"bad crc deflate", build_zip({{"a.txt", data, deflated, 0, 0x12345678}})},
+      {"bad crc stored", build_zip({{"a.txt", data, stored, 0, 0x12345678}})},
+      {"bad crc zstd", build_zip({{"a.txt", data, zstd, 0, 0x12345678}})},
+      {"encrypted", build_zip({{"a.txt", data, stored, 0x0001}})},
+      {"unknown method", build_zip({{"a.txt", data, 7}})},
+      {"file entry naming the target", build_zip({{"../", "", stored}, {"..", "x", stored}})},
+      {"cut data", truncated},
+      {"not a zip", "just some text, not an archive"},
+      {"empty file", ""},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    write_file(m_dir / "bad.zip", r.bytes);
+    auto result = extract_zip_to_target_dir((m_dir / "bad.zip").string(), (m_dir / "out").string());
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error_text(), cant_extract);
+  }
+  // Refused archives that are not archives at all write nothing.
+  EXPECT_FALSE(fs::exists(m_dir / "never"));
+  write_file(m_dir / "text.zip", "plain text");
+  EXPECT_FALSE(extract_zip_to_target_dir((m_dir / "text.zip").string(), (m_dir / "never").string()).ok());
+  EXPECT_FALSE(extract_zip_to_target_dir((m_dir / "missing.zip").string(), (m_dir / "never").string()).ok());
+  EXPECT_FALSE(fs::exists(m_dir / "never"));
+}
+
+TEST_F(archive_test, many_entries_use_the_archive_level_extension) {
+  // More entries than the plain end record can count.
+  for (int d = 0; d < 50; ++d) fs::create_directories(base() / "many" / std::to_string(d));
+  for (int i = 0; i < 66000; ++i) std::ofstream(base() / "many" / std::to_string(i % 50) / std::to_string(i));
+  pack({(base() / "many").string()}, base().string());
+  EXPECT_EQ(inspect(archive(), "--names")["entries"].size(), 66000u);
+  ASSERT_TRUE(extract_zip_to_target_dir(archive().string(), (m_dir / "out").string()).ok());
+  size_t files = 0;
+  for (const auto& e : fs::recursive_directory_iterator(m_dir / "out")) files += e.is_regular_file();
+  EXPECT_EQ(files, 66000u);
+}
+
+}  // namespace
