@@ -1,11 +1,7 @@
 import { createRoute } from "@tanstack/react-router";
 import type { DashboardRoute } from "@/routes/dashboard";
-import { EmptyScreen } from "@/components/layout/EmptyScreen";
+import { HomeMainLayout } from "../layout/home-main.layout";
 
 export function homeRoute(parent: DashboardRoute) {
-  return createRoute({
-    getParentRoute: () => parent,
-    path: "/",
-    component: () => <EmptyScreen breadcrumbs={["Dashboard"]} title="Dashboard" />,
-  });
+  return createRoute({ getParentRoute: () => parent, path: "/", component: () => <HomeMainLayout /> });
 }

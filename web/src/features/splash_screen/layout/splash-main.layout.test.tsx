@@ -8,10 +8,10 @@ import { SPLASH_DURATION_MS, SplashScreen } from "./splash-main.layout";
 const advance = (ms: number) => act(async () => void (await vi.advanceTimersByTimeAsync(ms)));
 
 describe("splash page", () => {
-  let unhandled: ReturnType<typeof vi.fn>;
+  let unhandled: ReturnType<typeof vi.fn<(reason: unknown) => void>>;
   beforeEach(() => {
     vi.useFakeTimers();
-    unhandled = vi.fn();
+    unhandled = vi.fn<(reason: unknown) => void>();
     process.on("unhandledRejection", unhandled);
   });
   afterEach(() => {

@@ -1,0 +1,68 @@
+// @vitest-environment node
+import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
+import type { Database } from "@/shell";
+import { withBridgeServer } from "@/shell/testing/bridge-server";
+import { getDatabase, keyValDB } from "@/shared";
+import { homeAction, homeStore } from "./home.store";
+
+withBridgeServer({ beforeAll, afterAll });
+let db: Database;
+
+beforeAll(async () => {
+  db = await getDatabase();
+});
+beforeEach(async () => {
+  await db.execute("DELETE FROM classes");
+  const records = await keyValDB({ dbName: "user_local_screen_record" });
+  for (const key of ["r1", "r2", "r3"]) await records.delete(key as never);
+  homeAction.reset();
+});
+
+const DEGREE = "e49f1091-50a2-427a-bee0-8f6f3b139ade";
+
+async function addClass(id: string, afterId = "null") {
+  await db.execute("INSERT INTO classes VALUES ($1, $2, $3, 1, 1, true, $4)", [id, `Kelas ${id}`, afterId, DEGREE]);
+}
+
+async function addRecordings(count: number) {
+  const records = await keyValDB({ dbName: "user_local_screen_record" });
+  for (let i = 1; i <= count; i++) {
+    const id = `r${i}`;
+    await records.set(id as never, { id, name: `Rekaman ${i}`, source: `/user-local/rekaman-layar/${id}.mp4`, created_at: i } as never);
+  }
+}
+
+/** The counts as the home page shows them: absent counts read 0. */
+function shown() {
+  const c = homeStore.getState().feature_count;
+  return [c.total_kelas ?? 0, c.total_pelajaran ?? 0, c.total_buku_digital ?? 0, c.total_modul_ajar ?? 0, c.total_rekaman ?? 0];
+}
+
+describe("home counters on the real database", () => {
+  it("shows 0, 0, 0, 0 and the recordings for an empty database", async () => {
+    await addRecordings(3);
+    await homeAction.initializeHomeData(db);
+    expect(shown()).toEqual([0, 0, 0, 0, 3]);
+    // No class means no row: the four database counts are absent, not zero.
+    expect(homeStore.getState().feature_count.total_kelas).toBeUndefined();
+  });
+
+  it("counts classes, courses, books and modules", async () => {
+    await addClass("k1");
+    await addClass("k2", "k1");
+    await db.execute("INSERT INTO courses VALUES ('c1', 'k1', 'IPA', 'null', 1, 1, true)");
+    await db.execute("INSERT INTO books VALUES ('b1', 'k2', 'Buku', '/content/b1.png', '/content/b1.zip', 1, 1, true)");
+    await homeAction.initializeHomeData(db);
+    expect(shown()).toEqual([2, 1, 1, 0, 0]);
+  });
+
+  it("follows a change on the next load", async () => {
+    await addClass("k1");
+    await homeAction.initializeHomeData(db);
+    expect(shown()[0]).toBe(1);
+    await db.execute("DELETE FROM classes");
+    await addRecordings(1);
+    await homeAction.initializeHomeData(db);
+    expect(shown()).toEqual([0, 0, 0, 0, 1]);
+  });
+});
