@@ -1,5 +1,6 @@
 import { getDatabase } from "@/shared";
 import { logError, type Database } from "@/shell";
+import { homeAction } from "@/features/home";
 
 /**
  * The dashboard's loads, run together with one fresh handle before any dashboard page
@@ -7,7 +8,7 @@ import { logError, type Database } from "@/shell";
  * Each feature adds its action here when it lands.
  */
 export type DashboardLoad = (db: Database) => Promise<unknown>;
-export const dashboardLoads: DashboardLoad[] = [];
+export const dashboardLoads: DashboardLoad[] = [homeAction.initializeHomeData];
 
 export async function runDashboardLoads(loads: ReadonlyArray<DashboardLoad> = dashboardLoads): Promise<void> {
   const db = await getDatabase();
