@@ -382,7 +382,7 @@ export const DocumentIcon = createIcon("DocumentIcon", [
   cap(8.4, 16, 12.4, 16),
 ]);
 
-export const RefreshIcon = createIcon("RefreshIcon", [arc(12, 12, 7.6, 45, 305), arcArrow(12, 12, 7.6, 305, 3)]);
+export const RefreshIcon = createIcon("RefreshIcon", [arc(12, 12, 7.4, 50, 300), arcArrow(12, 12, 7.4, 300, 3.8)]);
 
 export const InfoIcon = createIcon("InfoIcon", [ring(12, 12, 9), cap(12, 11, 12, 16.6, 2), circle(12, 7.7, 1.25)]);
 
