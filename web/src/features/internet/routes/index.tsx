@@ -1,11 +1,7 @@
 import { createRoute } from "@tanstack/react-router";
 import type { DashboardRoute } from "@/routes/dashboard";
-import { EmptyScreen } from "@/components/layout/EmptyScreen";
+import { InternetMainLayout } from "../layout/internet-main.layout";
 
 export function internetRoute(parent: DashboardRoute) {
-  return createRoute({
-    getParentRoute: () => parent,
-    path: "internet",
-    component: () => <EmptyScreen breadcrumbs={["Dashboard", "Internet"]} title="Internet" />,
-  });
+  return createRoute({ getParentRoute: () => parent, path: "internet", component: InternetMainLayout });
 }
