@@ -495,6 +495,12 @@ result<json> sql_bridge::transaction(const std::optional<std::string>& db, const
                                std::to_string(statements.size()) + ": " + ran.error_text());
       return fail(ran.error_text());
     }
+    if (sqlite3_get_autocommit(conn.db)) {
+      // A COMMIT or ROLLBACK among the statements ended the transaction: what ran so far cannot be undone.
+      log_warn(log_target, "transaction ended early by statement " + std::to_string(i + 1));
+      return fail("statement " + std::to_string(i + 1) +
+                  " ended the transaction early: leave BEGIN, COMMIT and ROLLBACK out of a transaction's statements");
+    }
     answers.push_back(execute_answer(ran.value()));
   }
   if (auto ok = exec(conn.db, nested ? "RELEASE bridge_transaction" : "COMMIT"); !ok) {

@@ -17,12 +17,11 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "commands.h"
 #include "result.h"
-
-struct sqlite3;
 
 namespace varno::shell {
 

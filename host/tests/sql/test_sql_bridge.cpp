@@ -386,6 +386,9 @@ TEST_F(sql_bridge_test, transaction_is_all_or_nothing) {
   EXPECT_EQ(run.count("classes"), 1);
   EXPECT_EQ(run.count("courses"), 0);
   EXPECT_EQ(run.transaction(json::array()).value(), json::array());
+  EXPECT_EQ(error_of(run.transaction(json::array({{{"query", "UPDATE classes SET updated_at = 6"}}, {{"query", "COMMIT"}}}))),
+            "statement 2 ended the transaction early: leave BEGIN, COMMIT and ROLLBACK out of a transaction's statements");
+  EXPECT_TRUE(run.execute("SELECT 1").ok());  // the connection is usable afterwards
 
   // Inside a transaction the page began, a failed one undoes only its own statements.
   ASSERT_TRUE(run.execute("BEGIN TRANSACTION;").ok());
