@@ -4,16 +4,23 @@
 
 namespace varno {
 
-const char* const content_security_policy =
-    "default-src asset: script-src blob: data: filesystem: ws: wss: http: https: app: 'unsafe-eval' "
-    "'unsafe-inline' 'self' img-src: 'self'";
+// Only what the pages need: no remote sources, no eval. Scripts and styles come from the app; files
+// from the asset protocol; media also from the loopback endpoint; binary bridge calls from ipc.
+std::string content_security_policy(const std::string& media_origin) {
+  const std::string media = media_origin.empty() ? "" : " " + media_origin;
+  return "default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline' asset://localhost; "
+         "img-src 'self' asset://localhost data: blob:; media-src 'self' asset://localhost" + media + " blob:; "
+         "font-src 'self' data:; connect-src 'self' ipc://localhost asset://localhost" + media + " blob:; "
+         "frame-src 'self' asset://localhost; worker-src 'self' blob:; object-src 'none'; base-uri 'self'; "
+         "form-action 'none'";
+}
 
-shell::app_config make_app_config(const std::filesystem::path& app_data) {
+shell::app_config make_app_config(const std::filesystem::path& app_data, const std::string& media_origin) {
   shell::app_config c;
   c.product_name = product_name;
   c.version = app_version;
   c.identifier = app_identifier;
-  c.csp = content_security_policy;
+  c.csp = content_security_policy(media_origin);
   c.asset_scope = {app_data};
   c.windows = {
       {.label = "main", .url = "index.html", .title = "V ARNO", .width = 800, .height = 600, .visible = false,

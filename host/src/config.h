@@ -13,8 +13,9 @@ inline constexpr const char* app_version = VARNO_VERSION;
 // Names the application data folder ($XDG_DATA_HOME/<identifier>).
 inline constexpr const char* app_identifier = "id.varno.desktop";
 
-extern const char* const content_security_policy;
+// The pages' content security policy; `media_origin` is the loopback media endpoint of this run.
+std::string content_security_policy(const std::string& media_origin);
 
-shell::app_config make_app_config(const std::filesystem::path& app_data);
+shell::app_config make_app_config(const std::filesystem::path& app_data, const std::string& media_origin);
 
 }  // namespace varno

@@ -45,9 +45,15 @@ int main(int argc, char** argv) {
   shell::command_table commands;
   app_windows windows;
 
+  shell::media_server media({app_data}, "app://localhost");
+  const bool media_up = media.start();
+  const std::string media_origin = media_up ? "http://127.0.0.1:" + std::to_string(media.port()) : "";
+  auto config = varno::make_app_config(app_data, media_origin);
+  if (media_up) config.media_base = media.base_url();
+
   // 1. the local asset server
   shell::asset_lookup assets(shell::embedded_assets());
-  shell::asset_server server(assets, varno::content_security_policy);
+  shell::asset_server server(assets, config.csp);
   server.start(*port);
   // 2. SQL, 3. log, 4. store bridges, 5. the own commands
   varno::register_host_bridges(commands, app_data);
@@ -57,9 +63,6 @@ int main(int argc, char** argv) {
   if (auto s = shell::log().prepare(app_data / "logs", std::string(varno::product_name) + ".log"); !s)
     return fail_start(s.error_text());
 
-  shell::media_server media({app_data}, "app://localhost");
-  auto config = varno::make_app_config(app_data);
-  if (media.start()) config.media_base = media.base_url();
 #ifdef VARNO_AUTOMATION
   config.automation = true;
 #endif

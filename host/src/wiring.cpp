@@ -5,7 +5,10 @@
 
 #include "config.h"
 #include "fs_bridge.h"
+#include "migrations.h"
 #include "paths.h"
+#include "sql_bridge.h"
+#include "store_bridge.h"
 #include "updater.h"
 
 namespace varno {
@@ -16,6 +19,8 @@ std::optional<shell::fs_scope> file_scope;
 }  // namespace
 
 void register_host_bridges(shell::command_table& table, const std::filesystem::path& app_data) {
+  shell::register_sql_bridge(table, std::make_shared<shell::sql_bridge>(app_data, app_migrations()));
+  shell::register_store_bridge(table, std::make_shared<shell::store_bridge>(app_data));
   file_scope.emplace(app_data, shell::documents_dir(), shell::downloads_dir());
   shell::register_fs_bridge(table, *file_scope);
 }
