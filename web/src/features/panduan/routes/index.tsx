@@ -1,11 +1,11 @@
-import { createRoute } from "@tanstack/react-router";
+import { createRoute, lazyRouteComponent } from "@tanstack/react-router";
 import type { DashboardRoute } from "@/routes/dashboard";
-import { EmptyScreen } from "@/components/layout/EmptyScreen";
 
 export function panduanRoute(parent: DashboardRoute) {
   return createRoute({
     getParentRoute: () => parent,
     path: "panduan",
-    component: () => <EmptyScreen breadcrumbs={["Dashboard", "Panduan"]} title="Panduan" />,
+    // PDF.js loads only when the guide is opened.
+    component: lazyRouteComponent(() => import("../layout/panduan-main.layout"), "PanduanMainLayout"),
   });
 }
