@@ -39,6 +39,12 @@ describe("start-up and the command bridge", () => {
     assert.match(bad.error, /`filePath`.*`get_metadata`/);
   });
 
+  test("the user agent names Linux and no other system", async () => {
+    const ua = (await app.driver.executeScript("return navigator.userAgent")).toLowerCase();
+    assert.match(ua, /linux/);
+    assert.doesNotMatch(ua, /macintosh|macintel|windows|win64|android|iphone/);
+  });
+
   test("page log calls reach the pages as log://log events", async () => {
     const { driver } = app;
     await switchToPage(driver, "/");

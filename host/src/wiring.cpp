@@ -34,7 +34,7 @@ void start_update_check(shell::application& app, shell::task_pool& pool) {
   auto up = std::make_shared<shell::updater>(shell::shipped_update_config(product_name, app_version));
   up->set_ask(shell::ask_native_yes_no);
   up->set_status([&app](const std::string& status, const std::string& error) {
-    app.emit("updater://status", {{"status", status}, {"error", error}});
+    app.emit("updater://status", {{"status", status}, {"error", error.empty() ? shell::json(nullptr) : shell::json(error)}});
   });
   up->set_exit([&app] { app.quit(); });
   pool.submit([up] { up->check(); });
