@@ -1,0 +1,31 @@
+import { Excalidraw, MainMenu } from "@excalidraw/excalidraw";
+import "./digiboard.css";
+
+export const DIGIBOARD_LANGUAGE = "id-ID";
+
+/**
+ * The whiteboard. It keeps nothing: no starting scene and no change listener, so a drawing
+ * lives only while the page is shown; the teacher keeps it through the export items.
+ */
+export function DigiboardMainLayout() {
+  return (
+    <div className="digiboard h-full w-full" data-testid="digiboard">
+      <Excalidraw langCode={DIGIBOARD_LANGUAGE}>
+        <MainMenu>
+          <MainMenu.Group title="Menu">
+            <MainMenu.DefaultItems.Export />
+            <MainMenu.DefaultItems.LoadScene />
+            <MainMenu.DefaultItems.SaveAsImage />
+            <MainMenu.DefaultItems.ClearCanvas />
+          </MainMenu.Group>
+          <MainMenu.Group title="Papan Tulis">
+            <MainMenu.DefaultItems.ToggleTheme />
+            <MainMenu.DefaultItems.ChangeCanvasBackground />
+          </MainMenu.Group>
+        </MainMenu>
+      </Excalidraw>
+    </div>
+  );
+}
+
+export default DigiboardMainLayout;
