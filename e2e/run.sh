@@ -10,7 +10,7 @@ export VARNO_TEST_BIN=${VARNO_TEST_BIN:-$(realpath "$build/host/varno-test")}
 [[ -d node_modules ]] || npm ci --no-audit --no-fund
 
 display=:$((90 + RANDOM % 400))
-Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+Xvfb "$display" -screen 0 "${VARNO_SCREEN:-1280x800}x24" -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
 export DISPLAY=$display
 for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break || sleep 0.1; done 2>/dev/null || sleep 1

@@ -46,14 +46,21 @@ void append_utf8(std::string& out, uint32_t cp) {
   }
 }
 
-struct fd_guard {
-  int fd = -1;
-  explicit fd_guard(int f) : fd(f) {}
-  fd_guard(const fd_guard&) = delete;
-  fd_guard& operator=(const fd_guard&) = delete;
-  ~fd_guard() {
-    if (fd >= 0) ::close(fd);
+class unique_fd {
+ public:
+  explicit unique_fd(int fd = -1) : m_fd(fd) {}
+  unique_fd(const unique_fd&) = delete;
+  unique_fd& operator=(const unique_fd&) = delete;
+  ~unique_fd() { reset(); }
+  void reset(int fd = -1) {
+    if (m_fd >= 0) ::close(m_fd);
+    m_fd = fd;
   }
+  int get() const { return m_fd; }
+  explicit operator bool() const { return m_fd >= 0; }
+
+ private:
+  int m_fd;
 };
 
 std::vector<std::string> split(std::string_view path) {
@@ -92,7 +99,7 @@ bool write_entry(const zip_reader& archive, size_t index, int folder, const std:
   // O_NONBLOCK: a FIFO there fails instead of blocking the window thread.
   int fd = ::openat(folder, leaf.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
   if (fd < 0) return false;
-  fd_guard guard(fd);
+  unique_fd guard(fd);
   struct stat target;
   if (::fstat(fd, &target) != 0 || !S_ISREG(target.st_mode)) return false;
   return archive.copy(index, fd);
@@ -104,7 +111,10 @@ bool extract(const std::string& zip_path, const std::string& out_path) {
   auto archive = zip_reader::open(zip_path);
   if (!archive) return false;
 
-  std::optional<fd_guard> root;
+  unique_fd root;
+  // Consecutive entries mostly share a folder: keep the last one open.
+  std::string last_folder;
+  unique_fd last;
   for (size_t index = 0; index < archive->size(); ++index) {
     auto raw = archive->raw_name(index);
     if (!raw) return false;
@@ -116,16 +126,20 @@ bool extract(const std::string& zip_path, const std::string& out_path) {
     if (!root) {
       std::error_code ec;
       std::filesystem::create_directories(out_path, ec);
-      int fd = ::open(out_path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-      if (fd < 0) return false;
-      root.emplace(fd);
+      root.reset(::open(out_path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+      if (!root) return false;
     }
     std::vector<std::string> parts = safe.empty() ? std::vector<std::string>{} : split(safe);
     size_t folders = folder ? parts.size() : parts.size() - 1;
-    auto dir = open_folder(root->fd, parts, folders);
-    if (!dir) return false;
-    fd_guard dir_guard(*dir);
-    if (!folder && !write_entry(*archive, index, *dir, parts.back())) return false;
+    std::string parent = folder ? safe : safe.substr(0, safe.size() - parts.back().size());
+    if (!last || parent != last_folder) {
+      last.reset();
+      auto dir = open_folder(root.get(), parts, folders);
+      if (!dir) return false;
+      last.reset(*dir);
+      last_folder = parent;
+    }
+    if (!folder && !write_entry(*archive, index, last.get(), parts.back())) return false;
   }
   return true;
 }

@@ -7,7 +7,6 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <cstring>
@@ -36,7 +35,9 @@ constexpr size_t piece_size = size_t{1} << 20;
 constexpr uint16_t made_by = (3 << 8) | 46;  // Unix, format version 4.6
 constexpr uint32_t file_attributes = 0100644u << 16;
 
-std::string os_error(int err) { return std::error_code(err, std::system_category()).message() + " (os error " + std::to_string(err) + ")"; }
+std::string os_error(int err) {
+  return std::error_code(err, std::system_category()).message() + " (os error " + std::to_string(err) + ")";
+}
 
 bool ascii(std::string_view s) {
   return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
@@ -174,7 +175,7 @@ std::vector<piece> plan(const std::vector<source_file>& files) {
 
 // Raw deflate at level 6; every piece but a file's last ends on a byte boundary (sync flush) so the
 // pieces concatenate into one valid stream.
-void deflate_piece(const source_file& file, const piece& p, piece_out& out) {
+void deflate_piece(z_stream& z, const source_file& file, const piece& p, piece_out& out) {
   int fd = ::open(file.path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     out.error = os_error(errno);
@@ -197,8 +198,7 @@ void deflate_piece(const source_file& file, const piece& p, piece_out& out) {
   out.read = got;
   out.crc = static_cast<uint32_t>(crc32(0, input.data(), static_cast<uInt>(got)));
 
-  z_stream z{};
-  if (deflateInit2(&z, 6, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+  if (deflateReset(&z) != Z_OK) {
     out.error = "deflate failed";
     return;
   }
@@ -210,7 +210,6 @@ void deflate_piece(const source_file& file, const piece& p, piece_out& out) {
   int rc = deflate(&z, p.last ? Z_FINISH : Z_SYNC_FLUSH);
   bool done = p.last ? rc == Z_STREAM_END : rc == Z_OK && z.avail_in == 0;
   out.data.resize(z.total_out);
-  deflateEnd(&z);
   if (!done) out.error = "deflate failed";
 }
 
@@ -399,6 +398,16 @@ class piece_pool {
 
  private:
   void work() {
+    // One compressor per thread, reset for every piece.
+    z_stream z{};
+    bool usable = deflateInit2(&z, 6, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) == Z_OK;
+    struct closer {
+      z_stream& z;
+      bool usable;
+      ~closer() {
+        if (usable) deflateEnd(&z);
+      }
+    } close_at_exit{z, usable};
     for (;;) {
       size_t i;
       {
@@ -408,7 +417,8 @@ class piece_pool {
         i = m_next++;
       }
       piece_out out;
-      deflate_piece(m_files[m_pieces[i].file], m_pieces[i], out);
+      if (usable) deflate_piece(z, m_files[m_pieces[i].file], m_pieces[i], out);
+      else out.error = "deflate failed";
       out.ready = true;
       {
         std::lock_guard lock(m_mutex);

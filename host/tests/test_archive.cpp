@@ -370,15 +370,13 @@ TEST_F(archive_test, damaged_or_unsupported_archives_are_refused) {
 }
 
 TEST_F(archive_test, many_entries_use_the_archive_level_extension) {
-  // More entries than the plain end record can count.
-  for (int d = 0; d < 50; ++d) fs::create_directories(base() / "many" / std::to_string(d));
-  for (int i = 0; i < 66000; ++i) std::ofstream(base() / "many" / std::to_string(i % 50) / std::to_string(i));
-  pack({(base() / "many").string()}, base().string());
+  // More entries than the plain end record can count: 1320 files, the folder named 50 times.
+  for (int i = 0; i < 1320; ++i) write_file(base() / "many" / std::to_string(i % 10) / std::to_string(i), "");
+  std::vector<std::string> folders(50, (base() / "many").string());
+  pack(folders, base().string());
   EXPECT_EQ(inspect(archive(), "--names")["entries"].size(), 66000u);
   ASSERT_TRUE(extract_zip_to_target_dir(archive().string(), (m_dir / "out").string()).ok());
-  size_t files = 0;
-  for (const auto& e : fs::recursive_directory_iterator(m_dir / "out")) files += e.is_regular_file();
-  EXPECT_EQ(files, 66000u);
+  EXPECT_EQ(tree(m_dir / "out").size(), 1320u);
 }
 
 }  // namespace

@@ -1,0 +1,78 @@
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { mkdirSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
+import { after, before, describe, test } from "node:test";
+import { By, until } from "selenium-webdriver";
+import { sleep, startApp, switchToPage } from "../harness.mjs";
+
+const shots = process.env.VARNO_SCREENSHOTS;
+
+async function screenshot(driver, name) {
+  if (!shots) return;
+  mkdirSync(shots, { recursive: true });
+  writeFileSync(join(shots, name + ".png"), await driver.takeScreenshot(), "base64");
+}
+
+describe("the dashboard frame in the real app", () => {
+  let app;
+  before(async () => {
+    app = await startApp();
+    // After the splash hand-over the main window is the only one, full screen.
+    await app.driver.wait(async () => (await app.driver.getAllWindowHandles()).length === 1, 15000);
+    await switchToPage(app.driver, "/dashboard", 15000);
+  });
+  after(async () => app?.stop());
+
+  test("sidebar and top bar are shown; every sidebar link navigates with the right padding", async () => {
+    const { driver } = app;
+    await driver.wait(until.elementLocated(By.css("aside nav")), 10000);
+    await driver.wait(until.elementLocated(By.css('button[aria-label="Tutup aplikasi"]')), 10000);
+    const version = await driver.wait(until.elementLocated(By.xpath("//p[starts-with(., 'Version: ')]")), 10000);
+    assert.equal(await version.getText(), "Version: 2.0.0");
+    await screenshot(driver, "dashboard-home");
+
+    const links = [
+      ["Kelas", "/dashboard/kelas", false],
+      ["Lumevo", "/dashboard/pembelajaran", false],
+      ["Buku Digital", "/dashboard/buku-digital", false],
+      ["Modul Ajar", "/dashboard/modul-ajar", false],
+      ["Digiboard", "/dashboard/digiboard", true],
+      ["Rekaman Materi", "/dashboard/rekaman-materi", false],
+      ["Internet", "/dashboard/internet", false],
+      ["Panduan", "/dashboard/panduan", true],
+      ["Pengaturan", "/dashboard/pengaturan", false],
+      ["Home", "/dashboard", false],
+    ];
+    for (const [label, path, full] of links) {
+      const link = await driver.findElement(By.xpath(`//aside//a[normalize-space(.)='${label}']`));
+      await link.click();
+      await driver.wait(async () => (await driver.executeScript("return location.pathname")).replace(/\/$/, "") === path, 5000);
+      const main = await driver.findElement(By.css("main[data-full]"));
+      assert.equal(await main.getAttribute("data-full"), String(full), label);
+      const padding = await driver.executeScript("return getComputedStyle(arguments[0]).paddingTop", main);
+      assert.equal(padding === "0px", full, `${label}: padding ${padding}`);
+      assert.equal(await link.getAttribute("data-active"), "true", label);
+      await screenshot(driver, "page-" + path.split("/").pop());
+    }
+  });
+
+  test("the exit dialog closes the app", async () => {
+    const { driver } = app;
+    await driver.findElement(By.css('button[aria-label="Tutup aplikasi"]')).click();
+    const title = await driver.wait(until.elementLocated(By.xpath("//*[normalize-space(.)='Ingin Keluar?']")), 5000);
+    assert.ok(await title.isDisplayed());
+    await screenshot(driver, "exit-dialog");
+    await driver.findElement(By.xpath("//button[normalize-space(.)='Keluar Sekarang']")).click();
+    let running = true;
+    for (let i = 0; i < 50 && running; i++) {
+      await sleep(100);
+      try {
+        execFileSync("pgrep", ["-f", process.env.VARNO_TEST_BIN]);
+      } catch {
+        running = false;
+      }
+    }
+    assert.equal(running, false);
+  });
+});
