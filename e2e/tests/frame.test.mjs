@@ -21,6 +21,7 @@ describe("the dashboard frame in the real app", () => {
     // After the splash hand-over the main window is the only one, full screen.
     await app.driver.wait(async () => (await app.driver.getAllWindowHandles()).length === 1, 15000);
     await switchToPage(app.driver, "/dashboard", 15000);
+    await app.driver.wait(() => app.driver.executeScript("return window.innerWidth === screen.width"), 5000);
   });
   after(async () => app?.stop());
 
@@ -60,10 +61,13 @@ describe("the dashboard frame in the real app", () => {
   test("the exit dialog closes the app", async () => {
     const { driver } = app;
     await driver.findElement(By.css('button[aria-label="Tutup aplikasi"]')).click();
-    const title = await driver.wait(until.elementLocated(By.xpath("//*[normalize-space(.)='Ingin Keluar?']")), 5000);
-    assert.ok(await title.isDisplayed());
+    const title = await driver.wait(until.elementLocated(By.xpath("//h2[normalize-space(.)='Ingin Keluar?'] | //h3[normalize-space(.)='Ingin Keluar?'] | //*[@role='dialog']//*[normalize-space(text())='Ingin Keluar?']")), 5000);
+    await driver.wait(until.elementIsVisible(title), 5000);
+    await sleep(400); // let the dialog finish its entrance before the picture
     await screenshot(driver, "exit-dialog");
-    await driver.findElement(By.xpath("//button[normalize-space(.)='Keluar Sekarang']")).click();
+    const exit = await driver.findElement(By.xpath("//button[normalize-space(.)='Keluar Sekarang']"));
+    // The window may be gone before the click's answer arrives.
+    await exit.click().catch(() => undefined);
     let running = true;
     for (let i = 0; i < 50 && running; i++) {
       await sleep(100);
