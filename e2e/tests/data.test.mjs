@@ -1,5 +1,5 @@
 import assert from "node:assert/strict";
-import { existsSync, readFileSync } from "node:fs";
+import { existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 import { invoke, startApp, switchToPage } from "../harness.mjs";
@@ -35,6 +35,26 @@ describe("SQL and store bridges from the page", () => {
       values: [],
     });
     assert.deepEqual(dup, { ok: false, error: "error returned from database: UNIQUE constraint failed: classes.name" });
+  });
+
+  test("archives are packed and unpacked through the bridge", async () => {
+    const { driver, appData } = app;
+    const base = join(appData, "work");
+    mkdirSync(join(base, "backup", "content", "a"), { recursive: true });
+    writeFileSync(join(base, "backup", "backup.json"), '{"class_info":{}}');
+    writeFileSync(join(base, "backup", "content", "a", "x.mp4"), "video bytes");
+    const out = join(appData, "kelas.bvx");
+    const packed = await invoke(driver, "zip_folders", { folderPaths: [join(base, "backup")], outputPath: out, basePath: base });
+    assert.deepEqual(packed, { ok: true, value: out });
+    const restore = join(appData, "restore");
+    assert.deepEqual(await invoke(driver, "extract_zip_to_target_dir", { zipPath: out, outPath: restore }), { ok: true, value: null });
+    assert.equal(readFileSync(join(restore, "backup", "content", "a", "x.mp4"), "utf8"), "video bytes");
+    const failed = await invoke(driver, "extract_zip_to_target_dir", { zipPath: join(base, "backup", "backup.json"), outPath: restore });
+    assert.deepEqual(failed, { ok: false, error: "Error can't extract" });
+    const noBase = await invoke(driver, "zip_folders", { folderPaths: ["/tmp"], outputPath: out, basePath: base });
+    assert.equal(noBase.ok, false);
+    assert.match(noBase.error, /^Failed to zip folders: /);
+    assert.equal(readFileSync(join(restore, "backup", "backup.json"), "utf8"), '{"class_info":{}}');
   });
 
   test("binary file writes and reads travel as raw bytes", async () => {

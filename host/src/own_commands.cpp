@@ -4,6 +4,8 @@
 
 #include "log.h"
 #include "metadata.h"
+#include "unzip.h"
+#include "zip.h"
 
 namespace varno {
 
@@ -20,6 +22,22 @@ void register_own_commands(shell::command_table& table, window_ops& windows, she
     if (!size) return shell::fail(size.error_text());
     return json(size.value());
   });
+
+  table.add_sync("zip_folders",
+                 {{"folderPaths", arg_type::text_array}, {"outputPath", arg_type::text}, {"basePath", arg_type::text}},
+                 [](const call_context&, const json& args) -> result<json> {
+                   auto out = zip_folders(args["folderPaths"].get<std::vector<std::string>>(),
+                                          args["outputPath"].get<std::string>(), args["basePath"].get<std::string>());
+                   if (!out) return shell::fail(out.error_text());
+                   return json(out.value());
+                 });
+
+  table.add_sync("extract_zip_to_target_dir", {{"zipPath", arg_type::text}, {"outPath", arg_type::text}},
+                 [](const call_context&, const json& args) -> result<json> {
+                   auto done = extract_zip_to_target_dir(args["zipPath"].get<std::string>(), args["outPath"].get<std::string>());
+                   if (!done) return shell::fail(done.error_text());
+                   return json(nullptr);
+                 });
 
   table.add_async("close_splashscreen", {}, [&windows, &pool](const call_context&, const json&, shell::reply_fn reply) {
     pool.submit([&windows, reply = std::move(reply)] { reply(close_splashscreen(windows)); });

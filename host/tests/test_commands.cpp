@@ -83,6 +83,33 @@ TEST_F(fixture, bad_arguments_are_refused_before_the_body_runs) {
   }
 }
 
+TEST_F(fixture, archive_commands_check_arguments_in_order_and_round_trip) {
+  auto both_missing = call("zip_folders", {{"basePath", "/tmp"}});
+  ASSERT_FALSE(both_missing.ok());
+  EXPECT_NE(both_missing.error_text().find("`folderPaths`"), std::string::npos);
+  EXPECT_EQ(both_missing.error_text().find("`outputPath`"), std::string::npos);
+
+  test::temp_dir dir;
+  std::filesystem::create_directories(dir.path / "base" / "backup" / "content");
+  std::ofstream(dir.path / "base" / "backup" / "backup.json") << "{}";
+  std::ofstream(dir.path / "base" / "backup" / "content" / "x.mp4") << "video";
+  auto out = (dir.path / "out.bvx").string();
+  auto packed = call("zip_folders", {{"folderPaths", {(dir.path / "base" / "backup").string()}},
+                                     {"outputPath", out},
+                                     {"basePath", (dir.path / "base").string()},
+                                     {"extra", 1}});
+  ASSERT_TRUE(packed.ok()) << packed.error_text();
+  EXPECT_EQ(packed.value(), out);
+  auto unpacked = call("extract_zip_to_target_dir", {{"zipPath", out}, {"outPath", (dir.path / "restore").string()}});
+  ASSERT_TRUE(unpacked.ok()) << unpacked.error_text();
+  EXPECT_TRUE(unpacked.value().is_null());
+  EXPECT_TRUE(std::filesystem::exists(dir.path / "restore" / "backup" / "content" / "x.mp4"));
+  auto bad = call("extract_zip_to_target_dir", {{"zipPath", (dir.path / "base" / "backup" / "backup.json").string()},
+                                                {"outPath", (dir.path / "r2").string()}});
+  ASSERT_FALSE(bad.ok());
+  EXPECT_EQ(bad.error_text(), "Error can't extract");
+}
+
 TEST_F(fixture, text_array_arguments_must_hold_only_texts) {
   table.add_sync("probe", {{"list", shell::arg_type::text_array}, {"other", shell::arg_type::text}},
                  [](const shell::call_context&, const json&) -> shell::result<json> { return json("ran"); });
