@@ -1,5 +1,16 @@
 import { Excalidraw, MainMenu } from "@excalidraw/excalidraw";
+import { errorText, isWebUrl, logError, openUrl } from "@/shell";
 import "./digiboard.css";
+
+type LinkOpenHandler = NonNullable<React.ComponentProps<typeof Excalidraw>["onLinkOpen"]>;
+
+// A link on a drawn shape opens in the system browser, never in the app's window.
+const openShapeLink: LinkOpenHandler = (element, event) => {
+  event.preventDefault();
+  const url = element.link ?? "";
+  if (!isWebUrl(url)) return;
+  openUrl(url).catch((error: unknown) => void logError(`!==== cannot open ${url}: ${errorText(error)} ====!`).catch(() => undefined));
+};
 
 export const DIGIBOARD_LANGUAGE = "id-ID";
 
@@ -10,7 +21,7 @@ export const DIGIBOARD_LANGUAGE = "id-ID";
 export function DigiboardMainLayout() {
   return (
     <div className="digiboard h-full w-full" data-testid="digiboard">
-      <Excalidraw langCode={DIGIBOARD_LANGUAGE}>
+      <Excalidraw langCode={DIGIBOARD_LANGUAGE} onLinkOpen={openShapeLink}>
         <MainMenu>
           <MainMenu.Group title="Menu">
             <MainMenu.DefaultItems.Export />
