@@ -34,8 +34,7 @@ bool write_all(int fd, const char* p, size_t n) {
 }
 
 // libzip checks the CRC-32 when the end of the data is read.
-bool copy_plain(zip_file_t* file, int fd) {
-  std::vector<char> buffer(size_t{1} << 18);
+bool copy_plain(zip_file_t* file, int fd, std::vector<char>& buffer) {
   for (;;) {
     zip_int64_t n = zip_fread(file, buffer.data(), buffer.size());
     if (n < 0) return false;
@@ -87,6 +86,7 @@ class zstd_copy {
 
 struct zip_reader::handle {
   zip_t* archive;
+  std::vector<char> buffer = std::vector<char>(size_t{1} << 18);  // shared by every entry's copy
 };
 
 zip_reader::zip_reader(handle* h) : m_handle(h) {}
@@ -130,9 +130,10 @@ bool zip_reader::copy(size_t index, int fd) const {
   zip_stat_init(&st);
   if (zip_stat_index(m_handle->archive, index, 0, &st) != 0) return false;
   bool zstd = st.comp_method == method_zstd;
-  std::unique_ptr<zip_file_t, entry_closer> file(zip_fopen_index(m_handle->archive, index, zstd ? ZIP_FL_COMPRESSED : 0));
+  std::unique_ptr<zip_file_t, entry_closer> file(
+      zip_fopen_index(m_handle->archive, index, zstd ? ZIP_FL_COMPRESSED : 0));
   if (!file) return false;
-  return zstd ? zstd_copy(st, fd).run(file.get()) : copy_plain(file.get(), fd);
+  return zstd ? zstd_copy(st, fd).run(file.get()) : copy_plain(file.get(), fd, m_handle->buffer);
 }
 
 }  // namespace varno

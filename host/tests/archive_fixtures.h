@@ -56,7 +56,7 @@ struct zip_entry {
   std::string name;  // raw bytes
   std::string data;  // uncompressed
   uint16_t method = deflated;
-  uint16_t flags = 0;  // 0x0800: UTF-8 name, 0x0001: encrypted
+  uint16_t flags = 0;           // 0x0800: UTF-8 name, 0x0001: encrypted
   std::optional<uint32_t> crc;  // to record a wrong one
   uint32_t external = 0100644u << 16;
 };
@@ -79,8 +79,8 @@ inline std::string compress(const std::string& data, uint16_t m) {
     case bzip2: {
       std::string out(data.size() + data.size() / 100 + 700, '\0');
       unsigned size = static_cast<unsigned>(out.size());
-      BZ2_bzBuffToBuffCompress(out.data(), &size, const_cast<char*>(data.data()), static_cast<unsigned>(data.size()),
-                               9, 0, 0);
+      BZ2_bzBuffToBuffCompress(out.data(), &size, const_cast<char*>(data.data()), static_cast<unsigned>(data.size()), 9,
+                               0, 0);
       out.resize(size);
       return out;
     }
@@ -116,7 +116,7 @@ inline std::string build_zip(const std::vector<zip_entry>& entries) {
       put16(h, version);
       put16(h, e.flags);
       put16(h, e.method);
-      put16(h, 0);                   // time
+      put16(h, 0);                         // time
       put16(h, (44 << 9) | (1 << 5) | 1);  // 2024-01-01
       put32(h, crc);
       put32(h, static_cast<uint32_t>(packed.size()));

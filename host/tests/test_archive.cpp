@@ -54,8 +54,10 @@ std::map<std::string, std::string> tree(const fs::path& root) {
 void listing_order(const fs::path& dir, const std::string& prefix, std::vector<std::string>& out) {
   for (const auto& e : fs::directory_iterator(dir)) {
     std::string name = prefix + e.path().filename().string();
-    if (e.is_regular_file()) out.push_back(name);
-    else if (e.is_directory()) listing_order(e.path(), name + "/", out);
+    if (e.is_regular_file())
+      out.push_back(name);
+    else if (e.is_directory())
+      listing_order(e.path(), name + "/", out);
   }
 }
 
@@ -65,8 +67,10 @@ std::string mixed_data(size_t size, unsigned seed) {
   uint32_t x = seed * 2654435761u + 1;
   while (s.size() < size) {
     x = x * 1103515245u + 12345u;
-    if ((x >> 16) % 3 == 0) s += "kelas pembelajaran bab " + std::to_string(s.size() % 977) + "\n";
-    else s.push_back(static_cast<char>(x >> 24));
+    if ((x >> 16) % 3 == 0)
+      s += "kelas pembelajaran bab " + std::to_string(s.size() % 977) + "\n";
+    else
+      s.push_back(static_cast<char>(x >> 24));
   }
   s.resize(size);
   return s;
@@ -216,6 +220,15 @@ TEST_F(archive_test, failed_packing_leaves_the_existing_output_alone) {
   EXPECT_EQ(missing_folder.error_text(), zip_failed + "No such file or directory (os error 2)");
   EXPECT_FALSE(zip_folders({b + "/backup"}, "", b).ok());
 
+  // Entries carry 32-bit sizes: a larger file (sparse here) is refused before anything is written.
+  write_file(base() / "huge/big.bin", "");
+  fs::resize_file(base() / "huge/big.bin", (uint64_t{1} << 32) + 1);
+  auto huge = zip_folders({b + "/huge"}, archive().string(), b);
+  ASSERT_FALSE(huge.ok());
+  EXPECT_EQ(huge.error_text(), zip_failed + "Large file option has not been set");
+  EXPECT_EQ(read_file(archive()), "previous archive");
+  fs::remove_all(base() / "huge");
+
   // A name that is not UTF-8 cannot become an entry name.
   write_file(base() / "backup/bad\xff.txt", "x");
   auto bad_name = zip_folders({b + "/backup"}, archive().string(), b);
@@ -291,14 +304,14 @@ TEST_F(archive_test, hostile_names_never_land_outside) {
   };
   ASSERT_TRUE(extract_built(entries, out).ok());
   EXPECT_EQ(tree(out), (std::map<std::string, std::string>{{"x.txt", "x"},
-                                                          {"abs/y.txt", "y"},
-                                                          {"Windows/y.txt", "w"},
-                                                          {"win/dir/z.txt", "z"},
-                                                          {"ends-with-backslash", "file"},
-                                                          {"a/c.txt", "c"},
-                                                          {"café.txt", "cp437"},
-                                                          {"Класс.txt", "flagged"},
-                                                          {"link", "not a link"}}));
+                                                           {"abs/y.txt", "y"},
+                                                           {"Windows/y.txt", "w"},
+                                                           {"win/dir/z.txt", "z"},
+                                                           {"ends-with-backslash", "file"},
+                                                           {"a/c.txt", "c"},
+                                                           {"café.txt", "cp437"},
+                                                           {"Класс.txt", "flagged"},
+                                                           {"link", "not a link"}}));
   EXPECT_TRUE(fs::is_directory(out / "a/b"));
   EXPECT_FALSE(fs::is_symlink(out / "link"));
   std::vector<fs::path> outside;
