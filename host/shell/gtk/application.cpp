@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include "app_impl.h"
+#include "downloads.h"
 #include "log.h"
 #include "media_server.h"
 
@@ -219,6 +220,7 @@ application::application(app_config config, asset_lookup assets, const command_t
     g_signal_connect(m_impl->context, "automation-started", G_CALLBACK(on_automation_started), m_impl.get());
   }
   register_schemes(m_impl.get());
+  enable_downloads(m_impl->context);
   m_impl->register_shell_commands();
 }
 
