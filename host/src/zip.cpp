@@ -12,6 +12,7 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -77,6 +78,15 @@ std::optional<std::string> relative_name(const std::string& folder, const std::s
     name += f[i];
   }
   return name;
+}
+
+// Read without umask()'s set-and-restore, which would race with files other threads create meanwhile.
+mode_t current_umask() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("Umask:", 0) == 0) return static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8));
+  return 022;
 }
 
 struct source_file {
@@ -508,10 +518,7 @@ shell::result<std::string> zip_folders(const std::vector<std::string>& folder_pa
   std::string temp = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
   int fd = ::mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) return shell::fail(prefix + os_error(errno));
-  // Same permissions as a newly created file would get.
-  mode_t mask = ::umask(0);
-  ::umask(mask);
-  ::fchmod(fd, 0666 & ~mask);
+  ::fchmod(fd, 0666 & ~current_umask());  // as a newly created file would get
 
   shell::status written = write_archive(fd, files);
   if (::close(fd) != 0 && written) written = shell::fail(os_error(errno));
