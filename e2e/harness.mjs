@@ -1,6 +1,6 @@
 // Starts the real application through WebKitWebDriver and gives tests a Selenium driver on it.
 import { spawn } from "node:child_process";
-import { mkdtempSync, rmSync } from "node:fs";
+import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
@@ -93,3 +93,21 @@ export function invoke(driver, cmd, args = {}) {
 }
 
 export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+/** Starts the app and waits for the hand-over: the full-screen main window on the dashboard. */
+export async function startAtDashboard() {
+  const app = await startApp();
+  const { driver } = app;
+  await driver.wait(async () => (await driver.getAllWindowHandles()).length === 1, 15000);
+  await switchToPage(driver, "/dashboard", 15000);
+  await driver.wait(() => driver.executeScript("return window.innerWidth === screen.width"), 5000);
+  return app;
+}
+
+/** Saves a screenshot as NAME.png into $VARNO_SCREENSHOTS, when that is set. */
+export async function screenshot(driver, name) {
+  const folder = process.env.VARNO_SCREENSHOTS;
+  if (!folder) return;
+  mkdirSync(folder, { recursive: true });
+  writeFileSync(join(folder, name + ".png"), await driver.takeScreenshot(), "base64");
+}

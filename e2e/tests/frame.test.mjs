@@ -1,27 +1,13 @@
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { mkdirSync, writeFileSync } from "node:fs";
-import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 import { By, until } from "selenium-webdriver";
-import { sleep, startApp, switchToPage } from "../harness.mjs";
-
-const shots = process.env.VARNO_SCREENSHOTS;
-
-async function screenshot(driver, name) {
-  if (!shots) return;
-  mkdirSync(shots, { recursive: true });
-  writeFileSync(join(shots, name + ".png"), await driver.takeScreenshot(), "base64");
-}
+import { screenshot, sleep, startAtDashboard } from "../harness.mjs";
 
 describe("the dashboard frame in the real app", () => {
   let app;
   before(async () => {
-    app = await startApp();
-    // After the splash hand-over the main window is the only one, full screen.
-    await app.driver.wait(async () => (await app.driver.getAllWindowHandles()).length === 1, 15000);
-    await switchToPage(app.driver, "/dashboard", 15000);
-    await app.driver.wait(() => app.driver.executeScript("return window.innerWidth === screen.width"), 5000);
+    app = await startAtDashboard();
   });
   after(async () => app?.stop());
 

@@ -1,16 +1,7 @@
 import assert from "node:assert/strict";
-import { mkdirSync, writeFileSync } from "node:fs";
-import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 import { By, until } from "selenium-webdriver";
-import { startApp, switchToPage } from "../harness.mjs";
-
-const shots = process.env.VARNO_SCREENSHOTS;
-async function screenshot(driver, name) {
-  if (!shots) return;
-  mkdirSync(shots, { recursive: true });
-  writeFileSync(join(shots, name + ".png"), await driver.takeScreenshot(), "base64");
-}
+import { screenshot, startAtDashboard } from "../harness.mjs";
 
 async function open(driver, label, path) {
   await driver.findElement(By.xpath(`//aside//a[normalize-space(.)='${label}']`)).click();
@@ -25,10 +16,7 @@ const remoteResources = (driver) =>
 describe("pages in the real app", () => {
   let app;
   before(async () => {
-    app = await startApp();
-    await app.driver.wait(async () => (await app.driver.getAllWindowHandles()).length === 1, 15000);
-    await switchToPage(app.driver, "/dashboard", 15000);
-    await app.driver.wait(() => app.driver.executeScript("return window.innerWidth === screen.width"), 5000);
+    app = await startAtDashboard();
   });
   after(async () => app?.stop());
 

@@ -2,6 +2,8 @@
 
 #include <exception>
 
+#include "task_pool.h"
+
 namespace varno::shell {
 
 const char* arg_type_name(arg_type type) {
@@ -113,6 +115,22 @@ void command_table::dispatch(const std::string& name, const json& args, const ca
   } catch (...) {
     reply(fail("unexpected failure in command " + name));
   }
+}
+
+void add_on_worker(command_table& table, std::shared_ptr<serial_queue> worker, const std::string& name,
+                   std::vector<arg_spec> args, std::function<result<json>(const json& args)> operation) {
+  table.add_async(name, std::move(args), [worker, name, operation](const call_context&, const json& args, reply_fn reply) {
+    worker->submit([name, operation, args, reply = std::move(reply)] {
+      auto answer = [&]() -> result<json> {
+        try {
+          return operation(args);
+        } catch (const std::exception& e) {
+          return fail(name + " failed: " + e.what());
+        }
+      }();
+      reply(std::move(answer));
+    });
+  });
 }
 
 }  // namespace varno::shell

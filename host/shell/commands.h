@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,14 @@ class command_table {
   };
   std::map<std::string, entry> m_commands;
 };
+
+class serial_queue;
+
+// Adds an async command whose operation runs on `worker`: calls of every command added on the
+// same worker run one at a time, in the order they arrived. An exception becomes the error
+// "<name> failed: <what>".
+void add_on_worker(command_table& table, std::shared_ptr<serial_queue> worker, const std::string& name,
+                   std::vector<arg_spec> args, std::function<result<json>(const json& args)> operation);
 
 // The argument error text, also used by handlers that read nested values.
 std::string argument_error(const std::string& command, const std::string& key, const std::string& problem);

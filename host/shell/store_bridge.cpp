@@ -203,18 +203,7 @@ void register_store_bridge(command_table& table, std::shared_ptr<store_bridge> b
   auto worker = std::make_shared<serial_queue>();
   using operation = std::function<result<json>(store_bridge&, const json&)>;
   auto add = [&](const std::string& name, std::vector<arg_spec> args, operation op) {
-    table.add_async(name, std::move(args), [worker, bridge, name, op](const call_context&, const json& args, reply_fn reply) {
-      worker->submit([bridge, name, op, args, reply = std::move(reply)] {
-        auto answer = [&]() -> result<json> {
-          try {
-            return op(*bridge, args);
-          } catch (const std::exception& e) {
-            return fail(name + " failed: " + e.what());
-          }
-        }();
-        reply(std::move(answer));
-      });
-    });
+    add_on_worker(table, worker, name, std::move(args), [bridge, op](const json& a) { return op(*bridge, a); });
   };
   auto text = [](const json& args, const char* key) { return args.at(key).get<std::string>(); };
   auto to_json = [](status s) -> result<json> {
