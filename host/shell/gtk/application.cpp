@@ -26,6 +26,14 @@ bool allowed_navigation(const std::string& uri) {
 
 gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer) {
   if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+    // No second app window: web links a page opens in a new window go to the system browser.
+    auto* nav = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
+    auto* action = webkit_navigation_policy_decision_get_navigation_action(nav);
+    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    std::string target = uri ? uri : "";
+    if (webkit_navigation_action_is_user_gesture(action) &&
+        (target.rfind("http://", 0) == 0 || target.rfind("https://", 0) == 0))
+      g_app_info_launch_default_for_uri(target.c_str(), nullptr, nullptr);
     webkit_policy_decision_ignore(decision);
     return TRUE;
   }
