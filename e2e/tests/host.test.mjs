@@ -55,6 +55,17 @@ describe("start-up and the command bridge", () => {
     assert.match(got.message, /^\[\d{4}-\d{2}-\d{2}\]\[\d{2}:\d{2}:\d{2}\]\[webview\]\[ERROR\] ping-from-page$/);
   });
 
+  test("an update check asked by the page ends in a status event", async () => {
+    const { driver } = app;
+    await switchToPage(driver, "/");
+    const status = await driver.executeAsyncScript(`const done = arguments[0];
+      const off = window.__VARNO_IPC__.listen("updater://status", (p) => { off(); done(p); });
+      window.__VARNO_IPC__.emit("updater://check");`);
+    // This build has no signing key, so the check refuses before asking any server.
+    assert.equal(status.status, "ERROR");
+    assert.equal(typeof status.error, "string");
+  });
+
   test("the window cannot be navigated away from the app", async () => {
     const { driver } = app;
     await switchToPage(driver, "/");
