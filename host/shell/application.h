@@ -36,6 +36,7 @@ struct app_config {
   std::string csp;                                   // sent with every HTML answer of app://
   std::vector<std::filesystem::path> asset_scope;   // roots the asset protocol and media endpoint serve
   std::string media_base;                            // loopback media endpoint, for the page
+  std::string icon_asset;                            // embedded PNG shown as the 32×32 window icon
   bool automation = false;                           // WebDriver control (test builds only)
   // Told of every path the teacher picked in an open or save dialog (the file scope admits them).
   std::function<void(const std::filesystem::path&)> on_path_picked;

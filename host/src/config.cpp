@@ -22,6 +22,7 @@ shell::app_config make_app_config(const std::filesystem::path& app_data, const s
   c.identifier = app_identifier;
   c.csp = content_security_policy(media_origin);
   c.asset_scope = {app_data};
+  c.icon_asset = "/images/icon-192x192.png";
   c.windows = {
       {.label = "main", .url = "index.html", .title = "V ARNO", .width = 800, .height = 600, .visible = false,
        .centered = false, .decorations = true},

@@ -187,6 +187,28 @@ WebKitWebView* application::impl::make_view(app_window* w) {
   return view;
 }
 
+namespace {
+// The window icon: the embedded picture scaled to 32 by 32 (RGBA).
+GdkPixbuf* window_icon(const asset_lookup& assets, const std::string& key) {
+  if (key.empty()) return nullptr;
+  const embedded_asset* asset = assets.exact(key);
+  if (!asset) return nullptr;
+  auto bytes = brotli_decompress(asset->data, asset->size, asset->raw_size);
+  if (!bytes) return nullptr;
+  GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
+  gdk_pixbuf_loader_set_size(loader, 32, 32);
+  GdkPixbuf* icon = nullptr;
+  if (gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(bytes->data()), bytes->size(), nullptr) &&
+      gdk_pixbuf_loader_close(loader, nullptr)) {
+    if (GdkPixbuf* p = gdk_pixbuf_loader_get_pixbuf(loader)) icon = gdk_pixbuf_add_alpha(p, FALSE, 0, 0, 0);
+  } else {
+    gdk_pixbuf_loader_close(loader, nullptr);
+  }
+  g_object_unref(loader);
+  return icon;
+}
+}  // namespace
+
 status application::impl::create_window(const window_config& wc) {
   auto owned = std::make_unique<app_window>();
   app_window* w = owned.get();
@@ -198,6 +220,10 @@ status application::impl::create_window(const window_config& wc) {
   gtk_window_set_default_size(w->window, wc.width, wc.height);
   gtk_window_set_decorated(w->window, wc.decorations);
   if (wc.centered) gtk_window_set_position(w->window, GTK_WIN_POS_CENTER);
+  if (GdkPixbuf* icon = window_icon(assets, config.icon_asset)) {
+    gtk_window_set_icon(w->window, icon);
+    g_object_unref(icon);
+  }
   w->view = make_view(w);
   gtk_container_add(GTK_CONTAINER(w->window), GTK_WIDGET(w->view));
   g_signal_connect(w->window, "destroy", G_CALLBACK(on_window_destroy), w);
