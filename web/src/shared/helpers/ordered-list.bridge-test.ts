@@ -133,4 +133,17 @@ describe("chapter lists in the database", () => {
     const ofChapter = itemsOfChapterWalkQuery("chapter_medias", "B2");
     expect(ids(await db.select(ofChapter.query, ofChapter.values))).toBe("m3m4");
   });
+
+  it.each(["chapter_medias", "chapter_files"] as const)("writes a move of %s, which have no updated_at, and reads it back", async (table) => {
+    await addClass("K");
+    await db.execute("INSERT INTO courses VALUES ('P', 'K', 'Pelajaran', 'null', 1, 1, 1)");
+    await db.execute("INSERT INTO chapters VALUES ('B1', 'B1', 'P', 'null', 1, 1)");
+    for (const [id, after] of [["i1", "null"], ["i2", "i1"], ["i3", "i2"]])
+      await db.execute(`INSERT INTO ${table} VALUES ($1, $1, 'P', 'B1', $2, $3, 1)`, [id!, after!, `/content/${id}`]);
+    const walk = itemsOfChapterWalkQuery(table, "B1");
+    const list = await db.select<BaseArrayReorder>(walk.query, walk.values);
+    const { reorder, updated } = reOrderArray(list, { source: { index: 2 }, destination: { index: 0 } });
+    expect(await writeReorder(db, table, updated)).toMatchObject({ rowsAffected: updated.length });
+    expect(ids(await db.select(walk.query, walk.values))).toBe(ids(reorder));
+  });
 });

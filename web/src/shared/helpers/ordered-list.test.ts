@@ -114,6 +114,12 @@ describe("batchUpdateStatement", () => {
     expect(statement.values).toEqual(["a'); DROP TABLE classes;--", "b", "null", "a", 5, 6]);
   });
 
+  it.each(["chapter_medias", "chapter_files"] as const)("writes only the links of %s, which keep no updated_at", (table) => {
+    const statement = batchUpdateStatement(table, [{ id: "m1", after_id: "m2", updated_at: 5 }])!;
+    expect(statement.query).toBe(`UPDATE ${table} SET after_id = CASE id WHEN $1 THEN $2 ELSE after_id END WHERE id IN ($1)`);
+    expect(statement.values).toEqual(["m1", "m2"]);
+  });
+
   it("answers nothing for no rows and refuses unknown tables and columns", () => {
     expect(batchUpdateStatement("courses", [])).toBeNull();
     expect(() => batchUpdateStatement("users; --" as "classes", [{ id: "a" }])).toThrow();

@@ -212,6 +212,11 @@ export function reOrderArray<T extends BaseArrayReorder>(list: readonly T[], dro
   return { reorder: rest, updated };
 }
 
+// Chapter media and files keep no `updated_at`; a move writes only their links.
+function defaultColumns(table: OrderedTable): string[] {
+  return table === "chapter_medias" || table === "chapter_files" ? ["after_id"] : ["after_id", "updated_at"];
+}
+
 /**
  * One UPDATE for every changed row of a table: each listed column set through a CASE over `id`,
  * restricted to the listed ids. Ids and values are bound; null when there is nothing to write.
@@ -219,7 +224,7 @@ export function reOrderArray<T extends BaseArrayReorder>(list: readonly T[], dro
 export function batchUpdateStatement<T extends { id: string }>(
   table: OrderedTable,
   rows: readonly T[],
-  columns: readonly (keyof T & string)[] = ["after_id", "updated_at"] as (keyof T & string)[],
+  columns: readonly (keyof T & string)[] = defaultColumns(table) as (keyof T & string)[],
 ): SqlStatement | null {
   if (rows.length === 0) return null;
   const t = checkTable(table);
