@@ -42,7 +42,7 @@ function EditBody({ description, name, onSave }: { description?: string; name: s
     <form onSubmit={save}>
       {description && <p className="mb-[1rem] text-[1.125rem] text-cape-500">{description}</p>}
       <InputText className="w-full" placeholder="" value={text} onChange={(e) => setText(e.target.value)} aria-label="Nama" autoFocus />
-      <Button type="submit" className="mt-[1.5rem] w-full" disabled={empty || busy}>
+      <Button type="submit" className="mt-[1.5rem] w-full" disabled={empty || busy} dimmed={empty}>
         Simpan
       </Button>
     </form>

@@ -31,12 +31,15 @@ describe("EditModal", () => {
     const { onSave, field, save } = setup();
     await userEvent.clear(field);
     expect(save).toBeDisabled();
+    // Disabled and dimmed: the grey at 10 % behind grey text.
+    expect(save).toHaveClass("bg-disabled/10", "text-disabled");
     await userEvent.type(field, "{Enter}");
     await userEvent.type(field, "   {Enter}");
     expect(onSave).not.toHaveBeenCalled();
     await userEvent.clear(field);
     await userEvent.type(field, "A");
     expect(save).toBeEnabled();
+    expect(save).not.toHaveClass("bg-disabled/10");
     await userEvent.type(field, "{Enter}");
     expect(onSave).toHaveBeenCalledWith("A");
   });
