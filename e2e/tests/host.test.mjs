@@ -37,6 +37,14 @@ describe("start-up and the command bridge", () => {
     const bad = await invoke(driver, "get_metadata", { filePath: 7 });
     assert.equal(bad.ok, false);
     assert.match(bad.error, /`filePath`.*`get_metadata`/);
+    // A command whose answer is bytes cannot pass for a null success on the JSON path.
+    const dataDir = (await invoke(driver, "plugin:path|app_data_dir")).value;
+    const file = dataDir + "/bytes.bin";
+    assert.equal((await invoke(driver, "plugin:fs|write_text_file", { path: file, contents: "abc" })).ok, true);
+    assert.deepEqual(await invoke(driver, "plugin:fs|read_file", { path: file }), {
+      ok: false,
+      error: "command plugin:fs|read_file answers bytes: call it through the binary path",
+    });
   });
 
   test("the user agent names Linux and no other system", async () => {

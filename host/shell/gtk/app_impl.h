@@ -10,6 +10,7 @@
 #include <webkit2/webkit2.h>
 
 #include "application.h"
+#include "ui_queue.h"
 
 namespace varno::shell {
 
@@ -38,10 +39,8 @@ struct application::impl {
   mutable std::mutex labels_mutex;
   std::set<std::string> open_labels;
 
-  // Requests for the window thread, run in the order posted.
-  std::mutex queue_mutex;
-  std::deque<std::function<void()>> queue;
-  bool drain_scheduled = false;
+  // Requests for the window thread; answers in flight hold it too (see ui_queue.h).
+  std::shared_ptr<ui_queue> ui = std::make_shared<ui_queue>();
 
   impl(app_config c, asset_lookup a, const command_table& cmds) : config(std::move(c)), assets(a), commands(cmds) {}
 

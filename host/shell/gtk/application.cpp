@@ -74,10 +74,13 @@ void on_window_destroy(GtkWidget*, gpointer data) {
   if (app->windows.empty()) gtk_main_quit();
 }
 
-void answer(WebKitScriptMessageReply* reply, JSCContext* ctx, const result<json>& r) {
-  if (r.ok()) {
-    const json& v = r.value();
-    std::string text = v.is_binary() ? json(nullptr).dump() : v.dump(-1, ' ', false, json::error_handler_t::replace);
+void answer(WebKitScriptMessageReply* reply, JSCContext* ctx, const std::string& cmd, const result<json>& r) {
+  if (r.ok() && r.value().is_binary()) {
+    // Bytes have no JSON form here; answering null would pass for an empty success.
+    webkit_script_message_reply_return_error_message(
+        reply, ("command " + cmd + " answers bytes: call it through the binary path").c_str());
+  } else if (r.ok()) {
+    std::string text = r.value().dump(-1, ' ', false, json::error_handler_t::replace);
     JSCValue* value = jsc_value_new_from_json(ctx, text.c_str());
     webkit_script_message_reply_return_value(reply, value);
     g_object_unref(value);
@@ -101,36 +104,16 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
   g_object_ref(ctx);
   webkit_script_message_reply_ref(reply);
   application::impl* app = w->owner;
-  // The answer always reaches the page on the window thread.
-  app->dispatch(w, message["cmd"].get<std::string>(), args, [app, reply, ctx](result<json> r) {
-    app->self->post_to_ui([reply, ctx, r = std::move(r)] {
-      answer(reply, ctx, r);
+  std::string cmd = message["cmd"].get<std::string>();
+  // The answer always reaches the page on the window thread; it may come after the application has gone.
+  app->dispatch(w, cmd, args, [ui = app->ui, reply, ctx, cmd](result<json> r) {
+    ui->post([reply, ctx, cmd, r = std::move(r)] {
+      answer(reply, ctx, cmd, r);
       webkit_script_message_reply_unref(reply);
       g_object_unref(ctx);
     });
   });
   return TRUE;
-}
-
-gboolean drain_queue(gpointer data) {
-  auto* app = static_cast<application::impl*>(data);
-  for (;;) {
-    std::function<void()> fn;
-    {
-      std::lock_guard lock(app->queue_mutex);
-      if (app->queue.empty()) {
-        app->drain_scheduled = false;
-        return G_SOURCE_REMOVE;
-      }
-      fn = std::move(app->queue.front());
-      app->queue.pop_front();
-    }
-    try {
-      fn();
-    } catch (const std::exception& e) {
-      log_error("shell", std::string("window thread task failed: ") + e.what());
-    }
-  }
 }
 
 WebKitWebView* on_automation_create_view(WebKitAutomationSession*, gpointer data) {
@@ -258,7 +241,10 @@ application::application(app_config config, asset_lookup assets, const command_t
   m_impl->register_shell_commands();
 }
 
-application::~application() = default;
+application::~application() {
+  // Workers may still answer calls of its pages; those answers are dropped from now on.
+  m_impl->ui->close();
+}
 
 status application::create_windows() {
   for (const auto& wc : m_impl->config.windows)
@@ -335,14 +321,7 @@ void application::on_window_closed(std::function<void(const std::string&)> handl
   m_impl->closed_handler = std::move(handler);
 }
 
-void application::post_to_ui(std::function<void()> fn) {
-  std::lock_guard lock(m_impl->queue_mutex);
-  m_impl->queue.push_back(std::move(fn));
-  if (!m_impl->drain_scheduled) {
-    m_impl->drain_scheduled = true;
-    g_idle_add_full(G_PRIORITY_DEFAULT, drain_queue, m_impl.get(), nullptr);
-  }
-}
+void application::post_to_ui(std::function<void()> fn) { m_impl->ui->post(std::move(fn)); }
 
 void application::quit() {
   post_to_ui([] { gtk_main_quit(); });

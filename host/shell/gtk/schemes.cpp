@@ -127,8 +127,16 @@ void on_ipc_request(WebKitURISchemeRequest* request, gpointer data) {
     std::vector<std::uint8_t> bytes;
     std::uint8_t buf[256 * 1024];
     gssize n;
-    while ((n = g_input_stream_read(body, buf, sizeof buf, nullptr, nullptr)) > 0) bytes.insert(bytes.end(), buf, buf + n);
+    GError* err = nullptr;
+    while ((n = g_input_stream_read(body, buf, sizeof buf, nullptr, &err)) > 0) bytes.insert(bytes.end(), buf, buf + n);
     g_object_unref(body);
+    if (n < 0) {
+      // A cut body must not reach a write as if it were the whole file.
+      std::string text = std::string("cannot read the request body: ") + (err ? err->message : "unknown error");
+      g_clear_error(&err);
+      finish_bytes(request, 400, "text/plain;charset=utf-8", text);
+      return;
+    }
     args["bytes"] = json::binary(std::move(bytes));
   }
   // Find the calling window for the command's context.
@@ -141,8 +149,8 @@ void on_ipc_request(WebKitURISchemeRequest* request, gpointer data) {
     return;
   }
   g_object_ref(request);
-  app->dispatch(caller, *cmd, args, [app, request](result<json> r) {
-    app->self->post_to_ui([request, r = std::move(r)] {
+  app->dispatch(caller, *cmd, args, [ui = app->ui, request](result<json> r) {
+    ui->post([request, r = std::move(r)] {
       if (!r.ok()) {
         finish_bytes(request, 400, "text/plain;charset=utf-8", r.error_text());
       } else if (r.value().is_binary()) {
