@@ -1,4 +1,4 @@
-import { RouterProvider } from "@tanstack/react-router";
+import { RouterProvider, type AnyRouter } from "@tanstack/react-router";
 import { useEffect } from "react";
 import { ToastAreas } from "@/components/layout/toast-areas";
 import { useHostDir } from "@/components/layout/useHostDir";
@@ -17,13 +17,15 @@ function useNoContextMenu() {
 
 /**
  * When the window comes back (focus, restore), the dashboard's counters and photo are read
- * afresh. The route itself is not reloaded, so open screens keep their state.
+ * afresh. The route itself is not reloaded, so open screens keep their state; only a location
+ * that failed to load (its error panel shows) is loaded again.
  */
-function useRefreshOnReturn() {
+export function useRefreshOnReturn(target: AnyRouter = router) {
   useEffect(() => {
     const refresh = () => {
       if (document.visibilityState === "hidden") return;
-      if (router.state.location.pathname.toLowerCase().startsWith("/dashboard")) void refreshDashboard();
+      if (target.state.matches.some((match) => match.status === "error")) void target.invalidate();
+      else if (target.state.location.pathname.toLowerCase().startsWith("/dashboard")) void refreshDashboard();
     };
     window.addEventListener("focus", refresh);
     document.addEventListener("visibilitychange", refresh);
@@ -31,7 +33,7 @@ function useRefreshOnReturn() {
       window.removeEventListener("focus", refresh);
       document.removeEventListener("visibilitychange", refresh);
     };
-  }, []);
+  }, [target]);
 }
 
 export function App() {

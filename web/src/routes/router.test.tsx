@@ -1,9 +1,10 @@
 import "@/components/testing/dom";
 import { createMemoryHistory, RouterProvider } from "@tanstack/react-router";
-import { render, screen } from "@testing-library/react";
+import { render, renderHook, screen } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { installFakeHost } from "@/components/testing/fake-host";
+import { useRefreshOnReturn } from "@/App";
 import { dashboardLoads } from "./dashboard-loads";
 import { dashboardRoute, makeRouter, rootRoute } from ".";
 
@@ -81,6 +82,29 @@ describe("start-up", () => {
     expect(screen.getByRole("navigation", { name: "MENU UTAMA" })).toBeInTheDocument();
     const logged = host.calls.find((c) => c.cmd === "plugin:log|log");
     expect(logged?.args).toMatchObject({ level: 5, message: "!==== dashboard load failed: disk is full ====!" });
+  });
+
+  it("coming back to the window loads a failed location again, and only refreshes a shown one", async () => {
+    vi.spyOn(console, "error").mockImplementation(() => undefined);
+    let failing = true;
+    let loads = 0;
+    dashboardLoads.push(async () => {
+      loads++;
+      if (failing) throw new Error("database is locked");
+    });
+    const router = await start("/dashboard");
+    expect(await screen.findByText("Something went wrong!")).toBeInTheDocument();
+    renderHook(() => useRefreshOnReturn(router));
+    failing = false;
+    window.dispatchEvent(new Event("focus"));
+    expect(await screen.findByRole("heading", { name: "Dashboard" })).toBeInTheDocument();
+    expect(screen.queryByText("Something went wrong!")).not.toBeInTheDocument();
+
+    const invalidate = vi.spyOn(router, "invalidate");
+    const before = loads;
+    window.dispatchEvent(new Event("focus"));
+    await vi.waitFor(() => expect(loads).toBe(before + 1));
+    expect(invalidate).not.toHaveBeenCalled();
   });
 
   it("a failed loader shows the error panel in place of its screen", async () => {
