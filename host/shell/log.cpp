@@ -91,7 +91,8 @@ logger::~logger() {
 }
 
 logger& log() {
-  static logger instance;
+  // Never destroyed: pool threads may still log while the process exits.
+  static logger& instance = *new logger;
   return instance;
 }
 

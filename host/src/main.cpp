@@ -16,12 +16,20 @@
 
 namespace {
 
+// The window operations of the running application; none after it has gone.
 struct app_windows : varno::window_ops {
-  varno::shell::application* app = nullptr;
-  bool exists(const std::string& label) override { return app->window_exists(label); }
-  bool close(const std::string& label) override { return app->close_window(label); }
-  bool set_fullscreen(const std::string& label, bool on) override { return app->set_fullscreen(label, on); }
-  bool show(const std::string& label) override { return app->show_window(label); }
+  std::shared_ptr<varno::app_link> link;
+  template <class F>
+  bool on_app(F f) {
+    bool done = false;
+    return link && link->with([&](varno::shell::application& a) { done = f(a); }) && done;
+  }
+  bool exists(const std::string& label) override { return on_app([&](auto& a) { return a.window_exists(label); }); }
+  bool close(const std::string& label) override { return on_app([&](auto& a) { return a.close_window(label); }); }
+  bool set_fullscreen(const std::string& label, bool on) override {
+    return on_app([&](auto& a) { return a.set_fullscreen(label, on); });
+  }
+  bool show(const std::string& label) override { return on_app([&](auto& a) { return a.show_window(label); }); }
 };
 
 int fail_start(const std::string& why) {
@@ -43,7 +51,7 @@ int main(int argc, char** argv) {
   const auto app_data = shell::app_data_dir(varno::app_identifier);
   shell::task_pool& pool = shell::task_pool::shared();
   shell::command_table commands;
-  app_windows windows;
+  auto windows = std::make_shared<app_windows>();
 
   shell::media_server media({app_data}, "app://localhost");
   const bool media_up = media.start();
@@ -69,16 +77,22 @@ int main(int argc, char** argv) {
   varno::configure_file_scope(config, app_data);
 
   shell::application app(config, assets, commands);
-  windows.app = &app;
-  shell::log().set_page_sink([&app, &pool](const std::string& line, shell::log_level level) {
-    pool.submit([&app, line, level] { app.emit("log://log", {{"message", line}, {"level", static_cast<int>(level)}}); });
+  auto link = std::make_shared<varno::app_link>(app);
+  windows->link = link;
+  shell::log().set_page_sink([link, &pool](const std::string& line, shell::log_level level) {
+    pool.submit([link, line, level] {
+      link->with([&](shell::application& a) {
+        a.emit("log://log", {{"message", line}, {"level", static_cast<int>(level)}});
+      });
+    });
   });
-  app.on_window_closed([&windows](const std::string& label) { varno::on_window_closed(windows, label); });
+  app.on_window_closed([windows](const std::string& label) { varno::on_window_closed(*windows, label); });
 
   if (auto s = app.create_windows(); !s) return fail_start(s.error_text());
-  varno::start_update_check(app, pool);
+  varno::start_update_check(app, link, pool);
   int rc = app.run();
   shell::log().set_page_sink(nullptr);
+  link->release();
   media.stop();
   server.stop();
   return rc;

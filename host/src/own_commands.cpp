@@ -14,7 +14,7 @@ using shell::call_context;
 using shell::json;
 using shell::result;
 
-void register_own_commands(shell::command_table& table, window_ops& windows, shell::task_pool& pool) {
+void register_own_commands(shell::command_table& table, std::shared_ptr<window_ops> windows, shell::task_pool& pool) {
   table.add_sync("get_window", {}, [](const call_context&, const json&) -> result<json> { return json("Hello world"); });
 
   table.add_sync("get_metadata", {{"filePath", arg_type::text}}, [](const call_context&, const json& args) -> result<json> {
@@ -39,8 +39,8 @@ void register_own_commands(shell::command_table& table, window_ops& windows, she
                    return json(nullptr);
                  });
 
-  table.add_async("close_splashscreen", {}, [&windows, &pool](const call_context&, const json&, shell::reply_fn reply) {
-    pool.submit([&windows, reply = std::move(reply)] { reply(close_splashscreen(windows)); });
+  table.add_async("close_splashscreen", {}, [windows, &pool](const call_context&, const json&, shell::reply_fn reply) {
+    pool.submit([windows, reply = std::move(reply)] { reply(close_splashscreen(*windows)); });
   });
 }
 

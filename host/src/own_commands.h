@@ -7,7 +7,9 @@
 
 namespace varno {
 
-void register_own_commands(shell::command_table& table, window_ops& windows, shell::task_pool& pool);
+#include <memory>
+
+void register_own_commands(shell::command_table& table, std::shared_ptr<window_ops> windows, shell::task_pool& pool);
 void register_log_bridge(shell::command_table& table);
 
 }  // namespace varno

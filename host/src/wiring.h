@@ -2,6 +2,8 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
+#include <shared_mutex>
 
 #include "application.h"
 #include "commands.h"
@@ -9,11 +11,39 @@
 
 namespace varno {
 
+// The running application, for work on other threads that may finish after the event loop has
+// ended (queued log events, update checks, the splash hand-over): such work reaches the
+// application only until release(). Any thread; f must not wait for the window thread.
+class app_link {
+ public:
+  explicit app_link(shell::application& app) : m_app(&app) {}
+
+  template <class F>
+  bool with(F&& f) {
+    std::shared_lock lock(m_mutex);
+    if (!m_app) return false;
+    f(*m_app);
+    return true;
+  }
+  bool alive() {
+    std::shared_lock lock(m_mutex);
+    return m_app != nullptr;
+  }
+  void release() {
+    std::unique_lock lock(m_mutex);
+    m_app = nullptr;
+  }
+
+ private:
+  std::shared_mutex m_mutex;
+  shell::application* m_app;
+};
+
 // The SQL, key-value store and file bridges of the pages.
 void register_host_bridges(shell::command_table& table, const std::filesystem::path& app_data);
 // Folders the page's file operations and the asset protocol may reach.
 void configure_file_scope(shell::app_config& config, const std::filesystem::path& app_data);
 // The update check in the background, now and on the page event "updater://check".
-void start_update_check(shell::application& app, shell::task_pool& pool);
+void start_update_check(shell::application& app, std::shared_ptr<app_link> link, shell::task_pool& pool);
 
 }  // namespace varno

@@ -35,7 +35,7 @@ struct recorded_windows : window_ops {
 
 struct fixture : ::testing::Test {
   shell::command_table table;
-  recorded_windows windows;
+  std::shared_ptr<recorded_windows> windows = std::make_shared<recorded_windows>();
   shell::task_pool pool{2};
   void SetUp() override {
     register_own_commands(table, windows, pool);
@@ -159,23 +159,23 @@ TEST_F(fixture, close_splashscreen_closes_then_fullscreens_then_shows) {
   auto r = call("close_splashscreen", {{"ignored", 1}});
   ASSERT_TRUE(r.ok());
   EXPECT_TRUE(r.value().is_null());
-  EXPECT_EQ(windows.calls, (std::vector<std::string>{"close splashscreen", "fullscreen main", "show main"}));
+  EXPECT_EQ(windows->calls, (std::vector<std::string>{"close splashscreen", "fullscreen main", "show main"}));
 
-  windows.calls.clear();
+  windows->calls.clear();
   ASSERT_TRUE(call("close_splashscreen", json::object()).ok());  // a second call: no splash any more
-  EXPECT_EQ(windows.calls, (std::vector<std::string>{"fullscreen main", "show main"}));
+  EXPECT_EQ(windows->calls, (std::vector<std::string>{"fullscreen main", "show main"}));
 
-  windows.open.erase("main");
+  windows->open.erase("main");
   auto gone = call("close_splashscreen", json::object());
   ASSERT_FALSE(gone.ok());
   EXPECT_EQ(gone.error_text(), "window main not found");
 }
 
 TEST_F(fixture, a_splash_closed_by_the_user_still_brings_main_up) {
-  on_window_closed(windows, "main");
-  EXPECT_TRUE(windows.calls.empty());
-  on_window_closed(windows, "splashscreen");
-  EXPECT_EQ(windows.calls, (std::vector<std::string>{"fullscreen main", "show main"}));
+  on_window_closed(*windows, "main");
+  EXPECT_TRUE(windows->calls.empty());
+  on_window_closed(*windows, "splashscreen");
+  EXPECT_EQ(windows->calls, (std::vector<std::string>{"fullscreen main", "show main"}));
 }
 
 }  // namespace
