@@ -18,7 +18,7 @@ struct file_filter {
 
 std::vector<file_filter> read_filters(const json& args) {
   std::vector<file_filter> out;
-  if (!args.contains("filters") || !args["filters"].is_array()) return out;
+  if (!args.contains("filters") || !args["filters"].is_array()) return out;  // null: no filter
   for (const auto& f : args["filters"]) {
     if (!f.is_object()) continue;
     file_filter filter;
@@ -107,18 +107,25 @@ void on_dialog_response(GtkNativeDialog* dialog, gint response, gpointer data) {
   delete state;
 }
 
+// Optional arguments may come as null: that means the default.
+template <class T>
+T option(const json& args, const char* key, T fallback) {
+  auto it = args.find(key);
+  return it == args.end() || it->is_null() ? fallback : it->get<T>();
+}
+
 GtkWindow* window_of(application::impl* app, const std::string& label) {
   app_window* w = app->find(label);
   return w ? w->window : nullptr;
 }
 
 void show_dialog(application::impl* app, const call_context& ctx, const json& args, reply_fn reply, bool save) {
-  bool directory = args.value("directory", false);
-  bool multiple = !save && args.value("multiple", false);
+  bool directory = option(args, "directory", false);
+  bool multiple = !save && option(args, "multiple", false);
   GtkFileChooserAction action = save ? GTK_FILE_CHOOSER_ACTION_SAVE
                                 : directory ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER
                                             : GTK_FILE_CHOOSER_ACTION_OPEN;
-  std::string title = args.value("title", save ? "Simpan" : "Buka");
+  std::string title = option<std::string>(args, "title", save ? "Simpan" : "Buka");
   GtkFileChooserNative* native =
       gtk_file_chooser_native_new(title.c_str(), window_of(app, ctx.window_label), action, nullptr, nullptr);
   GtkFileChooser* chooser = GTK_FILE_CHOOSER(native);
@@ -127,7 +134,7 @@ void show_dialog(application::impl* app, const call_context& ctx, const json& ar
   add_filters(chooser, filters);
   if (save) {
     gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
-    std::string def = args.value("defaultPath", "");
+    std::string def = option<std::string>(args, "defaultPath", "");
     if (!def.empty()) {
       auto slash = def.find_last_of('/');
       if (slash != std::string::npos) {
