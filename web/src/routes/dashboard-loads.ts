@@ -1,6 +1,7 @@
 import { getDatabase } from "@/shared";
 import { logError, type Database } from "@/shell";
 import { homeAction } from "@/features/home";
+import { kelasActions } from "@/features/kelas";
 
 /**
  * The dashboard's loads, run together with one fresh handle before any dashboard page
@@ -8,7 +9,7 @@ import { homeAction } from "@/features/home";
  * Each feature adds its action here when it lands.
  */
 export type DashboardLoad = (db: Database) => Promise<unknown>;
-export const dashboardLoads: DashboardLoad[] = [homeAction.initializeHomeData];
+export const dashboardLoads: DashboardLoad[] = [kelasActions.loadFromDB, homeAction.initializeHomeData];
 
 export async function runDashboardLoads(loads: ReadonlyArray<DashboardLoad> = dashboardLoads): Promise<void> {
   const db = await getDatabase();

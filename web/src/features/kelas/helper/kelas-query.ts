@@ -1,0 +1,78 @@
+// Statements on the class table. Every value is bound; the walk and the reorder writer come from
+// the ordered-list helpers.
+import type { Database, ExecuteResult, SqlStatement } from "@/shell";
+import { afterIdValue, classWalkQuery, writeReorder, type KelasInfoType, type KelasType } from "@/shared";
+
+export const KELAS_TABLE_NAME = "classes";
+
+/** Every class the teacher creates carries this degree. */
+export const SCHOOL_DEGREE_ID = "e49f1091-50a2-427a-bee0-8f6f3b139ade";
+
+/** Inserts the class only when no class has its name; 0 rows when the name exists. */
+export function insertKelasStatement(kelas: KelasType): SqlStatement {
+  return {
+    query: `INSERT INTO ${KELAS_TABLE_NAME} (id, name, after_id, created_at, updated_at, school_degree_id, is_local)
+SELECT $1, $2, $3, $4, $5, $6, $7
+WHERE NOT EXISTS (SELECT 1 FROM ${KELAS_TABLE_NAME} WHERE name = $2)
+LIMIT 1`,
+    values: [kelas.id, kelas.name, afterIdValue(kelas.after_id), kelas.created_at, kelas.updated_at, kelas.school_degree_id, kelas.is_local],
+  };
+}
+
+/** Every class in list order with the counts of its courses, books and teaching modules. */
+export function selectAllKelasStatement(): SqlStatement {
+  const walk = classWalkQuery();
+  return {
+    query: `SELECT k.id, k.name, k.after_id, k.created_at, k.updated_at, k.school_degree_id, k.is_local,
+  (SELECT COUNT(*) FROM courses WHERE class_id = k.id) AS pembelajaran_count,
+  (SELECT COUNT(*) FROM books WHERE class_id = k.id) AS buku_digital_count,
+  (SELECT COUNT(*) FROM teaching_modules WHERE class_id = k.id) AS modul_ajar_count
+FROM (${walk.query}) k
+ORDER BY k.level, k.after_id`,
+    values: walk.values,
+  };
+}
+
+/** Renames the class unless some class (itself included) already has the name. */
+export function updateKelasNameStatement(kelas: Pick<KelasType, "id" | "name">): SqlStatement {
+  return {
+    query: `UPDATE ${KELAS_TABLE_NAME} SET name = $1
+WHERE id = $2 AND NOT EXISTS (SELECT 1 FROM ${KELAS_TABLE_NAME} WHERE name = $1)`,
+    values: [kelas.name, kelas.id],
+  };
+}
+
+export const kelasQuery = {
+  sqlInsertKelas(kelas: KelasType, db: Database): Promise<ExecuteResult> {
+    const { query, values } = insertKelasStatement(kelas);
+    return db.execute(query, values);
+  },
+
+  async sqlSelectAll(db: Database): Promise<KelasInfoType[]> {
+    const { query, values } = selectAllKelasStatement();
+    return db.select<KelasInfoType>(query, values);
+  },
+
+  /** Writes the new links of the moved classes; only `after_id` is stored for a move. */
+  async bulkUpdateForPosition(changed: readonly KelasType[], db: Database): Promise<ExecuteResult> {
+    const answer = await writeReorder(db, "classes", changed, ["after_id"]);
+    return answer ?? { rowsAffected: 0, lastInsertId: 0 };
+  },
+
+  sqlUpdateKelasName(kelas: Pick<KelasType, "id" | "name">, db: Database): Promise<ExecuteResult> {
+    const { query, values } = updateKelasNameStatement(kelas);
+    return db.execute(query, values);
+  },
+
+  updateNewAfterID({ after_id, kelas_id }: { after_id: string | null; kelas_id: string }, db: Database): Promise<ExecuteResult> {
+    return db.execute(`UPDATE ${KELAS_TABLE_NAME} SET after_id = $1 WHERE id = $2`, [afterIdValue(after_id), kelas_id]);
+  },
+
+  getKelasInfoByID(id: string, db: Database): Promise<KelasType[]> {
+    return db.select<KelasType>(`SELECT * FROM ${KELAS_TABLE_NAME} WHERE id = $1`, [id]);
+  },
+
+  deleteKelas(id: string, db: Database): Promise<ExecuteResult> {
+    return db.execute(`DELETE FROM ${KELAS_TABLE_NAME} WHERE id = $1`, [id]);
+  },
+};

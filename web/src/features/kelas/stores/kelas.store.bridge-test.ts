@@ -1,0 +1,178 @@
+import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
+import { existsSync, mkdirSync, writeFileSync } from "node:fs";
+import path from "node:path";
+import { Database } from "@/shell";
+import { withBridgeServer } from "@/shell/testing/bridge-server";
+import { getDatabase } from "@/shared/libs/database";
+import { registerKelasInitialData } from "../helper/kelas-entries";
+import { KELAS_ERROR, kelasActions, kelasStore } from "./kelas.store";
+import { removeAllKelasRelated } from "./remove-kelas";
+
+const server = withBridgeServer({ beforeAll, afterAll });
+let db: Database;
+
+beforeAll(async () => {
+  db = await getDatabase();
+});
+beforeEach(async () => {
+  await db.execute("DELETE FROM classes");
+  kelasActions.reset();
+});
+
+const names = () => kelasStore.getState().classes.map((k) => k.name);
+
+/** Reads the list afresh, as a restart would. */
+async function reload(): Promise<string[]> {
+  kelasActions.reset();
+  await kelasActions.loadFromDB(db);
+  return names();
+}
+
+async function create(...list: string[]) {
+  for (const name of list) await kelasActions.insertKelas(db, { name });
+}
+
+describe("creating and listing classes", () => {
+  it("makes the first class the head and appends the next ones", async () => {
+    await kelasActions.loadFromDB(db);
+    expect(kelasStore.getState()).toMatchObject({ classes: [], loading: false, is_load_from_db: true });
+    await create("Kelas 7A", "Kelas 8");
+    const rows = await db.select<{ name: string; after_id: string; is_local: string; school_degree_id: string }>(
+      "SELECT name, after_id, is_local, school_degree_id FROM classes",
+    );
+    const head = rows.find((r) => r.name === "Kelas 7A")!;
+    expect(head).toMatchObject({ after_id: "null", is_local: "true", school_degree_id: "e49f1091-50a2-427a-bee0-8f6f3b139ade" });
+    expect(rows.find((r) => r.name === "Kelas 8")!.after_id).toBe(kelasStore.getState().classes[0]!.id);
+    expect(await reload()).toEqual(["Kelas 7A", "Kelas 8"]);
+  });
+
+  it("stores nothing for a name that exists, and tells names apart by case", async () => {
+    await create("Kelas 7A");
+    await expect(kelasActions.insertKelas(db, { name: "Kelas 7A" })).rejects.toThrow("Row not effected");
+    expect(kelasStore.getState().error).toBe(KELAS_ERROR.insert);
+    await create("kelas 7A");
+    expect(await reload()).toEqual(["Kelas 7A", "kelas 7A"]);
+  });
+
+  it("loads once per run and reads the counts of each class", async () => {
+    await kelasActions.loadFromDB(db);
+    await create("A", "B");
+    const [a] = kelasStore.getState().classes;
+    await db.execute("INSERT INTO courses VALUES ('c1', $1, 'P', 'null', 1, 1, 1)", [a!.id]);
+    await db.execute("INSERT INTO books VALUES ('b1', $1, 'Buku', '/c.png', '/b.zip', 1, 1, 1)", [a!.id]);
+    await kelasActions.loadFromDB(db); // already loaded in this run: the counts stay those of the run
+    expect(kelasStore.getState().classes[0]).toMatchObject({ pembelajaran_count: 0, buku_digital_count: 0 });
+    await reload();
+    expect(kelasStore.getState().classes.map((k) => [k.name, k.pembelajaran_count, k.buku_digital_count, k.modul_ajar_count])).toEqual([
+      ["A", 1, 1, 0],
+      ["B", 0, 0, 0],
+    ]);
+  });
+
+  it("gives a created class its entries in the registered stores", async () => {
+    const seen: string[] = [];
+    const unregister = registerKelasInitialData((k) => void seen.push(k.name));
+    try {
+      await create("A");
+    } finally {
+      unregister();
+    }
+    expect(seen).toEqual(["A"]);
+  });
+});
+
+describe("renaming and moving", () => {
+  it("renames, keeps a rename to its own name, and refuses another class's name", async () => {
+    await create("A", "B");
+    const [a, b] = kelasStore.getState().classes;
+    await kelasActions.updateKelasName(db, { id: a!.id, name: "A2" });
+    await kelasActions.updateKelasName(db, { id: a!.id, name: "A2" });
+    await expect(kelasActions.updateKelasName(db, { id: b!.id, name: "A2" })).rejects.toThrow(KELAS_ERROR.sameName);
+    expect(await reload()).toEqual(["A2", "B"]);
+  });
+
+  it("refuses a name that only the database knows", async () => {
+    await create("A");
+    await db.execute("INSERT INTO classes VALUES ('x', 'Hidden', 'gone', 1, 1, 1, 'd')");
+    const [a] = kelasStore.getState().classes;
+    await expect(kelasActions.updateKelasName(db, { id: a!.id, name: "Hidden" })).rejects.toThrow(KELAS_ERROR.sameName);
+    expect(names()).toEqual(["A"]);
+  });
+
+  it("writes a move of the third of five to the top, only the links, and reads it back", async () => {
+    await create("A", "B", "C", "D", "E");
+    const times = await db.select<{ id: string; updated_at: number }>("SELECT id, updated_at FROM classes ORDER BY id");
+    await kelasActions.changeKelasPosition(db, { source: { index: 2 }, destination: { index: 0 } });
+    expect(names()).toEqual(["C", "A", "B", "D", "E"]);
+    expect(await reload()).toEqual(["C", "A", "B", "D", "E"]);
+    expect(await db.select("SELECT id, updated_at FROM classes ORDER BY id")).toEqual(times);
+  });
+
+  it("keeps the old order when the write fails", async () => {
+    await create("A", "B");
+    await Database.closeAll(); // every statement fails until the next load
+    await kelasActions.changeKelasPosition(db, { source: { index: 1 }, destination: { index: 0 } });
+    db = await getDatabase();
+    expect(names()).toEqual(["A", "B"]);
+    expect(kelasStore.getState().error).toBe(KELAS_ERROR.move);
+  });
+});
+
+describe("deleting a class", () => {
+  function file(rel: string): string {
+    const abs = path.join(server().dataDir, rel);
+    mkdirSync(path.dirname(abs), { recursive: true });
+    writeFileSync(abs, "x");
+    return abs;
+  }
+
+  async function fillClass(id: string) {
+    await db.execute("INSERT INTO courses VALUES ('c1', $1, 'P', 'null', 1, 1, 1)", [id]);
+    await db.execute("INSERT INTO chapters VALUES ('ch1', 'Bab', 'c1', 'null', 1, 1)");
+    await db.execute("INSERT INTO chapter_medias VALUES ('m1', 'a.mp4', 'c1', 'ch1', 'null', '/content/pembelajaran/media/m1.mp4', 1)");
+    await db.execute("INSERT INTO chapter_files VALUES ('f1', 'a.pdf', 'c1', 'ch1', 'null', '/content/pembelajaran/file/f1.pdf', 1)");
+    await db.execute("INSERT INTO books VALUES ('b1', $1, 'Buku', '/content/buku-digital/cover/b1.png', '/content/buku-digital/zip/b1.zip', 1, 1, 1)", [id]);
+    await db.execute(
+      "INSERT INTO teaching_modules VALUES ('t1', $1, 'Modul', '/content/modul-ajar/cover/t1_5.png', '/content/modul-ajar/content/t1_5.html', 1, 1, 1)",
+      [id],
+    );
+    // m1's file is missing on purpose: the delete goes on without it.
+    return ["/content/pembelajaran/file/f1.pdf", "/content/buku-digital/cover/b1.png", "/content/buku-digital/zip/b1.zip", "/content/modul-ajar/cover/t1_5.png", "/content/modul-ajar/content/t1_5.html"].map(file);
+  }
+
+  const count = async (table: string) => (await db.select<{ n: number }>(`SELECT COUNT(*) AS n FROM ${table}`))[0]!.n;
+
+  it("removes the head with its rows and files and makes the next class the head", async () => {
+    await create("A", "B", "C");
+    const [a] = kelasStore.getState().classes;
+    const files = await fillClass(a!.id);
+    const outside = file("keep.txt");
+    await db.execute("INSERT INTO books VALUES ('evil', $1, 'x', '/../keep.txt', '', 1, 1, 1)", [a!.id]);
+
+    expect(await removeAllKelasRelated(db, { kelas_id: a!.id, fundedKelasIndex: 0 })).toBe(true);
+    kelasActions.deleteKelas(a!.id, 0);
+    expect(names()).toEqual(["B", "C"]);
+    expect([null, "null"]).toContain(kelasStore.getState().classes[0]!.after_id);
+    for (const table of ["courses", "chapters", "chapter_medias", "chapter_files", "books", "teaching_modules"]) expect(await count(table)).toBe(0);
+    expect(files.filter(existsSync)).toEqual([]);
+    expect(existsSync(outside)).toBe(true);
+    expect(await reload()).toEqual(["B", "C"]);
+  });
+
+  it.each([
+    ["the middle class", 1, ["A", "C"]],
+    ["the last class", 2, ["A", "B"]],
+  ])("relinks the chain after %s", async (_what, index, left) => {
+    await create("A", "B", "C");
+    const id = kelasStore.getState().classes[index]!.id;
+    expect(await removeAllKelasRelated(db, { kelas_id: id, fundedKelasIndex: index })).toBe(true);
+    expect(names()).toEqual(left);
+    expect(await reload()).toEqual(left);
+  });
+
+  it("fails for a class that is not stored and deletes nothing", async () => {
+    await create("A");
+    expect(await removeAllKelasRelated(db, { kelas_id: "nope", fundedKelasIndex: -1 })).toBe(false);
+    expect(await reload()).toEqual(["A"]);
+  });
+});
