@@ -1,4 +1,7 @@
-import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
+import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
+import { cleanup, render, screen } from "@testing-library/react";
+import { createElement } from "react";
+import { ToastContainer } from "react-toastify";
 import { existsSync, mkdirSync, writeFileSync } from "node:fs";
 import path from "node:path";
 import { Database } from "@/shell";
@@ -69,6 +72,12 @@ describe("creating and listing classes", () => {
     ]);
   });
 
+  it("appends classes created at the same time one after the other", async () => {
+    await kelasActions.loadFromDB(db);
+    await Promise.all(["A", "B", "C"].map((name) => kelasActions.insertKelas(db, { name })));
+    expect(await reload()).toEqual(["A", "B", "C"]);
+  });
+
   it("gives a created class its entries in the registered stores", async () => {
     const seen: string[] = [];
     const unregister = registerKelasInitialData((k) => void seen.push(k.name));
@@ -119,6 +128,9 @@ describe("renaming and moving", () => {
 });
 
 describe("deleting a class", () => {
+  beforeEach(() => void render(createElement(ToastContainer)));
+  afterEach(cleanup);
+
   function file(rel: string): string {
     const abs = path.join(server().dataDir, rel);
     mkdirSync(path.dirname(abs), { recursive: true });
@@ -150,6 +162,7 @@ describe("deleting a class", () => {
     await db.execute("INSERT INTO books VALUES ('evil', $1, 'x', '/../keep.txt', '', 1, 1, 1)", [a!.id]);
 
     expect(await removeAllKelasRelated(db, { kelas_id: a!.id, fundedKelasIndex: 0 })).toBe(true);
+    expect(await screen.findByText("Berhasil menghapus kelas")).toBeInTheDocument();
     kelasActions.deleteKelas(a!.id, 0);
     expect(names()).toEqual(["B", "C"]);
     expect([null, "null"]).toContain(kelasStore.getState().classes[0]!.after_id);
@@ -173,6 +186,7 @@ describe("deleting a class", () => {
   it("fails for a class that is not stored and deletes nothing", async () => {
     await create("A");
     expect(await removeAllKelasRelated(db, { kelas_id: "nope", fundedKelasIndex: -1 })).toBe(false);
+    expect(await screen.findByText("Gagal untuk menghapus kelas")).toBeInTheDocument();
     expect(await reload()).toEqual(["A"]);
   });
 });
