@@ -1,0 +1,68 @@
+// Statements on courses and what hangs under them. Every value is bound; walks and reorder
+// writes come from the ordered-list helpers.
+import type { Database, ExecuteResult, SqlStatement } from "@/shell";
+import {
+  afterIdValue,
+  chaptersOfCourseWalkQuery,
+  coursesOfClassesWalkQuery,
+  writeReorder,
+  type FileTableType,
+  type PembelajaranBabType,
+  type PembelajaranListType,
+  type PembelajaranMateriType,
+} from "@/shared";
+
+/** Every course of the given classes in list order, with the numbers of its chapters, media and files. */
+export function selectCoursesWithCountsStatement(classIds: readonly string[]): SqlStatement {
+  const walk = coursesOfClassesWalkQuery(classIds);
+  return {
+    query: `SELECT c.id, c.class_id, c.after_id, c.created_at, c.updated_at, c.name, c.is_local,
+  (SELECT COUNT(*) FROM chapters WHERE course_id = c.id) AS total_bab,
+  (SELECT COUNT(*) FROM chapter_medias WHERE course_id = c.id) AS total_media,
+  (SELECT COUNT(*) FROM chapter_files WHERE course_id = c.id) AS total_file
+FROM (${walk.query}) c
+ORDER BY c.level, c.after_id`,
+    values: walk.values,
+  };
+}
+
+type CourseLink = Pick<PembelajaranMateriType, "id" | "after_id">;
+
+export const pembelajaranQuery = {
+  async selectAllPembelajaranMateriWithKelasIDs(classIds: readonly string[], db: Database): Promise<PembelajaranListType[]> {
+    if (classIds.length === 0) return [];
+    const { query, values } = selectCoursesWithCountsStatement(classIds);
+    return db.select<PembelajaranListType>(query, values);
+  },
+
+  selectAllBabWithPelajaranID(courseId: string, db: Database): Promise<PembelajaranBabType[]> {
+    const walk = chaptersOfCourseWalkQuery(courseId);
+    return db.select<PembelajaranBabType>(
+      `SELECT b.id, b.name, b.course_id, b.after_id, b.created_at, b.updated_at FROM (${walk.query}) b ORDER BY b.level`,
+      walk.values,
+    );
+  },
+
+  updatePelajaranAfterID({ id, after_id }: { id: string; after_id: string | null }, db: Database): Promise<ExecuteResult> {
+    return db.execute("UPDATE courses SET after_id = $2 WHERE id = $1", [id, afterIdValue(after_id)]);
+  },
+
+  /** Writes the links of the moved courses; a move stores only `after_id`. */
+  async bulkUpdateForPelajaranPosition(changed: readonly CourseLink[], db: Database): Promise<ExecuteResult> {
+    const answer = await writeReorder(db, "courses", changed, ["after_id"]);
+    return answer ?? { rowsAffected: 0, lastInsertId: 0 };
+  },
+
+  /** The cascade takes the course's chapters and, through them, their media and files. */
+  deletePelajaran({ pelajaran_id }: { pelajaran_id: string }, db: Database): Promise<ExecuteResult> {
+    return db.execute("DELETE FROM courses WHERE id = $1", [pelajaran_id]);
+  },
+
+  selectMedia({ pelajaran_id }: { pelajaran_id: string }, db: Database): Promise<FileTableType[]> {
+    return db.select<FileTableType>("SELECT * FROM chapter_medias WHERE course_id = $1", [pelajaran_id]);
+  },
+
+  selectFile({ pelajaran_id }: { pelajaran_id: string }, db: Database): Promise<FileTableType[]> {
+    return db.select<FileTableType>("SELECT * FROM chapter_files WHERE course_id = $1", [pelajaran_id]);
+  },
+};

@@ -1,0 +1,205 @@
+import { create } from "zustand";
+import { removeFromList, reOrderArray, storedPathToAbsolute, type DropMove, type KelasType, type PelajaranType, type PembelajaranListType } from "@/shared";
+import { appDataDir, errorText, logError, logInfo, removeFile, type AbsolutePath, type Database } from "@/shell";
+import { kelasActions, kelasStore, registerKelasInitialData } from "@/features/kelas";
+import { serialQueue } from "@/features/kelas/helper/serial";
+import { pembelajaranQuery } from "../helper/pembelajaran-query";
+
+export interface PembelajaranKelasEntry {
+  /** The class's courses in list order. */
+  courses: PembelajaranListType[];
+  loading: boolean;
+  expanded: boolean;
+}
+
+export interface PembelajaranStoreState {
+  classes_indeed: Record<string, PembelajaranKelasEntry>;
+  is_load_from_db: boolean;
+  /** The last failure's text; the teacher sees the operation's toast instead. */
+  error: string | null;
+}
+
+export type PembelajaranTotal = Pick<PembelajaranListType, "total_bab" | "total_media" | "total_file">;
+
+export const PEMBELAJARAN_ERROR = {
+  load: "Gagal untuk mengambil list pembelajaran dari database!!",
+  delete: "Gagal untuk menghapus pelajaran",
+} as const;
+
+const initialState: PembelajaranStoreState = { classes_indeed: {}, is_load_from_db: false, error: null };
+
+export const pembelajaranStore = create<PembelajaranStoreState>()(() => initialState);
+export const usePembelajaranStore = pembelajaranStore;
+
+const set = pembelajaranStore.setState;
+const get = pembelajaranStore.getState;
+
+// Log lines never fail an action.
+const info = (message: string) => void logInfo(message).catch(() => undefined);
+const fail = (message: string) => void logError(message).catch(() => undefined);
+
+/** Actions that change the course lists run one at a time. */
+const runTask = serialQueue();
+
+const emptyEntry = (): PembelajaranKelasEntry => ({ courses: [], loading: false, expanded: true });
+
+function withCourses(classId: string, courses: PembelajaranListType[]): Record<string, PembelajaranKelasEntry> {
+  const entries = get().classes_indeed;
+  return { ...entries, [classId]: { ...(entries[classId] ?? emptyEntry()), courses } };
+}
+
+/** The file of a stored path, or null when the path leads outside the application data folder. */
+function contentFile(appData: AbsolutePath, stored: string): AbsolutePath | null {
+  const absolute = storedPathToAbsolute(appData, stored);
+  const root = appData.replace(/[\\/]+$/, "");
+  const inside = absolute.length > root.length && absolute.startsWith(root) && /[\\/]/.test(absolute[root.length]!);
+  return inside && !/(^|[\\/])\.\.([\\/]|$)/.test(stored) ? absolute : null;
+}
+
+/** Removes the copies in the background; a copy that cannot be removed is only logged. */
+function removeCopies(appData: AbsolutePath, stored: readonly string[]): Promise<void> {
+  return Promise.all(
+    stored.map(async (path) => {
+      const file = typeof path === "string" && path !== "" ? contentFile(appData, path) : null;
+      if (!file) {
+        fail(`!==== deletePelajaran | not a content path: ${path} ====!`);
+        return;
+      }
+      try {
+        await removeFile(file);
+      } catch (error) {
+        fail(`!==== deletePelajaran | ${file}: ${errorText(error)} ====!`);
+      }
+    }),
+  ).then(() => undefined);
+}
+
+/** Background removals of the last delete; tests wait for them. */
+let pendingRemovals: Promise<void> = Promise.resolve();
+export const settledRemovals = () => pendingRemovals;
+
+export const pembelajaranAction = {
+  /** The catalogue route's loader: fills the store once per run. */
+  async initializeKelas(db: Database): Promise<void> {
+    info("===== PembelajaranAction | initializeKelas =====");
+    if (get().is_load_from_db) return;
+    // The dashboard loads the classes at the same time; wait for that load (it runs once).
+    await kelasActions.loadFromDB(db);
+    const classes = kelasStore.getState().classes;
+    if (classes.length === 0) return;
+    set({ classes_indeed: Object.fromEntries(classes.map((k) => [k.id, emptyEntry()])) });
+    await pembelajaranAction.getPembelajaranFromSelectedKelasIDs(db, { ids: classes.map((k) => k.id) });
+  },
+
+  getPembelajaranFromSelectedKelasIDs(db: Database, { ids }: { ids: string[] }): Promise<void> {
+    return runTask(async () => {
+      if (get().is_load_from_db) return;
+      info("===== Pembelajaran Action | getPembelajaranFromSelectedKelasID =====");
+      try {
+        const rows = await pembelajaranQuery.selectAllPembelajaranMateriWithKelasIDs(ids, db);
+        const entries: Record<string, PembelajaranKelasEntry> = { ...get().classes_indeed };
+        for (const row of rows) {
+          const entry = entries[row.class_id] ?? emptyEntry();
+          entries[row.class_id] = { ...entry, courses: [...entry.courses, row] };
+        }
+        set({ classes_indeed: entries, is_load_from_db: true });
+      } catch (error) {
+        set({ error: PEMBELAJARAN_ERROR.load });
+        fail(`!==== getPembelajaranFromSelectedKelasIDs | ${errorText(error)} ====!`);
+      }
+    });
+  },
+
+  /** A new class starts without courses. */
+  addKelasInitialDataFromKelas(kelas: Pick<KelasType, "id">): void {
+    set((s) => ({ classes_indeed: { ...s.classes_indeed, [kelas.id]: emptyEntry() } }));
+  },
+
+  /** Appends a course the add-course form stored at the end of its class. */
+  addNewPelajaranDataForm({ kelas_id, pelajaran, total }: { kelas_id: string; pelajaran: Pick<PelajaranType, "id" | "name">; total: PembelajaranTotal }): void {
+    const courses = get().classes_indeed[kelas_id]?.courses ?? [];
+    const now = Date.now();
+    const row: PembelajaranListType = {
+      id: pelajaran.id,
+      name: pelajaran.name,
+      class_id: kelas_id as PembelajaranListType["class_id"],
+      after_id: courses.at(-1)?.id ?? null,
+      created_at: now,
+      updated_at: now,
+      is_local: true,
+      total_bab: total.total_bab,
+      total_media: total.total_media,
+      total_file: total.total_file,
+    };
+    set({ classes_indeed: withCourses(kelas_id, [...courses, row]) });
+  },
+
+  /** Takes over a course the edit-course form saved; its place stays. */
+  editPelajaran({ kelas_id, pelajaran, total }: { kelas_id: string; pelajaran: Pick<PelajaranType, "id" | "name">; total: PembelajaranTotal }): void {
+    const courses = get().classes_indeed[kelas_id]?.courses;
+    if (!courses?.some((c) => c.id === pelajaran.id)) return;
+    const now = Date.now();
+    const next = courses.map((c) =>
+      c.id === pelajaran.id ? { ...c, name: pelajaran.name, updated_at: now, total_bab: total.total_bab, total_media: total.total_media, total_file: total.total_file } : c,
+    );
+    set({ classes_indeed: withCourses(kelas_id, next) });
+  },
+
+  /** Appends the courses the archive import stored after the class's last course. */
+  insertPelajaranFromImport({ listPelajaran, kelas_id }: { listPelajaran: PembelajaranListType[]; kelas_id: string }): void {
+    const present = get().classes_indeed[kelas_id]?.courses ?? [];
+    set((s) => ({ classes_indeed: { ...s.classes_indeed, [kelas_id]: { courses: [...present, ...listPelajaran], loading: false, expanded: true } } }));
+  },
+
+  /**
+   * Deletes a course with its chapters, media and files: the relink of its follower and the delete
+   * are one transaction; the copies are removed afterwards in the background.
+   */
+  deletePelajaran(db: Database, { kelas_id, pelajaran_id }: { kelas_id: string; pelajaran_id: string }): Promise<void> {
+    return runTask(async () => {
+      info("===== deletePelajaran =====");
+      const entry = get().classes_indeed[kelas_id];
+      if (!entry) throw new Error(PEMBELAJARAN_ERROR.delete);
+      const appData = await appDataDir();
+      const [medias, files] = await Promise.all([pembelajaranQuery.selectMedia({ pelajaran_id }, db), pembelajaranQuery.selectFile({ pelajaran_id }, db)]);
+      const answers = await removeFromList(db, "courses", entry.courses, pelajaran_id);
+      if ((answers.at(-1)?.rowsAffected ?? 0) === 0) throw new Error(PEMBELAJARAN_ERROR.delete);
+
+      const courses = get().classes_indeed[kelas_id]?.courses ?? [];
+      const at = courses.findIndex((c) => c.id === pelajaran_id);
+      if (at >= 0) {
+        const next = [...courses];
+        const follower = next[at + 1];
+        if (follower) next[at + 1] = { ...follower, after_id: courses[at]!.after_id };
+        next.splice(at, 1);
+        set({ classes_indeed: withCourses(kelas_id, next) });
+      }
+      pendingRemovals = removeCopies(appData, [...files, ...medias].map((item) => item.source));
+    });
+  },
+
+  /** Moves a course after a drag; when the write fails the list stays as it was. */
+  changePelajaranPosition(drop: DropMove, kelas_id: string, db: Database): Promise<void> {
+    return runTask(async () => {
+      const before = get().classes_indeed[kelas_id]?.courses ?? [];
+      const { reorder, updated } = reOrderArray(before, drop);
+      if (updated.length === 0) return;
+      // A move stores only the links: keep each course's own `updated_at`.
+      const stamps = new Map(before.map((c) => [c.id, c.updated_at]));
+      const next = reorder.map((c) => ({ ...c, updated_at: stamps.get(c.id)! }));
+      // Shown at once so the card does not jump back while the write runs.
+      set({ classes_indeed: withCourses(kelas_id, next) });
+      try {
+        await pembelajaranQuery.bulkUpdateForPelajaranPosition(updated, db);
+      } catch {
+        set({ classes_indeed: withCourses(kelas_id, before) });
+      }
+    });
+  },
+
+  reset(): void {
+    set(initialState, true);
+  },
+};
+
+registerKelasInitialData(pembelajaranAction.addKelasInitialDataFromKelas);
