@@ -3,6 +3,8 @@ import type { DashboardRoute } from "@/routes/dashboard";
 import { getDatabase } from "@/shared";
 import { oneOf, searchValidator, textOrNull } from "@/routes/search";
 import { EmptyScreen } from "@/components/layout/EmptyScreen";
+import { pembelajaranAction } from "../stores/pembelajaran.store";
+import { PembelajaranLayout } from "../layout/pembelajaran.layout";
 
 export type PembelajaranSearch = { tab?: "default" | "manajemen" };
 export type PembelajaranNewSearch = { after_id?: string | null };
@@ -11,8 +13,12 @@ export function pembelajaranRoute(parent: DashboardRoute) {
   const route = createRoute({
     getParentRoute: () => parent,
     path: "pembelajaran",
-    // Opens its own handle; the course store's class list loads with it.
-    loader: async () => ({ db: await getDatabase() }),
+    // Opens its own handle and fills the course store with it (once per run).
+    loader: async () => {
+      const db = await getDatabase();
+      await pembelajaranAction.initializeKelas(db);
+      return { db };
+    },
     component: Outlet,
   });
 
@@ -20,7 +26,9 @@ export function pembelajaranRoute(parent: DashboardRoute) {
     getParentRoute: () => route,
     path: "/",
     validateSearch: searchValidator<PembelajaranSearch>("/dashboard/pembelajaran/", { tab: oneOf("default", "manajemen") }),
-    component: () => <EmptyScreen breadcrumbs={["Dashboard", "Lumevo"]} title="Lumevo" />,
+    component: function PembelajaranIndex() {
+      return <PembelajaranLayout tab={index.useSearch().tab} />;
+    },
   });
 
   const add = createRoute({

@@ -85,7 +85,7 @@ export const pembelajaranAction = {
     if (get().is_load_from_db) return;
     // The dashboard loads the classes at the same time; wait for that load (it runs once).
     await kelasActions.loadFromDB(db);
-    const classes = kelasStore.getState().classes;
+    const classes = kelasStore.getState().classes ?? [];
     if (classes.length === 0) return;
     set({ classes_indeed: Object.fromEntries(classes.map((k) => [k.id, emptyEntry()])) });
     await pembelajaranAction.getPembelajaranFromSelectedKelasIDs(db, { ids: classes.map((k) => k.id) });
