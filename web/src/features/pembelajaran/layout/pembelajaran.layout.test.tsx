@@ -1,5 +1,5 @@
 import "@/components/testing/dom";
-import { act, render, screen, within } from "@testing-library/react";
+import { act, fireEvent, render, screen, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { createMemoryHistory, createRootRoute, createRoute, createRouter, Outlet, RouterProvider, useSearch } from "@tanstack/react-router";
 import { ToastContainer } from "react-toastify";
@@ -181,6 +181,21 @@ describe("Create Materi", () => {
     const list = await items();
     expect(list.map((i) => within(i).getByRole("heading").textContent)).toEqual(["IPA", "IPS"]);
     expect(within(list[0]!).getAllByTestId("total-module").map((t) => t.textContent)).toEqual(["BAB3", "Video & Audio5", "File2"]);
+  });
+
+  it("moves a dragged course within its class", async () => {
+    const move = vi.spyOn(pembelajaranAction, "changePelajaranPosition").mockResolvedValue();
+    await show("/dashboard/pembelajaran?tab=manajemen", { [K7.id]: [IPA, IPS] });
+    const handle = (await items())[0]!.querySelector<HTMLElement>("[data-rfd-drag-handle-draggable-id]")!;
+    handle.focus();
+    // The keyboard sensor reads key codes; each step waits two frames for the lift or move.
+    for (const keyCode of [32, 40, 32]) {
+      fireEvent.keyDown(handle, { keyCode });
+      await act(() => new Promise<void>((done) => requestAnimationFrame(() => requestAnimationFrame(() => done()))));
+    }
+    await vi.waitFor(() => expect(move).toHaveBeenCalled());
+    const [drop, kelasId, handleDb] = move.mock.calls[0]!;
+    expect([drop.source.index, drop.destination?.index, kelasId, handleDb]).toEqual([0, 1, K7.id, db]);
   });
 
   it("opens the edit form of a course in place of this entry", async () => {

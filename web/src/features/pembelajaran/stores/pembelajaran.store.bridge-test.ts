@@ -1,4 +1,4 @@
-import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
+import { afterAll, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import { existsSync, mkdirSync, writeFileSync } from "node:fs";
 import path from "node:path";
 import { Database } from "@/shell";
@@ -113,6 +113,19 @@ describe("moving a course", () => {
     expect(listed("K1")).toEqual(order);
     expect(await db.select("SELECT id, name, updated_at FROM courses ORDER BY id")).toEqual(before);
     expect(await reload()).toEqual({ K1: order, K2: ["x"] });
+  });
+
+  it.each([
+    ["outside the list", null],
+    ["on its own place", { index: 1 }],
+  ])("runs no statement for a drop %s", async (_what, destination) => {
+    await courses("K1", "a", "b");
+    await pembelajaranAction.initializeKelas(db);
+    const write = vi.spyOn(pembelajaranQuery, "bulkUpdateForPelajaranPosition");
+    await pembelajaranAction.changePelajaranPosition({ source: { index: 1 }, destination }, "K1", db);
+    expect(write).not.toHaveBeenCalled();
+    expect(listed("K1")).toEqual(["a", "b"]);
+    write.mockRestore();
   });
 
   it("keeps the old order when the write fails", async () => {
