@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { asAbsolutePath } from "@/shell";
-import { checkExist, createFolder, deleteBinaryFile, storedPathToAbsolute } from "./file";
+import { checkExist, createFolder, deleteBinaryFile, storedContentFile, storedPathToAbsolute } from "./file";
 
 describe("argument checks before the host is asked", () => {
   it.each([
@@ -22,5 +22,19 @@ describe("storedPathToAbsolute", () => {
     ["/content/modul-ajar/content/m_1.html", "/home/guru/.local/share/id.varno/content/modul-ajar/content/m_1.html"],
   ])("%s", (stored, expected) => {
     expect(storedPathToAbsolute(appData, stored)).toBe(expected);
+  });
+});
+
+describe("storedContentFile", () => {
+  const appData = asAbsolutePath("/home/guru/.local/share/id.varno.desktop");
+  it.each([
+    ["/content/pembelajaran/media/a.mp4", "/home/guru/.local/share/id.varno.desktop/content/pembelajaran/media/a.mp4"],
+    ["\\content\\pembelajaran\\file/b.pdf", "/home/guru/.local/share/id.varno.desktop/content/pembelajaran/file/b.pdf"],
+    ["/../keep.txt", null],
+    ["/content/../../x", null],
+    ["", null],
+    ["/", null],
+  ])("%s names %s", (stored, file) => {
+    expect(storedContentFile(appData, stored)).toBe(file);
   });
 });

@@ -1,5 +1,5 @@
 // Content folders and files, and stored relative paths turned into absolute paths and URLs.
-import { appDataDir, convertFileSrc, convertMediaSrc, createDir, exists, join, removeFile, writeFile, type AbsolutePath } from "@/shell";
+import { appDataDir, convertFileSrc, convertMediaSrc, createDir, errorText, exists, join, removeFile, writeFile, type AbsolutePath } from "@/shell";
 
 export async function createFolder(folderName = ""): Promise<void> {
   if (!folderName) throw new Error("SYSTEM ERROR | folderName can not empty");
@@ -43,4 +43,38 @@ export function storedPathToAssetUrl(appData: AbsolutePath, stored: string): str
 
 export function storedPathToMediaUrl(appData: AbsolutePath, stored: string): string {
   return convertMediaSrc(storedPathToAbsolute(appData, stored));
+}
+
+/** The file a stored path names, or null when the path would lead outside the application data folder. */
+export function storedContentFile(appData: AbsolutePath, stored: string): AbsolutePath | null {
+  if (stored === "" || /(^|[\\/])\.\.([\\/]|$)/.test(stored)) return null;
+  const absolute = storedPathToAbsolute(appData, stored);
+  const root = appData.replace(/[\\/]+$/, "");
+  const inside = absolute.length > root.length && absolute.startsWith(root) && /[\\/]/.test(absolute[root.length]!);
+  return inside ? absolute : null;
+}
+
+/**
+ * Removes the files of stored paths together. A path outside the data folder is left alone and a
+ * file that cannot be removed does not stop the others: each such problem goes to `report`.
+ */
+export async function removeStoredFiles(
+  appData: AbsolutePath,
+  stored: readonly string[],
+  report: (problem: string) => void,
+): Promise<void> {
+  await Promise.all(
+    stored.map(async (path) => {
+      const file = typeof path === "string" ? storedContentFile(appData, path) : null;
+      if (!file) {
+        report(`not a content path: ${path}`);
+        return;
+      }
+      try {
+        await removeFile(file);
+      } catch (error) {
+        report(`${file}: ${errorText(error)}`);
+      }
+    }),
+  );
 }

@@ -1,7 +1,7 @@
 // Deleting a class with everything in it: rows first (one transaction), files after.
 import { toast, type Id } from "react-toastify";
-import { removeFromList, storedPathToAbsolute, type ResultBackupType } from "@/shared";
-import { appDataDir, errorText, removeFile, type AbsolutePath, type Database } from "@/shell";
+import { removeFromList, removeStoredFiles, type ResultBackupType } from "@/shared";
+import { appDataDir, errorText, type AbsolutePath, type Database } from "@/shell";
 import { settingQuery } from "@/features/pengaturan/helper/setting-query";
 import { fail, kelasActions, kelasStore, runKelasTask } from "./kelas.store";
 
@@ -21,30 +21,9 @@ export function kelasContentFiles({ contents }: ResultBackupType): string[] {
   ].filter((path): path is NonNullable<typeof path> => typeof path === "string" && path !== "");
 }
 
-/** The file of a stored path, or null when the path leads outside the application data folder. */
-function contentFile(appData: AbsolutePath, stored: string): AbsolutePath | null {
-  const absolute = storedPathToAbsolute(appData, stored);
-  const root = appData.replace(/[\\/]+$/, "");
-  const inside = absolute.length > root.length && absolute.startsWith(root) && /[\\/]/.test(absolute[root.length]!);
-  return inside ? absolute : null;
-}
-
 /** Removes the files together; a file that cannot be removed is logged and does not fail the delete. */
-async function removeContentFiles(appData: AbsolutePath, stored: readonly string[]): Promise<void> {
-  await Promise.all(
-    stored.map(async (path) => {
-      const file = contentFile(appData, path);
-      if (!file) {
-        fail(`!==== removeAllKelasRelated | not a content path: ${path} ====!`);
-        return;
-      }
-      try {
-        await removeFile(file);
-      } catch (error) {
-        fail(`!==== removeAllKelasRelated | ${file}: ${errorText(error)} ====!`);
-      }
-    }),
-  );
+function removeContentFiles(appData: AbsolutePath, stored: readonly string[]): Promise<void> {
+  return removeStoredFiles(appData, stored, (problem) => fail(`!==== removeAllKelasRelated | ${problem} ====!`));
 }
 
 function finish(id: Id, ok: boolean) {

@@ -1,6 +1,6 @@
 import { create } from "zustand";
-import { removeFromList, reOrderArray, storedPathToAbsolute, type DropMove, type KelasType, type PelajaranType, type PembelajaranListType } from "@/shared";
-import { appDataDir, errorText, logError, logInfo, removeFile, type AbsolutePath, type Database } from "@/shell";
+import { removeFromList, removeStoredFiles, reOrderArray, type DropMove, type KelasType, type PelajaranType, type PembelajaranListType } from "@/shared";
+import { appDataDir, errorText, logError, logInfo, type AbsolutePath, type Database } from "@/shell";
 import { kelasActions, kelasStore, registerKelasInitialData } from "@/features/kelas";
 import { serialQueue } from "@/features/kelas/helper/serial";
 import { pembelajaranQuery } from "../helper/pembelajaran-query";
@@ -48,30 +48,9 @@ function withCourses(classId: string, courses: PembelajaranListType[]): Record<s
   return { ...entries, [classId]: { ...(entries[classId] ?? emptyEntry()), courses } };
 }
 
-/** The file of a stored path, or null when the path leads outside the application data folder. */
-function contentFile(appData: AbsolutePath, stored: string): AbsolutePath | null {
-  const absolute = storedPathToAbsolute(appData, stored);
-  const root = appData.replace(/[\\/]+$/, "");
-  const inside = absolute.length > root.length && absolute.startsWith(root) && /[\\/]/.test(absolute[root.length]!);
-  return inside && !/(^|[\\/])\.\.([\\/]|$)/.test(stored) ? absolute : null;
-}
-
 /** Removes the copies in the background; a copy that cannot be removed is only logged. */
 function removeCopies(appData: AbsolutePath, stored: readonly string[]): Promise<void> {
-  return Promise.all(
-    stored.map(async (path) => {
-      const file = typeof path === "string" && path !== "" ? contentFile(appData, path) : null;
-      if (!file) {
-        fail(`!==== deletePelajaran | not a content path: ${path} ====!`);
-        return;
-      }
-      try {
-        await removeFile(file);
-      } catch (error) {
-        fail(`!==== deletePelajaran | ${file}: ${errorText(error)} ====!`);
-      }
-    }),
-  ).then(() => undefined);
+  return removeStoredFiles(appData, stored, (problem) => fail(`!==== deletePelajaran | ${problem} ====!`));
 }
 
 /** Background removals of the last delete; tests wait for them. */
