@@ -7,5 +7,7 @@ export * from "./helpers/ordered-list";
 export * from "./helpers/file";
 export * from "./helpers/os";
 export * from "./helpers/format";
+export * from "./helpers/serial";
+export * from "./helpers/sql-builders";
 export { databaseContext, DatabaseProvider } from "./contexts/database-context";
 export type { DatabaseContextValue } from "./contexts/database-context";

@@ -3,7 +3,7 @@ import { appendAfterId, newRowId, reOrderArray, type DropMove, type KelasInfoTyp
 import { errorText, logError, logInfo, type Database } from "@/shell";
 import { kelasQuery, SCHOOL_DEGREE_ID } from "../helper/kelas-query";
 import { addKelasInitialData } from "../helper/kelas-entries";
-import { serialQueue } from "../helper/serial";
+import { serialQueue } from "@/shared/helpers/serial";
 
 export interface KelasStoreState {
   /** Every class in list order. */

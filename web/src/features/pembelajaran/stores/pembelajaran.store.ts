@@ -2,7 +2,7 @@ import { create } from "zustand";
 import { removeFromList, removeStoredFiles, reOrderArray, type DropMove, type KelasType, type PelajaranType, type PembelajaranListType } from "@/shared";
 import { appDataDir, errorText, logError, logInfo, type AbsolutePath, type Database } from "@/shell";
 import { kelasActions, kelasStore, registerKelasInitialData } from "@/features/kelas";
-import { serialQueue } from "@/features/kelas/helper/serial";
+import { serialQueue } from "@/shared/helpers/serial";
 import { pembelajaranQuery } from "../helper/pembelajaran-query";
 
 export interface PembelajaranKelasEntry {
