@@ -5,6 +5,7 @@ set -euo pipefail
 build=$(realpath "${1:-$(dirname "$0")/../build}")
 shift || true
 cd "$(dirname "$0")"
+source ../scripts/node-env.sh
 export VARNO_TEST_BIN=${VARNO_TEST_BIN:-$(realpath "$build/host/varno-test")}
 [[ -x $VARNO_TEST_BIN ]] || { echo "no test build of the host at $VARNO_TEST_BIN" >&2; exit 1; }
 [[ -d node_modules ]] || npm ci --no-audit --no-fund

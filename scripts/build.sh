@@ -2,6 +2,7 @@
 # Builds the web application and the host (build/host/varno, build/host/varno-test).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/node-env.sh
 build=${BUILD_DIR:-build}
 
 (cd web && npm run build)

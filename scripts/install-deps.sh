@@ -28,10 +28,20 @@ if ((${#missing[@]})); then
   DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
 
-node_major=$(node -p 'process.versions.node.split(".")[0]' 2>/dev/null || echo 0)
-if ((node_major < 20)); then
-  echo "Node.js 20 or newer is needed for the web build (found: $(node --version 2>/dev/null || echo none))." >&2
-  exit 1
+# The web build needs Node.js 20 or newer; Debian 12 and Ubuntu 24.04 package 18. Then a current
+# Node comes from the npm registry into .cache/node (the `node` package ships the binary), and every
+# script puts it first on PATH (scripts/node-env.sh). Nothing is installed system-wide.
+node_major() { node -p 'process.versions.node.split(".")[0]' 2>/dev/null || echo 0; }
+source scripts/node-env.sh
+if (($(node_major) < 20)); then
+  echo "Node.js $(node --version 2>/dev/null || echo none) is too old for the web build; bringing Node.js 22 into .cache/node"
+  mkdir -p .cache/node
+  npm install --prefix .cache/node --no-audit --no-fund --no-save node@22 >/dev/null
+  source scripts/node-env.sh
+  if (($(node_major) < 20)); then
+    echo "Node.js 20 or newer is needed for the web build (found: $(node --version 2>/dev/null || echo none))." >&2
+    exit 1
+  fi
 fi
 
 if [[ ! -d web/node_modules ]] || [[ web/package-lock.json -nt web/node_modules/.package-lock.json ]]; then

@@ -4,6 +4,7 @@
 # tests of the real application.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/node-env.sh
 export BUILD_DIR=${BUILD_DIR:-build}
 
 step() { printf '\n==== %s ====\n' "$*"; }
