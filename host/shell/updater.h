@@ -63,6 +63,9 @@ result<std::string> expand_endpoint(const update_config& config);
 // Parses a release manifest and picks the entry of "<target>-<arch>".
 result<update_release> parse_manifest(const std::string& text, const std::string& target, const std::string& arch);
 
+// A minisign public-key file as the base64 text of the setting; an empty text means no key.
+status check_signing_key(const std::string& pubkey_base64);
+
 // Checks a minisign signature (legacy "Ed" or prehashed "ED", key id, trusted comment) of the
 // file's bytes against a public key, both as the base64 texts above.
 status verify_minisign(const std::string& pubkey_base64, const std::string& signature_base64,
