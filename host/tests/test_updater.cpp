@@ -391,9 +391,35 @@ TEST(update_endpoint, placeholders_are_decoded_and_filled) {
   EXPECT_FALSE(expand_endpoint(c));
 }
 
-TEST(update_signature, public_key_setting_is_a_152_character_text) {
+TEST(update_signature, signing_key_setting_must_be_a_minisign_public_key_file) {
   ASSERT_GE(sodium_init(), 0);
-  EXPECT_EQ(signing_key().public_file_base64().size(), 152u);
+  const signing_key key;
+  const std::string pk(reinterpret_cast<const char*>(key.pk), sizeof key.pk);
+  const std::string comment = "untrusted comment: minisign public key\n";
+  struct row {
+    const char* what;
+    std::string setting;
+    const char* error;  // "" when accepted
+  } rows[] = {
+      {"a key file as made by minisign -G", key.public_file_base64(), ""},
+      {"no key", "", "no update signing key is configured; refusing to install"},
+      {"not base64", "not*base64", "the update signing key is not base64"},
+      {"no comment line", b64(b64("Ed" + key.id + pk) + "\n"), "the update signing key is not a minisign public key"},
+      {"the prehashed algorithm name", b64(comment + b64("ED" + key.id + pk) + "\n"),
+       "the update signing key is not a minisign public key"},
+      {"a key one byte short", b64(comment + b64("Ed" + key.id + pk.substr(1)) + "\n"),
+       "the update signing key is not a minisign public key"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    auto checked = check_signing_key(r.setting);
+    if (*r.error) {
+      ASSERT_FALSE(checked);
+      EXPECT_EQ(checked.error_text(), r.error);
+    } else {
+      EXPECT_TRUE(checked) << checked.error_text();
+    }
+  }
 }
 
 TEST_F(updater_flow, offered_versions) {

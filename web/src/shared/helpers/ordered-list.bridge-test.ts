@@ -116,11 +116,12 @@ describe("chapter lists in the database", () => {
     await db.execute("INSERT INTO courses VALUES ('P', 'K', 'Pelajaran', 'null', 1, 1, 1)");
     for (const [id, after] of [["B1", "null"], ["B2", "B1"]])
       await db.execute("INSERT INTO chapters VALUES ($1, $1, 'P', $2, 1, 1)", [id!, after!]);
+    // Inserted out of list order, so only the walk puts them in order.
     const media = [
-      ["m1", "B1", "null"],
+      ["m4", "B2", "m3"],
       ["m2", "B1", "m1"],
       ["m3", "B2", "null"],
-      ["m4", "B2", "m3"],
+      ["m1", "B1", "null"],
     ];
     for (const [id, chapter, after] of media)
       await db.execute("INSERT INTO chapter_medias VALUES ($1, $1, 'P', $2, $3, $4, 1)", [id!, chapter!, after!, `/content/${id}.mp4`]);
@@ -129,7 +130,11 @@ describe("chapter lists in the database", () => {
     expect(ids(await db.select(chapters.query, chapters.values))).toBe("B1B2");
     const ofCourse = itemsOfCourseWalkQuery("chapter_medias", "P");
     const rows = await db.select<{ id: string; chapter_id: string; level: number }>(ofCourse.query, ofCourse.values);
-    expect(rows.map((r) => `${r.chapter_id}:${r.id}@${r.level}`).sort()).toEqual(["B1:m1@0", "B1:m2@1", "B2:m3@0", "B2:m4@1"]);
+    // The edit form takes each chapter's items in answer order: within a chapter the answer keeps the chain.
+    const ofEach = (chapter: string) => rows.filter((r) => r.chapter_id === chapter).map((r) => `${r.id}@${r.level}`);
+    expect(rows).toHaveLength(4);
+    expect(ofEach("B1")).toEqual(["m1@0", "m2@1"]);
+    expect(ofEach("B2")).toEqual(["m3@0", "m4@1"]);
     const ofChapter = itemsOfChapterWalkQuery("chapter_medias", "B2");
     expect(ids(await db.select(ofChapter.query, ofChapter.values))).toBe("m3m4");
   });
