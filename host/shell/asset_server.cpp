@@ -19,7 +19,7 @@ struct asset_server::impl {
 asset_server::asset_server(asset_lookup lookup, std::string csp) : m_impl(new impl{lookup, std::move(csp), {}, {}, {}}) {
   auto* d = m_impl.get();
   d->server.Get(".*", [d](const httplib::Request& req, httplib::Response& res) {
-    auto asset = d->lookup.find(req.path);
+    auto asset = d->lookup.find_decoded(req.path);  // httplib has decoded the path once
     if (!asset) {
       res.status = 404;
       return;

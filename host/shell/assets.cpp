@@ -80,9 +80,11 @@ const embedded_asset* asset_lookup::exact(std::string_view key) const {
 }
 
 std::optional<found_asset> asset_lookup::find(std::string_view url_path) const {
-  std::string_view trimmed = url_path;
-  if (!trimmed.empty() && trimmed.back() == '/') trimmed.remove_suffix(1);
-  std::string path = lenient_percent_decode(trimmed);
+  return find_decoded(lenient_percent_decode(url_path));
+}
+
+std::optional<found_asset> asset_lookup::find_decoded(std::string path) const {
+  if (!path.empty() && path.back() == '/') path.pop_back();
   if (path.empty()) path = "index.html";
   else path.erase(0, 1);
 

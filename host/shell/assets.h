@@ -33,6 +33,9 @@ class asset_lookup {
   // The path as it comes from a URL: a trailing "/" goes, it is percent-decoded, the empty path
   // is "index.html"; then the path, path.html, path/index.html and index.html are tried in turn.
   std::optional<found_asset> find(std::string_view url_path) const;
+  // The same lookup for a path that is already percent-decoded (an HTTP server's request path),
+  // so "%2520" reaches the table as "%20", never as a blank.
+  std::optional<found_asset> find_decoded(std::string path) const;
   const embedded_asset* exact(std::string_view key) const;
 
  private:

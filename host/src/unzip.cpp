@@ -164,11 +164,14 @@ std::string safe_entry_name(std::string_view name) {
     if (c == '\\') c = '/';
   std::vector<std::string> parts = split(path);
   size_t skip = 0;
+#ifdef _WIN32
+  // Only Windows has drive and network-share prefixes; elsewhere "C:" is an ordinary name.
   if (path.size() >= 2 && path[0] == '/' && path[1] == '/') {
     skip = 4;  // "//server/share/...": the share prefix goes with the root
   } else if (parts[0].size() >= 2 && parts[0][1] == ':' && std::isalpha(static_cast<unsigned char>(parts[0][0]))) {
     parts[0].erase(0, 2);  // drive prefix "C:"
   }
+#endif
   std::string safe;
   for (size_t i = skip; i < parts.size(); ++i) {
     const std::string& part = parts[i];

@@ -268,10 +268,18 @@ TEST(archive_names, safe_names_stay_inside) {
       {"a/b.txt", "a/b.txt"},
       {"../../x.txt", "x.txt"},
       {"/etc/passwd", "etc/passwd"},
+#ifdef _WIN32
       {"C:/Windows/y.txt", "Windows/y.txt"},
       {"C:\\Windows\\x", "Windows/x"},
       {"c:relative.txt", "relative.txt"},
       {"\\\\server\\share\\z.txt", "z.txt"},
+#else
+      // No drive or share prefixes here: only the root goes.
+      {"C:/Windows/y.txt", "C:/Windows/y.txt"},
+      {"C:\\Windows\\x", "C:/Windows/x"},
+      {"a:b.txt", "a:b.txt"},
+      {"\\\\server\\share\\z.txt", "server/share/z.txt"},
+#endif
       {"a\\..\\b", "a/b"},
       {"a/./b//c/", "a/b/c"},
       {"..", ""},
@@ -305,7 +313,7 @@ TEST_F(archive_test, hostile_names_never_land_outside) {
   ASSERT_TRUE(extract_built(entries, out).ok());
   EXPECT_EQ(tree(out), (std::map<std::string, std::string>{{"x.txt", "x"},
                                                            {"abs/y.txt", "y"},
-                                                           {"Windows/y.txt", "w"},
+                                                           {"C:/Windows/y.txt", "w"},
                                                            {"win/dir/z.txt", "z"},
                                                            {"ends-with-backslash", "file"},
                                                            {"a/c.txt", "c"},

@@ -1,7 +1,11 @@
 #include <brotli/encode.h>
 #include <gtest/gtest.h>
 
+#include <httplib.h>
+
+#include "asset_server.h"
 #include "assets.h"
+#include "port.h"
 
 using namespace varno::shell;
 
@@ -67,6 +71,23 @@ TEST_F(lookup_fixture, answers_decompressed_bytes_and_marks_html) {
   auto script = lookup.find("/static/js/app.js");
   EXPECT_FALSE(script->is_html);
   EXPECT_EQ(script->content_type, "text/javascript;charset=utf-8");
+}
+
+// The HTTP server has decoded the request path once; the lookup must not decode it again.
+TEST_F(lookup_fixture, the_asset_server_decodes_a_path_once) {
+  asset_server server(asset_lookup(table), "");
+  auto port = pick_unused_port();
+  ASSERT_TRUE(port);
+  server.start(*port);
+  ASSERT_TRUE(server.wait_listening());
+  httplib::Client client("127.0.0.1", *port);
+  for (auto [path, body] : {std::pair{"/a%20b.txt", "spaced"}, std::pair{"/a%2520b.txt", "<start>"},
+                            std::pair{"/static/js/app.js/", "js"}}) {
+    auto res = client.Get(path);
+    ASSERT_TRUE(res) << path;
+    EXPECT_EQ(res->body, body) << path;
+  }
+  server.stop();
 }
 
 TEST(asset_key, keeps_dot_components_and_collapses_separators) {
