@@ -1,3 +1,3 @@
 export { useDB } from "./useDB";
-export { useSqlite } from "./useSqlite";
+export { useSqlite } from "@/shared/contexts/useSqlite";
 export { useStrictDroppable } from "./useStrictDroppable";

@@ -1,6 +1,6 @@
 import { createContext, type ReactNode } from "react";
 import type { Database } from "@/shell";
-import { useSqlite } from "@/hooks/useSqlite";
+import { useSqlite } from "./useSqlite";
 
 export interface DatabaseContextValue {
   db: Database | null;

@@ -1,5 +1,4 @@
-import { create } from "zustand";
-import { keyValDB } from "@/shared";
+import { keyValDB, createStore } from "@/shared";
 import { errorText, logError, type Database } from "@/shell";
 import { homeQuery, type HomeCountRow } from "../helper/home-query";
 
@@ -23,7 +22,7 @@ export const EMPTY_FEATURE_COUNT: HomeDataType = {
 
 const initialState: HomeStoreState = { feature_count: EMPTY_FEATURE_COUNT, last_backup_date: 0 };
 
-export const homeStore = create<HomeStoreState>()(() => initialState);
+export const homeStore = createStore<HomeStoreState>(initialState);
 export const useHomeStore = homeStore;
 
 async function logCountFailure(what: string, error: unknown): Promise<void> {

@@ -1,8 +1,7 @@
 // Screen state of the class page: which dialog is open and for which class, and what its buttons do.
 import type { DropResult } from "@hello-pangea/dnd";
 import { toast } from "react-toastify";
-import { create } from "zustand";
-import type { KelasInfoType } from "@/shared";
+import { createStore, type KelasInfoType } from "@/shared";
 import { errorText, type Database } from "@/shell";
 import { kelasActions, kelasStore } from "../stores/kelas.store";
 import { removeAllKelasRelated } from "../stores/remove-kelas";
@@ -46,7 +45,7 @@ const closed: KelasHandlerState = {
 // A name of blanks only is no name: the teacher could not tell such classes apart.
 const isBlank = (name: string) => name.trim() === "";
 
-export const useKelasHandler = create<KelasHandlerState & KelasHandlers>()((set, get) => ({
+export const useKelasHandler = createStore<KelasHandlerState & KelasHandlers>((set, get) => ({
   ...closed,
 
   _handleModalAddOpen: () => set({ isModalAddOpen: true }),

@@ -1,5 +1,4 @@
-import { create } from "zustand";
-import { appendAfterId, newRowId, reOrderArray, type DropMove, type KelasInfoType, type KelasType } from "@/shared";
+import { appendAfterId, newRowId, reOrderArray, type DropMove, type KelasInfoType, type KelasType, createStore } from "@/shared";
 import { errorText, logError, logInfo, type Database } from "@/shell";
 import { kelasQuery, SCHOOL_DEGREE_ID } from "../helper/kelas-query";
 import { addKelasInitialData } from "../helper/kelas-entries";
@@ -26,7 +25,7 @@ export const ROW_NOT_EFFECTED = "Row not effected";
 
 const initialState: KelasStoreState = { classes: [], loading: true, is_load_from_db: false };
 
-export const kelasStore = create<KelasStoreState>()(() => initialState);
+export const kelasStore = createStore<KelasStoreState>(initialState);
 export const useKelasStore = kelasStore;
 
 const set = kelasStore.setState;

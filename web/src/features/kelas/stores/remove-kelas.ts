@@ -2,7 +2,7 @@
 import { toast, type Id } from "react-toastify";
 import { removeFromList, removeStoredFiles, type ResultBackupType } from "@/shared";
 import { appDataDir, errorText, type AbsolutePath, type Database } from "@/shell";
-import { settingQuery } from "@/features/pengaturan/helper/setting-query";
+import { settingQuery } from "@/features/pengaturan";
 import { fail, kelasActions, kelasStore, runKelasTask } from "./kelas.store";
 
 export const DELETE_TOAST = {

@@ -1,5 +1,4 @@
-import { create } from "zustand";
-import { removeFromList, removeStoredFiles, reOrderArray, type DropMove, type KelasType, type PelajaranType, type PembelajaranListType } from "@/shared";
+import { removeFromList, removeStoredFiles, reOrderArray, type DropMove, type KelasType, type PelajaranType, type PembelajaranListType, createStore } from "@/shared";
 import { appDataDir, errorText, logError, logInfo, type AbsolutePath, type Database } from "@/shell";
 import { kelasActions, kelasStore, registerKelasInitialData } from "@/features/kelas";
 import { serialQueue } from "@/shared/helpers/serial";
@@ -28,7 +27,7 @@ export const PEMBELAJARAN_ERROR = {
 
 const initialState: PembelajaranStoreState = { classes_indeed: {}, is_load_from_db: false, error: null };
 
-export const pembelajaranStore = create<PembelajaranStoreState>()(() => initialState);
+export const pembelajaranStore = createStore<PembelajaranStoreState>(initialState);
 export const usePembelajaranStore = pembelajaranStore;
 
 const set = pembelajaranStore.setState;

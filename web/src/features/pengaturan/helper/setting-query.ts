@@ -2,7 +2,7 @@
 // backup export writes it as the backup record.
 import type { Database } from "@/shell";
 import type { BukuDigitalType, FileTableType, ModulAjarType, PembelajaranBabType, PembelajaranMateriType, ResultBackupType } from "@/shared";
-import { kelasQuery } from "@/features/kelas/helper/kelas-query";
+import { kelasQuery } from "@/features/kelas";
 
 export const KELAS_NOT_FOUND = "Kelas tidak ada";
 

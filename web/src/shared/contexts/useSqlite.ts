@@ -1,7 +1,7 @@
 import { useEffect, useState } from "react";
 import { appDataDir, errorText, join, logError, logInfo, type Database } from "@/shell";
-import { DB_FILE_NAME } from "@/shared/constants/content-path";
-import { getDatabase, onDatabaseLoaded } from "@/shared/libs/database";
+import { DB_FILE_NAME } from "../constants/content-path";
+import { getDatabase, onDatabaseLoaded } from "../libs/database";
 
 /**
  * The shared handle: null until the start-up open finishes. When that open fails, the next
