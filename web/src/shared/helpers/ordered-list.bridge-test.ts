@@ -1,8 +1,6 @@
 // @vitest-environment node
-import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
-import type { Database } from "@/shell";
-import { withBridgeServer } from "@/shell/testing/bridge-server";
-import { getDatabase } from "@/shared/libs/database";
+import { describe, expect, it } from "vitest";
+import { withBridgeDatabase } from "@/test/bridge-db";
 import {
   appendAfterId,
   chaptersOfCourseWalkQuery,
@@ -15,15 +13,7 @@ import {
   type BaseArrayReorder,
 } from "./ordered-list";
 
-withBridgeServer({ beforeAll, afterAll });
-let db: Database;
-
-beforeAll(async () => {
-  db = await getDatabase();
-});
-beforeEach(async () => {
-  await db.execute("DELETE FROM classes");
-});
+const { db } = withBridgeDatabase();
 
 const DEGREE = "e49f1091-50a2-427a-bee0-8f6f3b139ade";
 

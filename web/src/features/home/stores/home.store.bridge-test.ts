@@ -1,27 +1,19 @@
 // @vitest-environment node
-import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
-import type { Database } from "@/shell";
-import { withBridgeServer } from "@/shell/testing/bridge-server";
-import { getDatabase, keyValDB } from "@/shared";
+import { describe, expect, it } from "vitest";
+import { insertRows, makeKelas } from "@/test/factories";
+import { withBridgeDatabase } from "@/test/bridge-db";
+import { keyValDB, type RowId } from "@/shared";
 import { homeAction, homeStore } from "./home.store";
 
-withBridgeServer({ beforeAll, afterAll });
-let db: Database;
-
-beforeAll(async () => {
-  db = await getDatabase();
+const { db } = withBridgeDatabase(async () => {
+  const records = await keyValDB({ dbName: "user_local_screen_record" 
 });
-beforeEach(async () => {
-  await db.execute("DELETE FROM classes");
-  const records = await keyValDB({ dbName: "user_local_screen_record" });
   for (const key of ["r1", "r2", "r3"]) await records.delete(key as never);
   homeAction.reset();
 });
 
-const DEGREE = "e49f1091-50a2-427a-bee0-8f6f3b139ade";
-
 async function addClass(id: string, afterId = "null") {
-  await db.execute("INSERT INTO classes VALUES ($1, $2, $3, 1, 1, true, $4)", [id, `Kelas ${id}`, afterId, DEGREE]);
+  await insertRows(db, "classes", [makeKelas({ id: id as RowId, after_id: afterId as RowId })]);
 }
 
 async function addRecordings(count: number) {

@@ -1,24 +1,17 @@
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
+import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { cleanup, render, screen } from "@testing-library/react";
 import { createElement } from "react";
 import { ToastContainer } from "react-toastify";
 import { existsSync, mkdirSync, writeFileSync } from "node:fs";
 import path from "node:path";
 import { Database } from "@/shell";
-import { withBridgeServer } from "@/shell/testing/bridge-server";
-import { getDatabase } from "@/shared/libs/database";
+import { getDatabase } from "@/shared";
+import { withBridgeDatabase } from "@/test/bridge-db";
 import { registerKelasInitialData } from "../helper/kelas-entries";
 import { KELAS_ERROR, kelasActions, kelasStore } from "./kelas.store";
 import { removeAllKelasRelated } from "./remove-kelas";
 
-const server = withBridgeServer({ beforeAll, afterAll });
-let db: Database;
-
-beforeAll(async () => {
-  db = await getDatabase();
-});
-beforeEach(async () => {
-  await db.execute("DELETE FROM classes");
+const { db, server } = withBridgeDatabase(async () => {
   kelasActions.reset();
 });
 
@@ -121,7 +114,7 @@ describe("renaming and moving", () => {
     await create("A", "B");
     await Database.closeAll(); // every statement fails until the next load
     await kelasActions.changeKelasPosition(db, { source: { index: 1 }, destination: { index: 0 } });
-    db = await getDatabase();
+    await getDatabase(); // the same handle works on the new opening
     expect(names()).toEqual(["A", "B"]);
     expect(kelasStore.getState().error).toBe(KELAS_ERROR.move);
   });

@@ -1,21 +1,14 @@
-import { afterAll, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import { existsSync, mkdirSync, writeFileSync } from "node:fs";
 import path from "node:path";
 import { Database } from "@/shell";
-import { withBridgeServer } from "@/shell/testing/bridge-server";
-import { getDatabase } from "@/shared/libs/database";
+import { getDatabase } from "@/shared";
+import { withBridgeDatabase } from "@/test/bridge-db";
 import { kelasActions } from "@/features/kelas";
 import { pembelajaranQuery } from "../helper/pembelajaran-query";
 import { PEMBELAJARAN_ERROR, pembelajaranAction, pembelajaranStore, settledRemovals } from "./pembelajaran.store";
 
-const server = withBridgeServer({ beforeAll, afterAll });
-let db: Database;
-
-beforeAll(async () => {
-  db = await getDatabase();
-});
-beforeEach(async () => {
-  await db.execute("DELETE FROM classes");
+const { db, server } = withBridgeDatabase(async () => {
   await db.execute("INSERT INTO classes VALUES ('K1', 'Kelas 7A', 'null', 1, 1, 1, 'd')");
   await db.execute("INSERT INTO classes VALUES ('K2', 'Kelas 8', 'K1', 1, 1, 1, 'd')");
   kelasActions.reset();
@@ -85,7 +78,7 @@ describe("loading the catalogue", () => {
     await Database.closeAll(); // every statement fails until the next load
     await pembelajaranAction.initializeKelas(db);
     expect(pembelajaranStore.getState()).toMatchObject({ is_load_from_db: false, error: PEMBELAJARAN_ERROR.load, classes_indeed: { K1: { courses: [] } } });
-    db = await getDatabase();
+    await getDatabase(); // the same handle works on the new opening
     await pembelajaranAction.initializeKelas(db);
     expect(listed("K1")).toEqual(["a"]);
   });
@@ -133,7 +126,7 @@ describe("moving a course", () => {
     await pembelajaranAction.initializeKelas(db);
     await Database.closeAll();
     await pembelajaranAction.changePelajaranPosition({ source: { index: 1 }, destination: { index: 0 } }, "K1", db);
-    db = await getDatabase();
+    await getDatabase(); // the same handle works on the new opening
     expect(listed("K1")).toEqual(["a", "b"]);
   });
 });

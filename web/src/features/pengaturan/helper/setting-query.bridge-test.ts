@@ -1,17 +1,8 @@
-import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
-import type { Database } from "@/shell";
-import { withBridgeServer } from "@/shell/testing/bridge-server";
-import { getDatabase } from "@/shared/libs/database";
+import { describe, expect, it } from "vitest";
+import { withBridgeDatabase } from "@/test/bridge-db";
 import { settingQuery } from "./setting-query";
 
-withBridgeServer({ beforeAll, afterAll });
-let db: Database;
-
-beforeAll(async () => {
-  db = await getDatabase();
-});
-beforeEach(async () => {
-  await db.execute("DELETE FROM classes");
+const { db } = withBridgeDatabase(async () => {
   await db.execute("INSERT INTO classes VALUES ('K', 'Kelas 7A', 'null', 10, 20, 1, 'degree')");
   await db.execute("INSERT INTO classes VALUES ('other', 'Kelas 8', 'K', 10, 20, 1, 'degree')");
 });

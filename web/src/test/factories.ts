@@ -1,0 +1,91 @@
+// Rows for tests: each factory fills what a test does not care about (ids, links, times), so a test
+// names only the fields that matter. `chain` links a list in the given order; `insertRows` writes
+// rows with the same multi-row statement the app uses.
+import type { Database } from "@/shell";
+import {
+  insertRowsStatement,
+  type BukuDigitalType,
+  type FileTableType,
+  type KelasType,
+  type ModulAjarType,
+  type PembelajaranBabType,
+  type PembelajaranMateriType,
+  type RowId,
+  type RowTable,
+  type StoredPath,
+} from "@/shared";
+
+const T = 1_700_000_000_000;
+let serial = 0;
+const id = (prefix: string) => `${prefix}-${++serial}` as RowId;
+
+export const SCHOOL_DEGREE = "e49f1091-50a2-427a-bee0-8f6f3b139ade";
+
+export function makeKelas(over: Partial<KelasType> = {}): KelasType {
+  const rowId = over.id ?? id("kelas");
+  return { id: rowId, name: `Kelas ${rowId}`, after_id: "null", created_at: T, updated_at: T, is_local: 1, school_degree_id: SCHOOL_DEGREE, ...over };
+}
+
+export function makeCourse(over: Partial<PembelajaranMateriType> & Pick<PembelajaranMateriType, "class_id">): PembelajaranMateriType {
+  const rowId = over.id ?? id("course");
+  return { id: rowId, name: `Pelajaran ${rowId}`, after_id: "null", created_at: T, updated_at: T, is_local: 1, ...over };
+}
+
+export function makeChapter(over: Partial<PembelajaranBabType> & Pick<PembelajaranBabType, "course_id">): PembelajaranBabType {
+  const rowId = over.id ?? id("bab");
+  return { id: rowId, name: `Bab ${rowId}`, after_id: "null", created_at: T, updated_at: T, ...over };
+}
+
+/** A medium or a file of a chapter (`chapter_medias` and `chapter_files` have the same columns). */
+export function makeItem(over: Partial<FileTableType> & Pick<FileTableType, "course_id" | "chapter_id">): FileTableType {
+  const rowId = over.id ?? id("item");
+  return { id: rowId, filename: `${rowId}.mp4`, after_id: "null", source: `/content/pembelajaran/media/${rowId}.mp4` as StoredPath, created_at: T, ...over };
+}
+
+export function makeBook(over: Partial<BukuDigitalType> & Pick<BukuDigitalType, "class_id">): BukuDigitalType {
+  const rowId = over.id ?? id("buku");
+  return {
+    id: rowId,
+    name: `Buku ${rowId}`,
+    cover: `/content/buku-digital/cover/${rowId}.png` as StoredPath,
+    content: `/content/buku-digital/zip/${rowId}.zip` as StoredPath,
+    created_at: T,
+    updated_at: T,
+    is_local: 1,
+    ...over,
+  };
+}
+
+export function makeModul(over: Partial<ModulAjarType> & Pick<ModulAjarType, "class_id">): ModulAjarType {
+  const rowId = over.id ?? id("modul");
+  return {
+    id: rowId,
+    name: `Modul ${rowId}`,
+    cover: `/content/modul-ajar/cover/${rowId}_${T}.png` as StoredPath,
+    content: `/content/modul-ajar/content/${rowId}_${T}.html` as StoredPath,
+    created_at: T,
+    updated_at: T,
+    is_local: 1,
+    ...over,
+  };
+}
+
+/** The rows linked by `after_id` in the given order: the first is the head. */
+export function chain<R extends { id: string; after_id: unknown }>(rows: R[]): R[] {
+  return rows.map((row, i) => ({ ...row, after_id: i === 0 ? "null" : rows[i - 1]!.id }));
+}
+
+const COLUMNS: Record<RowTable, readonly string[]> = {
+  classes: ["id", "name", "after_id", "created_at", "updated_at", "is_local", "school_degree_id"],
+  courses: ["id", "class_id", "name", "after_id", "created_at", "updated_at", "is_local"],
+  chapters: ["id", "name", "course_id", "after_id", "created_at", "updated_at"],
+  chapter_medias: ["id", "filename", "course_id", "chapter_id", "after_id", "source", "created_at"],
+  chapter_files: ["id", "filename", "course_id", "chapter_id", "after_id", "source", "created_at"],
+  books: ["id", "class_id", "name", "cover", "content", "created_at", "updated_at", "is_local"],
+  teaching_modules: ["id", "class_id", "name", "cover", "content", "created_at", "updated_at", "is_local"],
+};
+
+export async function insertRows(db: Database, table: RowTable, rows: readonly object[]): Promise<void> {
+  const statement = insertRowsStatement(table, COLUMNS[table] as never[], rows);
+  if (statement) await db.execute(statement.query, statement.values);
+}
