@@ -9,6 +9,7 @@ export * from "./helpers/file";
 export * from "./helpers/os";
 export * from "./helpers/format";
 export * from "./helpers/serial";
+export * from "./helpers/log-lines";
 export * from "./helpers/sql-builders";
 export { databaseContext, DatabaseProvider } from "./contexts/database-context";
 export type { DatabaseContextValue } from "./contexts/database-context";

@@ -3,11 +3,9 @@ import { useMemo, useRef, useState, type ReactNode } from "react";
 import { CheckIcon, ScrollIcon } from "@/assets/icons";
 import { Icon } from "./Icon";
 import { cx } from "./cx";
+import type { SelectValueType } from "@/shared";
 
-export interface SelectValueType {
-  id: string;
-  name: string;
-}
+export type { SelectValueType };
 
 export interface SelectInputProps {
   values: SelectValueType[];

@@ -113,6 +113,27 @@ SELECT * FROM walk ORDER BY chapter_id, level`,
   };
 }
 
+/**
+ * The rows of a walk with one count per child table, in list order: `SELECT <columns>, (SELECT
+ * COUNT(*) FROM <table> WHERE <key> = row.id) AS <alias>, ... FROM (walk) ORDER BY level, after_id`.
+ */
+export function walkWithCountsQuery(
+  walk: SqlStatement,
+  columns: readonly string[],
+  counts: readonly { table: string; key: string; as: string }[],
+): SqlStatement {
+  const cols = columns.map((c) => `w.${checkColumn(c)}`);
+  const countCols = counts.map(
+    ({ table, key, as }) => `(SELECT COUNT(*) FROM ${checkColumn(table)} WHERE ${checkColumn(key)} = w.id) AS ${checkColumn(as)}`,
+  );
+  return {
+    query: `SELECT ${[...cols, ...countCols].join(",\n  ")}
+FROM (${walk.query}) w
+ORDER BY w.level, w.after_id`,
+    values: walk.values,
+  };
+}
+
 // ---- append and remove -------------------------------------------------------------------------
 
 /** The `after_id` of a row appended to `list` (in walk order): the last row's id, or null. */

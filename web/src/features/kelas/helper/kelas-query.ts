@@ -1,7 +1,7 @@
 // Statements on the class table. Every value is bound; the walk and the reorder writer come from
 // the ordered-list helpers.
 import type { Database, ExecuteResult, SqlStatement } from "@/shell";
-import { afterIdValue, classWalkQuery, writeReorder, type KelasInfoType, type KelasType } from "@/shared";
+import { afterIdValue, classWalkQuery, walkWithCountsQuery, writeReorder, type KelasInfoType, type KelasType } from "@/shared";
 
 export const KELAS_TABLE_NAME = "classes";
 
@@ -21,16 +21,11 @@ LIMIT 1`,
 
 /** Every class in list order with the counts of its courses, books and teaching modules. */
 export function selectAllKelasStatement(): SqlStatement {
-  const walk = classWalkQuery();
-  return {
-    query: `SELECT k.id, k.name, k.after_id, k.created_at, k.updated_at, k.school_degree_id, k.is_local,
-  (SELECT COUNT(*) FROM courses WHERE class_id = k.id) AS pembelajaran_count,
-  (SELECT COUNT(*) FROM books WHERE class_id = k.id) AS buku_digital_count,
-  (SELECT COUNT(*) FROM teaching_modules WHERE class_id = k.id) AS modul_ajar_count
-FROM (${walk.query}) k
-ORDER BY k.level, k.after_id`,
-    values: walk.values,
-  };
+  return walkWithCountsQuery(classWalkQuery(), ["id", "name", "after_id", "created_at", "updated_at", "school_degree_id", "is_local"], [
+    { table: "courses", key: "class_id", as: "pembelajaran_count" },
+    { table: "books", key: "class_id", as: "buku_digital_count" },
+    { table: "teaching_modules", key: "class_id", as: "modul_ajar_count" },
+  ]);
 }
 
 /** Renames the class unless some class (itself included) already has the name. */

@@ -1,5 +1,5 @@
-import { appendAfterId, newRowId, reOrderArray, type DropMove, type KelasInfoType, type KelasType, createStore } from "@/shared";
-import { errorText, logError, logInfo, type Database } from "@/shell";
+import { appendAfterId, newRowId, reOrderArray, type DropMove, type KelasInfoType, type KelasType, createStore, failLog as fail, infoLog as info } from "@/shared";
+import { errorText, type Database } from "@/shell";
 import { kelasQuery, SCHOOL_DEGREE_ID } from "../helper/kelas-query";
 import { addKelasInitialData } from "../helper/kelas-entries";
 import { serialQueue } from "@/shared/helpers/serial";
@@ -32,8 +32,7 @@ const set = kelasStore.setState;
 const get = kelasStore.getState;
 
 // Log lines never fail an action.
-export const info = (message: string) => void logInfo(message).catch(() => undefined);
-export const fail = (message: string) => void logError(message).catch(() => undefined);
+export { info, fail };
 
 /** Actions that change the class list run one at a time. */
 export const runKelasTask = serialQueue();

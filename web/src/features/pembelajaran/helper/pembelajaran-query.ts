@@ -5,6 +5,7 @@ import {
   afterIdValue,
   chaptersOfCourseWalkQuery,
   coursesOfClassesWalkQuery,
+  walkWithCountsQuery,
   writeReorder,
   type FileTableType,
   type PembelajaranBabType,
@@ -14,16 +15,11 @@ import {
 
 /** Every course of the given classes in list order, with the numbers of its chapters, media and files. */
 export function selectCoursesWithCountsStatement(classIds: readonly string[]): SqlStatement {
-  const walk = coursesOfClassesWalkQuery(classIds);
-  return {
-    query: `SELECT c.id, c.class_id, c.after_id, c.created_at, c.updated_at, c.name, c.is_local,
-  (SELECT COUNT(*) FROM chapters WHERE course_id = c.id) AS total_bab,
-  (SELECT COUNT(*) FROM chapter_medias WHERE course_id = c.id) AS total_media,
-  (SELECT COUNT(*) FROM chapter_files WHERE course_id = c.id) AS total_file
-FROM (${walk.query}) c
-ORDER BY c.level, c.after_id`,
-    values: walk.values,
-  };
+  return walkWithCountsQuery(coursesOfClassesWalkQuery(classIds), ["id", "class_id", "after_id", "created_at", "updated_at", "name", "is_local"], [
+    { table: "chapters", key: "course_id", as: "total_bab" },
+    { table: "chapter_medias", key: "course_id", as: "total_media" },
+    { table: "chapter_files", key: "course_id", as: "total_file" },
+  ]);
 }
 
 type CourseLink = Pick<PembelajaranMateriType, "id" | "after_id">;

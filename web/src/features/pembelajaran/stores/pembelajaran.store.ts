@@ -1,5 +1,5 @@
-import { removeFromList, removeStoredFiles, reOrderArray, type DropMove, type KelasType, type PelajaranType, type PembelajaranListType, createStore } from "@/shared";
-import { appDataDir, errorText, logError, logInfo, type AbsolutePath, type Database } from "@/shell";
+import { removeFromList, removeStoredFiles, reOrderArray, type DropMove, type KelasType, type PelajaranType, type PembelajaranListType, createStore, failLog as fail, infoLog as info } from "@/shared";
+import { appDataDir, errorText, type AbsolutePath, type Database } from "@/shell";
 import { kelasActions, kelasStore, registerKelasInitialData } from "@/features/kelas";
 import { serialQueue } from "@/shared/helpers/serial";
 import { pembelajaranQuery } from "../helper/pembelajaran-query";
@@ -34,8 +34,6 @@ const set = pembelajaranStore.setState;
 const get = pembelajaranStore.getState;
 
 // Log lines never fail an action.
-const info = (message: string) => void logInfo(message).catch(() => undefined);
-const fail = (message: string) => void logError(message).catch(() => undefined);
 
 /** Actions that change the course lists run one at a time. */
 const runTask = serialQueue();
