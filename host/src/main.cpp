@@ -11,6 +11,9 @@
 #include "paths.h"
 #include "port.h"
 #include "task_pool.h"
+#ifdef VARNO_AUTOMATION
+#include "test_dialog.h"
+#endif
 #include "window.h"
 #include "wiring.h"
 
@@ -73,6 +76,7 @@ int main(int argc, char** argv) {
 
 #ifdef VARNO_AUTOMATION
   config.automation = true;
+  config.test_open_dialog = varno::test_dialog_answers();
 #endif
   varno::configure_file_scope(config, app_data);
 

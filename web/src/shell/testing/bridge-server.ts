@@ -31,6 +31,8 @@ export async function startBridgeServer(dataDir: string): Promise<BridgeServer> 
     const lines = createInterface({ input: child.stdout! });
     lines.once("line", (line) => {
       lines.close();
+      // Keep reading: the host logs every statement to its output, and a full pipe would stall it.
+      child.stdout!.resume();
       resolve(line);
     });
     child.once("error", reject);

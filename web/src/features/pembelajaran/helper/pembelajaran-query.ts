@@ -12,6 +12,7 @@ import {
   type PembelajaranListType,
   type PembelajaranMateriType,
 } from "@/shared";
+import { pembelajaranHelper as h } from "./pembelajaran-helper";
 
 /** Every course of the given classes in list order, with the numbers of its chapters, media and files. */
 export function selectCoursesWithCountsStatement(classIds: readonly string[]): SqlStatement {
@@ -23,6 +24,15 @@ export function selectCoursesWithCountsStatement(classIds: readonly string[]): S
 }
 
 type CourseLink = Pick<PembelajaranMateriType, "id" | "after_id">;
+
+const NOTHING: ExecuteResult = { rowsAffected: 0, lastInsertId: 0 };
+
+/** Runs a statement of the helper; an empty list wrote nothing. */
+function run(statement: SqlStatement | null, db: Database): Promise<ExecuteResult> {
+  return statement ? db.execute(statement.query, statement.values) : Promise.resolve(NOTHING);
+}
+
+type Rows<K extends keyof typeof h> = Parameters<(typeof h)[K]>[0];
 
 export const pembelajaranQuery = {
   async selectAllPembelajaranMateriWithKelasIDs(classIds: readonly string[], db: Database): Promise<PembelajaranListType[]> {
@@ -60,5 +70,62 @@ export const pembelajaranQuery = {
 
   selectFile({ pelajaran_id }: { pelajaran_id: string }, db: Database): Promise<FileTableType[]> {
     return db.select<FileTableType>("SELECT * FROM chapter_files WHERE course_id = $1", [pelajaran_id]);
+  },
+
+  insertNewPelajaran(course: Rows<"pelajaranQueryBuilder">, db: Database): Promise<ExecuteResult> {
+    return run(h.insertCoursesStatement([{ ...course, is_local: true }]), db);
+  },
+
+  insertNewListPelajaranWithQueryBuilder(courses: Rows<"insertCoursesStatement">, db: Database): Promise<ExecuteResult> {
+    return run(h.insertCoursesStatement(courses), db);
+  },
+
+  updatePelajaran(course: Rows<"updateCourseNameStatement">, db: Database): Promise<ExecuteResult> {
+    return run(h.updateCourseNameStatement(course), db);
+  },
+
+  insertNewBabWithQueryBuilder(chapters: Rows<"insertChaptersStatement">, db: Database): Promise<ExecuteResult> {
+    return run(h.insertChaptersStatement(chapters), db);
+  },
+
+  /** Also a plain INSERT: replacing a chapter would cascade away its media and files. */
+  insertNewListBabWithQueryBuilder(chapters: Rows<"insertChaptersStatement">, db: Database): Promise<ExecuteResult> {
+    return run(h.insertChaptersStatement(chapters), db);
+  },
+
+  updatedBabWithQueryBuilder(chapters: Rows<"updateChaptersStatement">, db: Database): Promise<ExecuteResult> {
+    return run(h.updateChaptersStatement(chapters), db);
+  },
+
+  insertNewMediaWithQueryBuilder(items: Rows<"insertMediasStatement">, db: Database): Promise<ExecuteResult> {
+    return run(h.insertMediasStatement(items), db);
+  },
+
+  insertNewListMediaWithQueryBuilder(items: Rows<"insertMediasStatement">, db: Database): Promise<ExecuteResult> {
+    return run(h.insertMediasStatement(items), db);
+  },
+
+  insertNewListFileWithQueryBuilder(items: Rows<"insertFilesStatement">, db: Database): Promise<ExecuteResult> {
+    return run(h.insertFilesStatement(items), db);
+  },
+
+  updateMedia(items: Rows<"insertMediasStatement">, db: Database): Promise<ExecuteResult> {
+    return run(h.updateItemsStatement("chapter_medias", items), db);
+  },
+
+  updateFile(items: Rows<"insertFilesStatement">, db: Database): Promise<ExecuteResult> {
+    return run(h.updateItemsStatement("chapter_files", items), db);
+  },
+
+  deleteBabUsingIDs({ listBab }: { listBab: readonly string[] }, db: Database): Promise<ExecuteResult> {
+    return run(h.deleteChaptersStatement(listBab), db);
+  },
+
+  deleteMediaByIDs({ listMedia }: { listMedia: readonly string[] }, db: Database): Promise<ExecuteResult> {
+    return run(h.deleteItemsStatement("chapter_medias", listMedia), db);
+  },
+
+  deleteFileByIDs({ listFile }: { listFile: readonly string[] }, db: Database): Promise<ExecuteResult> {
+    return run(h.deleteItemsStatement("chapter_files", listFile), db);
   },
 };

@@ -2,9 +2,11 @@ import { createRoute, Outlet } from "@tanstack/react-router";
 import type { DashboardRoute } from "@/routes/dashboard";
 import { getDatabase } from "@/shared";
 import { oneOf, searchValidator, textOrNull } from "@/routes/search";
-import { EmptyScreen } from "@/components/layout/EmptyScreen";
+import { kelasQuery } from "@/features/kelas";
 import { pembelajaranAction } from "../stores/pembelajaran.store";
 import { PembelajaranLayout } from "../layout/pembelajaran.layout";
+import { PembelajaranFormAddLayout } from "../layout/form_add-layout/form_add-layout";
+import { FormEditLayout } from "../layout/form_edit-layout/form_edit-layout";
 
 export type PembelajaranSearch = { tab?: "default" | "manajemen" };
 export type PembelajaranNewSearch = { after_id?: string | null };
@@ -35,15 +37,25 @@ export function pembelajaranRoute(parent: DashboardRoute) {
     getParentRoute: () => route,
     path: "$kelas_id/new",
     validateSearch: searchValidator<PembelajaranNewSearch>("/dashboard/pembelajaran/$kelas_id/new", { after_id: textOrNull }),
-    loader: async () => ({ db: await getDatabase() }),
-    component: () => <EmptyScreen breadcrumbs={["Dashboard", "Lumevo", "Tambah Pembelajaran"]} title="Tambah Pembelajaran" />,
+    // Answers the class's rows; the form takes the first.
+    loader: async ({ params }) => kelasQuery.getKelasInfoByID(params.kelas_id, await getDatabase()),
+    component: function PembelajaranNew() {
+      const [kelas] = add.useLoaderData();
+      return <PembelajaranFormAddLayout kelas={kelas} after_id={add.useSearch().after_id} />;
+    },
   });
 
   const edit = createRoute({
     getParentRoute: () => route,
     path: "$kelas_id/$id/edit",
-    loader: async ({ params }) => ({ db: await getDatabase(), id: params.id }),
-    component: () => <EmptyScreen breadcrumbs={["Dashboard", "Lumevo", "Edit Pembelajaran"]} title="Edit Pembelajaran" />,
+    loader: async ({ params }) => {
+      const db = await getDatabase();
+      return { id: params.id, kelas: await kelasQuery.getKelasInfoByID(params.kelas_id, db) };
+    },
+    component: function PembelajaranEdit() {
+      const { id, kelas } = edit.useLoaderData();
+      return <FormEditLayout key={id} kelas={kelas[0]} id={id} />;
+    },
   });
 
   return route.addChildren([index, add, edit]);

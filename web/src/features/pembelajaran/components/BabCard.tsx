@@ -1,0 +1,81 @@
+import { useState } from "react";
+import { Draggable } from "@hello-pangea/dnd";
+import { BukuDigitalIcon, ChevronUpIcon, DragIcon } from "@/assets/icons";
+import { Dropdown, Icon, cx } from "@/components";
+import type { BabStateType } from "@/shared";
+import type { CourseFormOps } from "./course-form-ops";
+import { BabConfirmRemoveModal } from "./BabConfirmRemoveModal";
+import { ItemSection } from "./ItemSection";
+import { PembelajaranNewChapterModal } from "./PembelajaranNewChapterModal";
+
+export interface BabCardProps {
+  bab: BabStateType;
+  index: number;
+  ops: CourseFormOps;
+}
+
+/** One chapter: its header is the drag handle; the panel holds its media and its files. */
+export function BabCard({ bab, index, ops }: BabCardProps) {
+  const [open, setOpen] = useState(true);
+  const [renaming, setRenaming] = useState(false);
+  const [removing, setRemoving] = useState(false);
+  return (
+    <Draggable draggableId={bab.id} index={index}>
+      {(provided, snapshot) => (
+        <article
+          ref={provided.innerRef}
+          {...provided.draggableProps}
+          data-testid="bab-card"
+          className={cx("mb-[1rem] rounded-[1rem] border-2 border-cape-100 bg-white px-[1.5rem] py-[1rem]", snapshot.isDragging && "shadow-lg")}
+        >
+          <div {...provided.dragHandleProps} aria-label={`Bab ${bab.name}`} className="flex items-center justify-between gap-[1rem]">
+            <div className="flex min-w-0 items-center gap-[0.75rem]">
+              <button
+                type="button"
+                aria-label={open ? "Tutup" : "Buka"}
+                aria-expanded={open}
+                onClick={() => setOpen((o) => !o)}
+                className="cursor-pointer rounded-[0.5rem] p-[0.25rem] hover:bg-cape-100"
+              >
+                <Icon as={ChevronUpIcon} pathclassname="fill-cape-600" className={cx("transition", open ? "rotate-0" : "rotate-180")} />
+              </button>
+              <Icon as={BukuDigitalIcon} pathclassname="fill-chill" />
+              <h4 className="truncate text-[1.25rem] font-semibold text-cape-900">{bab.name}</h4>
+            </div>
+            <div className="flex items-center gap-[0.5rem]">
+              <Icon as={DragIcon} pathclassname="fill-cape-400" />
+              <Dropdown onEdit={() => setRenaming(true)} onDelete={() => setRemoving(true)} />
+            </div>
+          </div>
+          {open && (
+            <div className="mt-[1rem] grid grid-cols-1 gap-[1.5rem] lg:grid-cols-2">
+              <ItemSection kind="media" bab={bab} ops={ops} />
+              <ItemSection kind="file" bab={bab} ops={ops} />
+            </div>
+          )}
+          <PembelajaranNewChapterModal
+            open={renaming}
+            title="Edit Bab"
+            description="Ganti nama Materi / Bab"
+            name={bab.name}
+            onSave={(name) => {
+              ops.editNameBab(bab.id, name);
+              setRenaming(false);
+            }}
+            onClose={setRenaming}
+          />
+          <BabConfirmRemoveModal
+            open={removing}
+            title="Hapus Materi"
+            description="Apakah anda yakin ingin menghapus materi ini?"
+            onRemove={() => {
+              ops.removeBab(bab.id);
+              setRemoving(false);
+            }}
+            onClose={setRemoving}
+          />
+        </article>
+      )}
+    </Draggable>
+  );
+}

@@ -1,0 +1,8 @@
+// The course catalogue and the course forms. Other features reach them only through here.
+export { pembelajaranStore, usePembelajaranStore, pembelajaranAction, PEMBELAJARAN_ERROR } from "./stores/pembelajaran.store";
+export type { PembelajaranKelasEntry, PembelajaranStoreState, PembelajaranTotal } from "./stores/pembelajaran.store";
+export { pembelajaranQuery } from "./helper/pembelajaran-query";
+// Row builders and statements of courses, chapters, chapter_medias and chapter_files (the class
+// backup import writes its rows with them).
+export { pembelajaranHelper, COURSE_COLUMNS, CHAPTER_COLUMNS, ITEM_COLUMNS } from "./helper/pembelajaran-helper";
+export type { CourseRow, ChapterRow, ItemRow, ItemTable } from "./helper/pembelajaran-helper";
