@@ -70,22 +70,27 @@ const mediaIds = (s: change.EditChanges, babId: string) => bab(s, babId).medias.
 
 type Step = (s: change.EditChanges) => change.EditChanges;
 
+async function count(query: string, values: string[] = []): Promise<number> {
+  const [row] = await db.select<{ n: number }>(query, values);
+  return row?.n ?? -1;
+}
+
 /** Reads the course back as the database walks it, and checks every list is one whole chain. */
 async function walkBack() {
   const chapters = await pembelajaranQuery.selectAllBabWithPelajaranID("C", db);
-  const [{ n: storedChapters }] = await db.select<{ n: number }>("SELECT COUNT(*) AS n FROM chapters WHERE course_id = 'C'");
+  const storedChapters = await count("SELECT COUNT(*) AS n FROM chapters WHERE course_id = 'C'");
   expect(chapters.length, "every chapter row is reachable").toBe(storedChapters);
-  const heads = await db.select<{ n: number }>("SELECT COUNT(*) AS n FROM chapters WHERE course_id = 'C' AND after_id = 'null'");
-  expect(heads[0]!.n, "one head of the chapters").toBe(chapters.length > 0 ? 1 : 0);
+  const heads = await count("SELECT COUNT(*) AS n FROM chapters WHERE course_id = 'C' AND after_id = 'null'");
+  expect(heads, "one head of the chapters").toBe(chapters.length > 0 ? 1 : 0);
   const lists: Record<string, { name: string; medias: string[]; files: string[] }> = {};
   for (const c of chapters) {
     const entry = { name: c.name, medias: [] as string[], files: [] as string[] };
     for (const [table, key] of [["chapter_medias", "medias"], ["chapter_files", "files"]] as const) {
       const walk = itemsOfChapterWalkQuery(table, c.id);
       const rows = await db.select<FileTableType>(walk.query, walk.values);
-      const [{ n }] = await db.select<{ n: number }>(`SELECT COUNT(*) AS n FROM ${table} WHERE chapter_id = $1`, [c.id]);
+      const n = await count(`SELECT COUNT(*) AS n FROM ${table} WHERE chapter_id = $1`, [c.id]);
       expect(rows.length, `every ${table} row of ${c.id} is reachable`).toBe(n);
-      const [{ h }] = await db.select<{ h: number }>(`SELECT COUNT(*) AS h FROM ${table} WHERE chapter_id = $1 AND after_id = 'null'`, [c.id]);
+      const h = await count(`SELECT COUNT(*) AS n FROM ${table} WHERE chapter_id = $1 AND after_id = 'null'`, [c.id]);
       expect(h, `one head of ${table} of ${c.id}`).toBe(rows.length > 0 ? 1 : 0);
       entry[key] = rows.map((r) => `${r.id}=${r.filename}`);
     }
@@ -185,8 +190,7 @@ describe("the edit form's changes, saved and walked back", () => {
     const [row] = await db.select<FileTableType>("SELECT * FROM chapter_files WHERE filename = 'Peta.PNG'");
     expect(row!.source).toBe(`/content/pembelajaran/file/${row!.id}.PNG`);
     expect(existsSync(path.join(data(), row!.source))).toBe(true);
-    const [{ n }] = await db.select<{ n: number }>("SELECT COUNT(*) AS n FROM chapter_medias WHERE chapter_id = 'B'");
-    expect(n).toBe(0);
+    expect(await count("SELECT COUNT(*) AS n FROM chapter_medias WHERE chapter_id = 'B'")).toBe(0);
   });
 
   it("a failed save changes no row, leaves no copy and keeps every file", async () => {
