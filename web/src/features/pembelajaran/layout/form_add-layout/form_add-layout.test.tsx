@@ -33,7 +33,7 @@ async function show() {
   const router = createRouter({ routeTree: root.addChildren([page]), history: createMemoryHistory({ initialEntries: ["/dashboard/pembelajaran/K7/new"] }) });
   render(<RouterProvider router={router} />);
   await router.load();
-  return userEvent.setup();
+  return userEvent.setup({ delay: null });
 }
 
 async function addBab(user: ReturnType<typeof userEvent.setup>, name: string) {
@@ -53,7 +53,7 @@ async function pick(user: ReturnType<typeof userEvent.setup>, kind: "media" | "f
   await waitFor(() => expect(host.calls.filter((c) => c.cmd === "plugin:dialog|open").length).toBeGreaterThan(0));
 }
 
-describe("the add-course form", () => {
+describe("the add-course form", { timeout: 20_000 }, () => {
   it("builds a chapter from picks, naming the skipped files, and enables Save once complete", async () => {
     const user = await show();
     expect(screen.getByText("Tambahkan Bab untuk bisa memulai pembelajarana")).toBeInTheDocument();

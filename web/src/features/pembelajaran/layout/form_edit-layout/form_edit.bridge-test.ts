@@ -39,7 +39,9 @@ beforeEach(async () => {
     prev = bab;
     let prevItem = "null";
     for (const m of [`${bab}.m1`, `${bab}.m2`]) {
-      await db.execute("INSERT INTO chapter_medias VALUES ($1, $2, 'C', $3, $4, $5, 1)", [m, `${m}.mp4`, bab, prevItem, `/content/pembelajaran/media/${m}.mp4`]);
+      // C.m2 was stored on Windows: its path has backslashes.
+      const source = m === "C.m2" ? `\\content\\pembelajaran\\media\\${m}.mp4` : `/content/pembelajaran/media/${m}.mp4`;
+      await db.execute("INSERT INTO chapter_medias VALUES ($1, $2, 'C', $3, $4, $5, 1)", [m, `${m}.mp4`, bab, prevItem, source]);
       writeFileSync(media(m), m);
       prevItem = m;
     }
