@@ -1,8 +1,7 @@
 // The add-course form's store: the course being created and its chapters with their picked media
 // and files. Nothing is stored before Save.
-import { create } from "zustand";
 import { toast } from "react-toastify";
-import { newRowId, reOrderArray, type BabStateType, type DropMove, type FileTableType, type PelajaranType } from "@/shared";
+import { createStore, newRowId, reOrderArray, type BabStateType, type DropMove, type FileTableType, type PelajaranType } from "@/shared";
 import { pembelajaranAction } from "../../stores/pembelajaran.store";
 import { renumber, saveVerdict, totals } from "../../helper/form-list";
 import { itemsFromPaths, pickPaths, skippedMessage, type ItemKind } from "../../helper/pick";
@@ -30,7 +29,7 @@ const initialState = (): PelajaranAddFormState => ({
   isModalAddBabOpen: false,
 });
 
-export const usePelajaranAddForm = create<PelajaranAddFormState>()(() => initialState());
+export const usePelajaranAddForm = createStore<PelajaranAddFormState>(initialState());
 
 const set = usePelajaranAddForm.setState;
 const get = usePelajaranAddForm.getState;

@@ -1,8 +1,7 @@
 // The edit form's store: the course as loaded, the chapters as shown and the change lists that
 // Save applies. Every editing operation is one of the pure steps of form_edit-changes.
-import { create } from "zustand";
 import { toast } from "react-toastify";
-import type { BabStateType, DropMove } from "@/shared";
+import { createStore, type BabStateType, type DropMove } from "@/shared";
 import type { Database } from "@/shell";
 import { pembelajaranAction } from "../../stores/pembelajaran.store";
 import { pembelajaranQueryEdit } from "../../stores/pembelajaran_edit-query";
@@ -26,7 +25,7 @@ export const pelajaranFormEditInitialState = (): PelajaranFormEditState => ({
   is_load_from_db: false,
 });
 
-export const pelajaranFormEditStore = create<PelajaranFormEditState>()(() => pelajaranFormEditInitialState());
+export const pelajaranFormEditStore = createStore<PelajaranFormEditState>(pelajaranFormEditInitialState());
 export const usePelajaranFormEdit = pelajaranFormEditStore;
 
 const set = pelajaranFormEditStore.setState;
