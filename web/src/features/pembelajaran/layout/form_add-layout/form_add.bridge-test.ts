@@ -1,18 +1,15 @@
 // @vitest-environment node
-import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
+import { beforeEach, describe, expect, it } from "vitest";
 import { existsSync, mkdirSync, readdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import path from "node:path";
-import type { Database } from "@/shell";
-import { withBridgeServer } from "@/shell/testing/bridge-server";
-import { getDatabase } from "@/shared/libs/database";
+import { withBridgeDatabase } from "@/test/bridge-db";
 import { itemsOfChapterWalkQuery, newRowId, type BabStateType, type FileTableType, type PelajaranType, type RowId } from "@/shared";
 import { pembelajaranQuery } from "../../helper/pembelajaran-query";
 import { itemsFromPaths } from "../../helper/pick";
 import { pembelajaranAction } from "../../stores/pembelajaran.store";
 import { saveNewPelajaran } from "./form_add-controller";
 
-const server = withBridgeServer({ beforeAll, afterAll });
-let db: Database;
+const { db, server } = withBridgeDatabase();
 const data = () => server().dataDir;
 const contentFiles = () =>
   ["media", "file"].flatMap((kind) => {
@@ -20,11 +17,7 @@ const contentFiles = () =>
     return existsSync(folder) ? readdirSync(folder).map((f) => `${kind}/${f}`) : [];
   });
 
-beforeAll(async () => {
-  db = await getDatabase();
-});
 beforeEach(async () => {
-  await db.execute("DELETE FROM classes");
   rmSync(path.join(data(), "content"), { recursive: true, force: true });
   await db.execute("INSERT INTO classes VALUES ('K', 'Kelas 7', 'null', 1, 1, 1, 'd')");
   pembelajaranAction.reset();

@@ -1,10 +1,8 @@
 // @vitest-environment node
-import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
+import { beforeEach, describe, expect, it } from "vitest";
 import { existsSync, mkdirSync, readdirSync, rmSync, writeFileSync } from "node:fs";
 import path from "node:path";
-import type { Database } from "@/shell";
-import { withBridgeServer } from "@/shell/testing/bridge-server";
-import { getDatabase } from "@/shared/libs/database";
+import { withBridgeDatabase } from "@/test/bridge-db";
 import { itemsOfChapterWalkQuery, type BabStateType, type FileTableType, type RowId } from "@/shared";
 import { pembelajaranQuery } from "../../helper/pembelajaran-query";
 import { itemsFromPaths } from "../../helper/pick";
@@ -12,22 +10,17 @@ import * as change from "./form_edit-changes";
 import { saveEditPelajaran } from "./form_edit-controller";
 import { pelajaranFormEditAction, pelajaranFormEditStore } from "./form_edit-handler";
 
-const server = withBridgeServer({ beforeAll, afterAll });
-let db: Database;
+const { db, server } = withBridgeDatabase();
 const data = () => server().dataDir;
 const media = (id: string) => path.join(data(), "content/pembelajaran/media", `${id}.mp4`);
 const file = (id: string) => path.join(data(), "content/pembelajaran/file", `${id}.pdf`);
 
-beforeAll(async () => {
-  db = await getDatabase();
-});
 
 /**
  * A stored course "C" of three chapters A, B, C; each has two media (A.m1, A.m2) and one file
  * (A.f1), with their copies on disk.
  */
 beforeEach(async () => {
-  await db.execute("DELETE FROM classes");
   rmSync(path.join(data(), "content"), { recursive: true, force: true });
   mkdirSync(path.dirname(media("x")), { recursive: true });
   mkdirSync(path.dirname(file("x")), { recursive: true });
