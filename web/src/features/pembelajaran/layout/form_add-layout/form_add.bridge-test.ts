@@ -35,9 +35,9 @@ function picked(name: string, text = name): string {
 const course = (name = "Matematika"): PelajaranType => ({ id: newRowId(), name, class_id: "K" as RowId, after_id: null });
 
 /** Chapters as the form holds them: each with the items picked from the named files. */
-function chapters(pelajaran: PelajaranType, spec: { name: string; medias: string[]; files: string[] }[]): BabStateType[] {
+function chapters(pelajaran: PelajaranType, shape: { name: string; medias: string[]; files: string[] }[]): BabStateType[] {
   const list: BabStateType[] = [];
-  for (const c of spec) {
+  for (const c of shape) {
     let bab: BabStateType = { id: newRowId(), name: c.name, course_id: pelajaran.id, after_id: list.at(-1)?.id ?? null, created_at: 1, updated_at: 1, medias: [], files: [] };
     bab = { ...bab, medias: itemsFromPaths("media", bab, c.medias.map((m) => picked(m)), 5).items };
     bab = { ...bab, files: itemsFromPaths("file", bab, c.files.map((f) => picked(f)), 5).items };
