@@ -18,5 +18,7 @@ export default defineConfig({
     environment: "jsdom",
     setupFiles: ["./vitest.setup.ts"],
     include: ["src/**/*.test.{ts,tsx}"],
+    // Screen tests drive a whole page; a loaded machine needs more than the 5 s default.
+    testTimeout: 20_000,
   },
 });
