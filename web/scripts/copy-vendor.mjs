@@ -1,5 +1,6 @@
-// Copies the PDF viewer's worker, character maps and standard fonts and the whiteboard's
-// assets from node_modules into public/vendor (git-ignored), and writes the user guide.
+// Copies the PDF viewer's worker, character maps and standard fonts, the whiteboard's assets and
+// the rich-text editor (with its Indonesian language pack) from node_modules into public/vendor
+// (git-ignored), and writes the user guide.
 // Run before a build or a preview: npm run vendor.
 import { cpSync, existsSync, mkdirSync, rmSync } from "node:fs";
 import { createRequire } from "node:module";
@@ -15,6 +16,11 @@ export const VENDOR_DIR = resolve(web, "public/vendor");
 
 const pdfjs = packageDir("pdfjs-dist");
 const excalidraw = packageDir("@excalidraw/excalidraw");
+const tinymce = packageDir("tinymce");
+const tinymceLangs = packageDir("tinymce-i18n");
+
+// The editor loads only what its configuration names; the rest of the package stays out.
+const TINYMCE_PLUGINS = ["anchor", "autolink", "autoresize", "code", "fullscreen", "link", "pagebreak", "quickbars", "save", "searchreplace", "table", "wordcount"];
 
 // [from, to under public/vendor]
 const COPIES = [
@@ -22,6 +28,15 @@ const COPIES = [
   [resolve(pdfjs, "cmaps"), "cmaps"],
   [resolve(pdfjs, "standard_fonts"), "standard_fonts"],
   [resolve(excalidraw, "dist/excalidraw-assets"), "excalidraw/excalidraw-assets"],
+  [resolve(tinymce, "tinymce.min.js"), "tinymce/tinymce.min.js"],
+  [resolve(tinymce, "license.txt"), "tinymce/license.txt"],
+  [resolve(tinymce, "themes/silver/theme.min.js"), "tinymce/themes/silver/theme.min.js"],
+  [resolve(tinymce, "models/dom/model.min.js"), "tinymce/models/dom/model.min.js"],
+  [resolve(tinymce, "icons/default/icons.min.js"), "tinymce/icons/default/icons.min.js"],
+  [resolve(tinymce, "skins/ui/oxide"), "tinymce/skins/ui/oxide"],
+  [resolve(tinymce, "skins/content/default"), "tinymce/skins/content/default"],
+  ...TINYMCE_PLUGINS.map((name) => [resolve(tinymce, `plugins/${name}/plugin.min.js`), `tinymce/plugins/${name}/plugin.min.js`]),
+  [resolve(tinymceLangs, "langs6/id.js"), "tinymce/langs/id.js"],
 ];
 
 rmSync(VENDOR_DIR, { recursive: true, force: true });
