@@ -1,0 +1,123 @@
+import assert from "node:assert/strict";
+import { mkdirSync, readdirSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
+import { after, before, describe, test } from "node:test";
+import { By, Key, until } from "selenium-webdriver";
+import { invoke, screenshot, startAtDashboard } from "../harness.mjs";
+
+const sql = (driver, query, values = []) => invoke(driver, "plugin:sql|select", { db: "sqlite:varno.db", query, values });
+const exec = (driver, query, values = []) => invoke(driver, "plugin:sql|execute", { db: "sqlite:varno.db", query, values });
+const path = (driver) => driver.executeScript("return location.pathname");
+
+// Every resource the page and the editor's frame loaded came from the app itself.
+const remoteResources = (driver) =>
+  driver.executeScript(`const docs = [document, ...[...document.querySelectorAll("iframe")].map((f) => f.contentDocument).filter(Boolean)];
+    return docs.flatMap((d) => d.defaultView.performance.getEntriesByType("resource").map((e) => e.name))
+      .filter((u) => !/^(app:\\/\\/localhost|asset:\\/\\/localhost|blob:|data:)/.test(u));`);
+
+const editorBody = (driver) => driver.executeScript("const f = document.querySelector('.tox-edit-area iframe'); return f && f.contentDocument.body ? f.contentDocument.body.innerHTML : null");
+
+async function waitForEditor(driver) {
+  await driver.wait(until.elementLocated(By.css(".tox-tinymce .tox-edit-area iframe")), 20000);
+  await driver.wait(async () => (await editorBody(driver)) !== null, 10000);
+}
+
+async function toast(driver, text) {
+  await driver.wait(until.elementLocated(By.xpath(`//*[normalize-space(text())='${text}']`)), 10000);
+}
+
+async function typeInEditor(driver, text) {
+  const frame = await driver.findElement(By.css(".tox-edit-area iframe"));
+  await driver.switchTo().frame(frame);
+  const body = await driver.findElement(By.css("body"));
+  await body.click();
+  await body.sendKeys(Key.chord(Key.CONTROL, "a"), Key.DELETE, text);
+  await driver.switchTo().defaultContent();
+}
+
+describe("teaching modules in the real app", () => {
+  let app;
+  let kelasId;
+  before(async () => {
+    app = await startAtDashboard();
+    const { driver } = app;
+    await driver.findElement(By.xpath("//aside//a[normalize-space(.)='Kelas']")).click();
+    await (await driver.wait(until.elementLocated(By.xpath("//button[normalize-space(.)='Tambah Kelas']")), 10000)).click();
+    const field = await driver.wait(until.elementLocated(By.css("input[placeholder='SD, SMP, SMA / Lainnya...']")), 5000);
+    await driver.wait(until.elementIsVisible(field), 5000);
+    await field.sendKeys("Kelas 7A", Key.ENTER);
+    await toast(driver, "Berhasil membuat kelas baru");
+    kelasId = (await sql(driver, "SELECT id FROM classes WHERE name = 'Kelas 7A'")).value[0].id;
+  });
+  after(async () => app?.stop());
+
+  test("a module is written in the Indonesian editor without network requests and shows again after reopening", async () => {
+    const { driver, appData } = app;
+    await driver.findElement(By.xpath("//aside//a[normalize-space(.)='Modul Ajar']")).click();
+    await driver.wait(until.elementLocated(By.xpath("//*[normalize-space(text())='Belum ada satupun modul!']")), 10000);
+    await screenshot(driver, "modul-ajar-empty");
+    await driver.findElement(By.xpath("//a[normalize-space(.)='Tambah Modul']")).click();
+    await waitForEditor(driver);
+
+    // Indonesian menus from the app's own language pack.
+    const menus = await driver.executeScript("return [...document.querySelectorAll('.tox-menubar .tox-mbtn__select-label')].map((e) => e.textContent)");
+    assert.deepEqual(menus.slice(0, 3), ["Berkas", "Edit", "Tampilkan"]);
+    const save = await driver.findElement(By.xpath("//button[normalize-space(.)='Simpan']"));
+    assert.equal(await save.isEnabled(), false, "no save without a title");
+
+    await driver.findElement(By.css("input[placeholder='Bahasa Indonesia, Matematika ....']")).sendKeys("Matematika Dasar");
+    await typeInEditor(driver, "Pecahan dan desimal");
+    await screenshot(driver, "modul-ajar-add");
+    await save.click();
+    await toast(driver, "Berhasil menyimpan modul ajar");
+    await driver.wait(async () => (await path(driver)).replace(/\/$/, "") === "/dashboard/modul-ajar", 10000);
+    const card = await driver.wait(until.elementLocated(By.css("[data-testid='modul-card'] a")), 10000);
+    await screenshot(driver, "modul-ajar-list");
+
+    await card.click();
+    await waitForEditor(driver);
+    await driver.wait(async () => /Pecahan dan desimal/.test(await editorBody(driver)), 10000);
+    assert.equal(await driver.findElement(By.css("input[placeholder='Bahasa Indonesia, Matematika ....']")).getAttribute("value"), "Matematika Dasar");
+    assert.deepEqual(await remoteResources(driver), []);
+
+    await typeInEditor(driver, "Pecahan senilai");
+    await driver.findElement(By.xpath("//button[normalize-space(.)='Simpan']")).click();
+    await toast(driver, "Berhasil mengupdate modul ajar");
+    const files = readdirSync(join(appData, "content/modul-ajar/content"));
+    assert.equal(files.length, 1, files.join());
+  });
+
+  test("a module with a script and an onerror handler shows after a reload without running them", async () => {
+    const { driver, appData } = app;
+    const id = "5b0e7c52-1d9a-4b3e-9f6a-2c4d8e1f7a90";
+    const html = `<p>Dari cadangan</p><script>window.parent.__ran = "script"</script><img src="missing.png" onerror="window.parent.__ran = 'onerror'">`;
+    const folder = join(appData, "content/modul-ajar/content");
+    mkdirSync(folder, { recursive: true });
+    writeFileSync(join(folder, `${id}_10.html`), html);
+    const ins = await exec(driver, "INSERT INTO teaching_modules VALUES ($1, $2, 'Cadangan', $3, $4, 10, 10, 'false')", [
+      id,
+      kelasId,
+      `/content/modul-ajar/cover/${id}_10.png`,
+      `/content/modul-ajar/content/${id}_10.html`,
+    ]);
+    assert.equal(ins.ok, true, JSON.stringify(ins));
+
+    // A reload on the edit form: the store starts empty, the database is the truth.
+    await driver.executeScript("location.assign(arguments[0])", `/dashboard/modul-ajar/${kelasId}/${id}`);
+    await waitForEditor(driver);
+    await driver.wait(async () => /Dari cadangan/.test(await editorBody(driver)), 10000);
+    await driver.sleep(500); // time for a handler to fire, if one had survived
+    const body = await editorBody(driver);
+    assert.doesNotMatch(body, /<script|onerror/i);
+    assert.equal(await driver.executeScript("return window.__ran ?? null"), null);
+    await screenshot(driver, "modul-ajar-edit");
+
+    await driver.findElement(By.xpath("//button[normalize-space(.)='Simpan']")).click();
+    await toast(driver, "Berhasil mengupdate modul ajar");
+    const names = await driver.wait(async () => {
+      const list = await driver.executeScript("return [...document.querySelectorAll('[data-testid=\"modul-card\"] [title]')].map((e) => e.title)");
+      return list.length === 2 ? list : null;
+    }, 10000);
+    assert.deepEqual(names, ["Cadangan", "Matematika Dasar"]);
+  });
+});
