@@ -1,5 +1,5 @@
 import assert from "node:assert/strict";
-import { mkdirSync, readdirSync, writeFileSync } from "node:fs";
+import { mkdirSync, readdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 import { By, Key, until } from "selenium-webdriver";
@@ -17,9 +17,12 @@ const remoteResources = (driver) =>
 
 const editorBody = (driver) => driver.executeScript("const f = document.querySelector('.tox-edit-area iframe'); return f && f.contentDocument.body ? f.contentDocument.body.innerHTML : null");
 
+const editorText = (driver) =>
+  driver.executeScript("const f = document.querySelector('.tox-edit-area iframe'); return f.contentDocument.body.textContent.replace(/\\u00a0/g, ' ')");
+
 async function waitForEditor(driver) {
   await driver.wait(until.elementLocated(By.css(".tox-tinymce .tox-edit-area iframe")), 20000);
-  await driver.wait(async () => (await editorBody(driver)) !== null, 10000);
+  await driver.wait(() => driver.executeScript("return Boolean(window.tinymce?.activeEditor?.initialized)"), 10000);
 }
 
 async function toast(driver, text) {
@@ -31,9 +34,14 @@ async function typeInEditor(driver, text) {
   await driver.switchTo().frame(frame);
   const body = await driver.findElement(By.css("body"));
   await body.click();
-  await body.sendKeys(Key.chord(Key.CONTROL, "a"), Key.DELETE, text);
+  await body.sendKeys(Key.END, text);
   await driver.switchTo().defaultContent();
+  await driver.wait(async () => (await editorText(driver)).includes(text), 5000);
 }
+
+// The cover of every card is the built-in icon, loaded through the asset protocol.
+const covers = (driver) =>
+  driver.executeScript("return [...document.querySelectorAll('[data-testid=\"modul-card\"] img')].map((i) => ({ src: i.src, width: i.naturalWidth }))");
 
 describe("teaching modules in the real app", () => {
   let app;
@@ -47,6 +55,7 @@ describe("teaching modules in the real app", () => {
     await driver.wait(until.elementIsVisible(field), 5000);
     await field.sendKeys("Kelas 7A", Key.ENTER);
     await toast(driver, "Berhasil membuat kelas baru");
+    await driver.wait(async () => (await driver.findElements(By.css("[role='dialog']"))).length === 0, 5000);
     kelasId = (await sql(driver, "SELECT id FROM classes WHERE name = 'Kelas 7A'")).value[0].id;
   });
   after(async () => app?.stop());
@@ -60,7 +69,10 @@ describe("teaching modules in the real app", () => {
     await waitForEditor(driver);
 
     // Indonesian menus from the app's own language pack.
-    const menus = await driver.executeScript("return [...document.querySelectorAll('.tox-menubar .tox-mbtn__select-label')].map((e) => e.textContent)");
+    const menus = await driver.wait(async () => {
+      const labels = await driver.executeScript("return [...document.querySelectorAll('.tox-menubar .tox-mbtn')].map((e) => e.textContent.trim())");
+      return labels.length >= 3 ? labels : null;
+    }, 10000);
     assert.deepEqual(menus.slice(0, 3), ["Berkas", "Edit", "Tampilkan"]);
     const save = await driver.findElement(By.xpath("//button[normalize-space(.)='Simpan']"));
     assert.equal(await save.isEnabled(), false, "no save without a title");
@@ -72,19 +84,22 @@ describe("teaching modules in the real app", () => {
     await toast(driver, "Berhasil menyimpan modul ajar");
     await driver.wait(async () => (await path(driver)).replace(/\/$/, "") === "/dashboard/modul-ajar", 10000);
     const card = await driver.wait(until.elementLocated(By.css("[data-testid='modul-card'] a")), 10000);
+    await driver.wait(async () => (await covers(driver)).every((c) => c.width === 512), 5000).catch(async () => assert.fail(JSON.stringify(await covers(driver))));
     await screenshot(driver, "modul-ajar-list");
 
     await card.click();
     await waitForEditor(driver);
-    await driver.wait(async () => /Pecahan dan desimal/.test(await editorBody(driver)), 10000);
+    await driver.wait(async () => (await editorText(driver)) === "Pecahan dan desimal", 10000);
     assert.equal(await driver.findElement(By.css("input[placeholder='Bahasa Indonesia, Matematika ....']")).getAttribute("value"), "Matematika Dasar");
     assert.deepEqual(await remoteResources(driver), []);
 
-    await typeInEditor(driver, "Pecahan senilai");
+    await typeInEditor(driver, " senilai");
     await driver.findElement(By.xpath("//button[normalize-space(.)='Simpan']")).click();
     await toast(driver, "Berhasil mengupdate modul ajar");
-    const files = readdirSync(join(appData, "content/modul-ajar/content"));
+    const folder = join(appData, "content/modul-ajar/content");
+    const files = readdirSync(folder);
     assert.equal(files.length, 1, files.join());
+    assert.match(readFileSync(join(folder, files[0]), "utf8"), /^<p>Pecahan(&nbsp;| )dan(&nbsp;| )desimal(&nbsp;| )senilai<\/p>$/);
   });
 
   test("a module with a script and an onerror handler shows after a reload without running them", async () => {
