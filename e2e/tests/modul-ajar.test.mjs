@@ -79,6 +79,13 @@ describe("teaching modules in the real app", () => {
 
     await driver.findElement(By.css("input[placeholder='Bahasa Indonesia, Matematika ....']")).sendKeys("Matematika Dasar");
     await typeInEditor(driver, "Pecahan dan desimal");
+
+    // Ctrl+S belongs to the editor's save plugin: with no form around the editor it only complains.
+    await driver.switchTo().frame(await driver.findElement(By.css(".tox-edit-area iframe")));
+    await driver.findElement(By.css("body")).sendKeys(Key.chord(Key.CONTROL, "s"));
+    await driver.switchTo().defaultContent();
+    await driver.wait(until.elementLocated(By.xpath("//*[contains(@class, 'tox-notification')][contains(., 'tidak ditemukan elemen bentuk')]")), 5000);
+    assert.deepEqual((await sql(driver, "SELECT COUNT(*) AS n FROM teaching_modules")).value, [{ n: 0 }]);
     await screenshot(driver, "modul-ajar-add");
     await save.click();
     await toast(driver, "Berhasil menyimpan modul ajar");
