@@ -1,30 +1,22 @@
-import { afterEach, afterAll, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
+import { afterEach, describe, expect, it, vi } from "vitest";
 import { existsSync, mkdirSync, readdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import path from "node:path";
 import { Database } from "@/shell";
-import { withBridgeServer } from "@/shell/testing/bridge-server";
-import { getDatabase } from "@/shared/libs/database";
-import type { ModulAjarType, RowId, StoredPath } from "@/shared";
+import { getDatabase, type RowId, type StoredPath } from "@/shared";
+import { withBridgeDatabase } from "@/test/bridge-db";
+import { chain, insertRows, makeKelas, makeModul } from "@/test/factories";
 import { kelasActions } from "@/features/kelas";
 import { modulAjarHelper, modulAjarQuery } from "../helper/modul-ajar-query";
 import { docsIconBytes } from "../helper/docs-icon";
 import { loadModulForEdit } from "../helper/modul-ajar-loaders";
 import { MODUL_AJAR_ERROR, modulAjarAction, modulAjarStore } from "./modul-ajar.store";
 
-const server = withBridgeServer({ beforeAll, afterAll });
-let db: Database;
-
 const K1 = "K1";
 const K2 = "K2";
 const uuid = (n: number) => `00000000-0000-4000-8000-${String(n).padStart(12, "0")}` as RowId;
 
-beforeAll(async () => {
-  db = await getDatabase();
-});
-beforeEach(async () => {
-  await db.execute("DELETE FROM classes");
-  await db.execute("INSERT INTO classes VALUES ($1, 'Kelas 7A', 'null', 1, 1, 1, 'd')", [K1]);
-  await db.execute("INSERT INTO classes VALUES ($1, 'Kelas 8', $2, 1, 1, 1, 'd')", [K2, K1]);
+const { db, server } = withBridgeDatabase(async () => {
+  await insertRows(db, "classes", chain([makeKelas({ id: K1 as RowId, name: "Kelas 7A" }), makeKelas({ id: K2 as RowId, name: "Kelas 8" })]));
   rmSync(path.join(server().dataDir, "content"), { recursive: true, force: true });
   kelasActions.reset();
   modulAjarAction.reset();
@@ -45,7 +37,7 @@ const at = (time: number) => vi.spyOn(Date, "now").mockReturnValue(time);
 /** A module row with its two files, as a restored backup leaves it. */
 async function stored(n: number, { kelas = K1, name = `Modul ${n}`, updated = n, html = `<p>${n}</p>`, withFiles = true } = {}) {
   const id = uuid(n);
-  const row: ModulAjarType = {
+  const row = makeModul({
     id,
     class_id: kelas as RowId,
     name,
@@ -53,8 +45,7 @@ async function stored(n: number, { kelas = K1, name = `Modul ${n}`, updated = n,
     cover: `/content/modul-ajar/cover/${id}_${updated}.png` as StoredPath,
     created_at: updated,
     updated_at: updated,
-    is_local: true,
-  };
+  });
   await modulAjarQuery.insertModulAjarUsingQueryBuilder([modulAjarHelper.modulAjarQueryBuilder(row)], db);
   if (withFiles) {
     for (const [file, body] of [[row.content, html], [row.cover, "png"]] as const) {
@@ -96,7 +87,7 @@ describe("loading the modules", () => {
     await Database.closeAll();
     await modulAjarAction.initializeKelasForTeachingModule(db);
     expect(modulAjarStore.getState()).toMatchObject({ is_load_from_db: false, error: MODUL_AJAR_ERROR.load, class_indeep: { K1: { teaching_modules: [] } } });
-    db = await getDatabase();
+    await getDatabase();
     await modulAjarAction.initializeKelasForTeachingModule(db);
     expect(listed(K1)).toEqual(["Modul 1"]);
   });

@@ -1,6 +1,16 @@
-import { create } from "zustand";
-import { newRowId, storedPathToAssetUrl, createFolder, serialQueue, type KelasType, type ModulAjarType, type RowId } from "@/shared";
-import { appDataDir, errorText, join, logError, logInfo, removeFile, writeFile, writeTextFile, type AbsolutePath, type Database } from "@/shell";
+import {
+  createFolder,
+  createStore,
+  failLog as fail,
+  infoLog as info,
+  newRowId,
+  serialQueue,
+  storedPathToAssetUrl,
+  type KelasType,
+  type ModulAjarType,
+  type RowId,
+} from "@/shared";
+import { appDataDir, errorText, join, removeFile, writeFile, writeTextFile, type AbsolutePath, type Database } from "@/shell";
 import { kelasActions, kelasStore, registerKelasInitialData } from "@/features/kelas";
 import { modulAjarQuery } from "../helper/modul-ajar-query";
 import { isModulId, modulFilesOf, modulFolder, modulStoredPaths } from "../helper/modul-ajar-files";
@@ -32,15 +42,11 @@ export const MODUL_AJAR_ERROR = {
 
 const initialState: ModulAjarStoreState = { class_indeep: {}, is_load_from_db: false, loading: true };
 
-export const modulAjarStore = create<ModulAjarStoreState>()(() => initialState);
+export const modulAjarStore = createStore<ModulAjarStoreState>(initialState);
 export const useModulAjarStore = modulAjarStore;
 
 const set = modulAjarStore.setState;
 const get = modulAjarStore.getState;
-
-// Log lines never fail an action.
-const info = (message: string) => void logInfo(message).catch(() => undefined);
-const fail = (message: string) => void logError(message).catch(() => undefined);
 
 /** Actions that change a class's list run one at a time. */
 const runTask = serialQueue();
