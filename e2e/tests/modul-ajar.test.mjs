@@ -142,4 +142,38 @@ describe("teaching modules in the real app", () => {
     }, 10000);
     assert.deepEqual(names, ["Cadangan", "Matematika Dasar"]);
   });
+
+  test("a module is renamed and deleted from its card, also when its files are gone", async () => {
+    const { driver } = app;
+    const cardTitles = () => driver.executeScript("return [...document.querySelectorAll('[data-testid=\"modul-card\"] [title]')].map((e) => e.title)");
+    const menuOf = async (title) => {
+      const cards = await driver.findElements(By.css("[data-testid='modul-card']"));
+      for (const card of cards) {
+        if ((await card.findElement(By.css("[title]")).getAttribute("title")) === title) return card.findElement(By.css("button[aria-label='Menu']"));
+      }
+      throw new Error("no card " + title);
+    };
+
+    await (await menuOf("Matematika Dasar")).click();
+    await (await driver.wait(until.elementLocated(By.xpath("//*[@role='menuitem'][normalize-space(.)='Ganti nama']")), 5000)).click();
+    const field = await driver.wait(until.elementLocated(By.css("[role='dialog'] input")), 5000);
+    await driver.wait(until.elementIsVisible(field), 5000);
+    await field.clear();
+    await field.sendKeys("Aljabar", Key.ENTER);
+    await toast(driver, "Berhasil mengganti nama modul");
+    await driver.wait(async () => (await cardTitles())[0] === "Aljabar", 5000);
+    await driver.wait(async () => (await driver.findElements(By.css("[role='dialog']"))).length === 0, 5000);
+
+    // The restored module has no cover file: the delete still takes its row and its card.
+    await (await menuOf("Cadangan")).click();
+    await (await driver.wait(until.elementLocated(By.xpath("//*[@role='menuitem'][normalize-space(.)='Hapus']")), 5000)).click();
+    const remove = await driver.wait(until.elementLocated(By.xpath("//*[@role='dialog']//button[normalize-space(.)='Hapus']")), 5000);
+    await driver.wait(until.elementIsVisible(remove), 5000);
+    await remove.click();
+    await toast(driver, "Berhasil menghapus modul");
+    await driver.wait(async () => (await cardTitles()).length === 1, 5000);
+    assert.deepEqual(await cardTitles(), ["Aljabar"]);
+    assert.deepEqual((await sql(driver, "SELECT name FROM teaching_modules")).value, [{ name: "Aljabar" }]);
+    await screenshot(driver, "modul-ajar-after-delete");
+  });
 });
