@@ -46,8 +46,7 @@ function deferred() {
 
 afterEach(() => vi.restoreAllMocks());
 
-// A shared machine under load renders slowly; the limit only guards against a hang.
-describe("the module forms", { timeout: 30_000 }, () => {
+describe("the module forms", () => {
   it("add: saves only with a title, once while it runs, then goes back to the list", async () => {
     const pending = deferred();
     const add = vi.spyOn(modulAjarAction, "addNewModuleAjar").mockReturnValue(pending.promise);

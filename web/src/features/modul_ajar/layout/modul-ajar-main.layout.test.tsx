@@ -65,8 +65,7 @@ beforeEach(() => {
 });
 afterEach(() => restoreHost());
 
-// A shared machine under load renders slowly; the limit only guards against a hang.
-describe("the modules page", { timeout: 30_000 }, () => {
+describe("the modules page", () => {
   it("without classes offers the class page in place of this entry", async () => {
     const router = await show([], {});
     const before = router.history.length;
