@@ -9,9 +9,16 @@ const cardNames = (driver) =>
   driver.executeScript(`return [...document.querySelectorAll('[data-testid="kelas-card"] h3')].map((h) => h.textContent)`);
 
 async function addKelas(driver, name) {
-  const buttons = await driver.findElements(By.xpath("//button[normalize-space(.)='Tambah Kelas']"));
-  await buttons[0].click();
-  const field = await driver.wait(until.elementLocated(By.css("input[placeholder='SD, SMP, SMA / Lainnya...']")), 5000);
+  // A click that lands while the previous dialog is still fading out opens nothing: try again.
+  let field;
+  for (let attempt = 0; !field && attempt < 3; attempt++) {
+    const buttons = await driver.findElements(By.xpath("//button[normalize-space(.)='Tambah Kelas']"));
+    await buttons[0].click();
+    field = await driver
+      .wait(until.elementLocated(By.css("input[placeholder='SD, SMP, SMA / Lainnya...']")), 3000)
+      .catch(() => undefined);
+  }
+  assert.ok(field, "the class dialog did not open");
   await driver.wait(until.elementIsVisible(field), 5000);
   await field.sendKeys(name, Key.ENTER);
   await driver.wait(async () => (await driver.findElements(By.css("[role='dialog']"))).length === 0, 5000);
