@@ -13,7 +13,14 @@ async function addKelas(driver, name) {
   let field;
   for (let attempt = 0; !field && attempt < 3; attempt++) {
     const buttons = await driver.findElements(By.xpath("//button[normalize-space(.)='Tambah Kelas']"));
-    await buttons[0].click();
+    const clicked = await buttons[0].click().then(
+      () => true,
+      () => false, // intercepted by the closing dialog's backdrop
+    );
+    if (!clicked) {
+      await driver.sleep(300);
+      continue;
+    }
     field = await driver
       .wait(until.elementLocated(By.css("input[placeholder='SD, SMP, SMA / Lainnya...']")), 3000)
       .catch(() => undefined);
