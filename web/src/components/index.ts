@@ -24,3 +24,17 @@ export { ModalExit, type ModalExitProps } from "./modals/ModalExit";
 export { ErrorPanel } from "./layout/ErrorPanel";
 export { EmptyScreen } from "./layout/EmptyScreen";
 export { NOTICE_TOAST_AREA } from "./layout/toast-areas";
+export {
+  VideoPlayer,
+  VideoPlayerNormal,
+  VideoPlayerFullscreen,
+  MEDIA_ERROR_TEXT,
+  type MediaHandle,
+  type MediaPlayerProps,
+  type PlayerMediaRef,
+  type ProgressReport,
+  type SeekHandler,
+  type VideoPlayerFullscreenProps,
+  type VideoPlayerProps,
+  type VideoViewModeType,
+} from "./video_player";

@@ -1,0 +1,82 @@
+import { useCallback, useState, type MutableRefObject } from "react";
+import { VideoPlayerFullscreen } from "./VideoPlayerFullscreen";
+import { VideoPlayerNormal } from "./VideoPlayerNormal";
+import { isVolume } from "./media-helpers";
+import type { MediaHandle, MediaPlayerProps, SeekHandler } from "./types";
+
+/** Where the pair hands over its media components: [normal form, full-screen form]; null while not drawn. */
+export type PlayerMediaRef = MutableRefObject<Array<MediaHandle | null>>;
+
+export interface VideoPlayerProps {
+  fileName: string;
+  player: MediaPlayerProps;
+  isMusic: boolean;
+  isFullscreen: boolean;
+  /** Milliseconds. */
+  currentTime: number;
+  seekMaxTime: number;
+  className?: string;
+  unavailable?: boolean;
+  onVideoClick?: () => void;
+  onSeekChange?: SeekHandler;
+  onLoad?: (seconds: number) => void;
+  onPrev?: () => void;
+  onNext?: () => void;
+  onNormalScreenClick?: () => void;
+  onTheaterScreenClick?: () => void;
+  onFullScreenClick?: () => void;
+  onFullscreenClose?: (open: false) => void;
+  playVideoRef?: PlayerMediaRef;
+}
+
+/**
+ * The normal and the full-screen form together, sharing one volume. Only one of them plays:
+ * the full-screen form while it is open, the normal form otherwise.
+ */
+export function VideoPlayer({ fileName, player, isMusic, isFullscreen, currentTime, seekMaxTime, className, unavailable, onLoad, onFullscreenClose, playVideoRef, ...shared }: VideoPlayerProps) {
+  const [volume, setVolume] = useState(1);
+  const onVolumeChange = useCallback((next: number) => {
+    if (isVolume(next)) setVolume(next);
+  }, []);
+  const normalRef = useCallback((handle: MediaHandle | null) => setSlot(playVideoRef, 0, handle), [playVideoRef]);
+  const fullRef = useCallback((handle: MediaHandle | null) => setSlot(playVideoRef, 1, handle), [playVideoRef]);
+
+  return (
+    <>
+      <VideoPlayerNormal
+        ref={normalRef}
+        filename={fileName}
+        player={{ ...player, playing: player.playing && !isFullscreen }}
+        isMusic={isMusic}
+        volume={volume}
+        onVolumeChange={onVolumeChange}
+        currentTime={currentTime}
+        seekMaxTime={seekMaxTime}
+        className={className}
+        unavailable={unavailable}
+        onLoad={onLoad}
+        {...shared}
+      />
+      <VideoPlayerFullscreen
+        ref={fullRef}
+        isFullscreen={isFullscreen}
+        filename={fileName}
+        player={{ ...player, playing: player.playing && isFullscreen }}
+        volume={volume}
+        onVolumeChange={onVolumeChange}
+        currentTime={currentTime}
+        seekMaxTime={seekMaxTime}
+        unavailable={unavailable}
+        onFullscreenClose={onFullscreenClose}
+        {...shared}
+      />
+    </>
+  );
+}
+
+function setSlot(ref: PlayerMediaRef | undefined, slot: 0 | 1, handle: MediaHandle | null) {
+  if (!ref) return;
+  const next = [...ref.current];
+  next[slot] = handle;
+  ref.current = next;
+}

@@ -1,0 +1,31 @@
+// The player's contract with its owners (the presentation page, the recordings page).
+import type { MediaHTMLAttributes } from "react";
+
+export interface ProgressReport {
+  /** Seconds played. */
+  playedSeconds: number;
+  /** Seconds buffered from the start. */
+  loadedSeconds: number;
+}
+
+/** What the owner tells the media component. Further properties go to the media element unchanged. */
+export interface MediaPlayerProps extends Omit<MediaHTMLAttributes<HTMLMediaElement>, "src" | "onEnded" | "onProgress" | "onError"> {
+  url: string;
+  playing: boolean;
+  onEnded?: () => void;
+  onProgress?: (progress: ProgressReport) => void;
+  /** The medium cannot be read (missing file, refused URL, unknown format). */
+  onError?: () => void;
+}
+
+/** A drawn media component; the owner seeks through it. */
+export interface MediaHandle {
+  seekTo(seconds: number): void;
+  getCurrentTime(): number;
+  element(): HTMLMediaElement | null;
+}
+
+/** The seek bar's report: the time under the pointer, twice (time and offset time), in milliseconds. */
+export type SeekHandler = (time: number, offsetTime: number) => void;
+
+export type VideoViewModeType = "normal" | "theater";
