@@ -13,3 +13,5 @@ export * from "./helpers/log-lines";
 export * from "./helpers/sql-builders";
 export { databaseContext, DatabaseProvider } from "./contexts/database-context";
 export type { DatabaseContextValue } from "./contexts/database-context";
+export * from "./libs/pdf";
+export * from "./helpers/pdf-links";

@@ -3,7 +3,7 @@ import { Document, Page, pdfjs } from "react-pdf";
 import "react-pdf/dist/esm/Page/AnnotationLayer.css";
 import "react-pdf/dist/esm/Page/TextLayer.css";
 import { GUIDE_URL, PDF_DOCUMENT_OPTIONS, PDF_WORKER_URL } from "../helper/pdf-options";
-import { handlePdfLinkClick } from "../helper/pdf-links";
+import { handlePdfLinkClick } from "@/shared/helpers/pdf-links";
 
 pdfjs.GlobalWorkerOptions.workerSrc = PDF_WORKER_URL;
 

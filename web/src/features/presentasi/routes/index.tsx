@@ -1,23 +1,18 @@
 import { createRoute } from "@tanstack/react-router";
 import type { RootRoute } from "@/routes/root";
 import { getDatabase } from "@/shared";
-import { NoSideBarLayout } from "@/components/layout/NoSideBarLayout";
-import { EmptyScreen } from "@/components/layout/EmptyScreen";
+import { selectInPresentation } from "../helper/presentasi-query";
+import { PresentasiMainLayout } from "../layout/presentasi-main.layout";
 
 export function presentasiRoute(parent: RootRoute) {
-  return createRoute({
+  const route = createRoute({
     getParentRoute: () => parent,
     path: "presentasi/$kelas_id/$pelajaran_id/$bab_id",
     beforeLoad: () => {
       document.getElementById("scroll")?.scrollTo({ top: 0 });
     },
-    loader: async () => ({ db: await getDatabase() }),
-    component: () => (
-      <NoSideBarLayout id="scroll">
-        <div className="pt-[2rem]">
-          <EmptyScreen breadcrumbs={["Lumevo", "Presentasi"]} title="Presentasi" />
-        </div>
-      </NoSideBarLayout>
-    ),
+    loader: async ({ params }) => selectInPresentation(params)(await getDatabase()),
+    component: () => <PresentasiMainLayout data={route.useLoaderData()} />,
   });
+  return route;
 }

@@ -1,0 +1,2 @@
+export { presentasiRoute } from "./routes";
+export { selectInPresentation, type DataType } from "./helper/presentasi-query";

@@ -1,0 +1,137 @@
+import { useCallback, useEffect, useMemo, useRef, useState } from "react";
+import type { MediaHandle, ProgressReport, VideoViewModeType } from "@/components";
+import { appDataDir, errorText, logError, type AbsolutePath } from "@/shell";
+import { presentRows, type PresentedFileType } from "../helper/content-urls";
+import type { DataType } from "../helper/presentasi-query";
+import { isMusicFile, nextIndex, prevIndex, recordDuration, totalDuration, type DurationTable } from "../helper/playlist";
+
+const scrollToTop = () => document.getElementById("scroll")?.scrollTo({ top: 0 });
+
+/** The data folder, asked of the host once per run. */
+let appDataFolder: Promise<AbsolutePath> | null = null;
+const dataFolder = () => (appDataFolder ??= appDataDir().catch((error: unknown) => ((appDataFolder = null), Promise.reject(error))));
+
+/** Turns a list's stored paths into URLs; only the answer for the newest list is kept. */
+function usePresentedList(rows: DataType["listMedia"], kind: "media" | "asset", onReady: (list: PresentedFileType[]) => void) {
+  const ready = useRef(onReady);
+  ready.current = onReady;
+  useEffect(() => {
+    let current = true;
+    dataFolder()
+      .then((appData) => presentRows(rows, appData, kind))
+      .then((list) => current && ready.current(list))
+      .catch((error: unknown) => void logError(`!==== presentasi ${kind} urls | ${errorText(error)} ====!`).catch(() => undefined));
+    return () => {
+      current = false;
+    };
+  }, [rows, kind]);
+}
+
+/** The presentation page's state and handlers; nothing is kept once the page goes. */
+export function usePresentasi(data: DataType) {
+  const [listMedia, setListMedia] = useState<PresentedFileType[]>([]);
+  const [selectedMedia, setSelectedMedia] = useState<PresentedFileType | undefined>();
+  const [isPlay, setIsPlay] = useState(false);
+  const [currentTime, setCurrentTime] = useState(0);
+  const [maxTime, setMaxTime] = useState(0);
+  const [durations, setDurations] = useState<DurationTable>({});
+  const [videoViewMode, setVideoViewMode] = useState<VideoViewModeType>("normal");
+  const [isFullscreen, setIsFullscreen] = useState(false);
+  const [listFiles, setListFiles] = useState<PresentedFileType[]>([]);
+  const [selectedFile, setSelectedFile] = useState<PresentedFileType | undefined>();
+  const playVideoRef = useRef<Array<MediaHandle | null>>([]);
+
+  const clearTime = useCallback(() => {
+    setCurrentTime(0);
+    setMaxTime(0);
+  }, []);
+
+  usePresentedList(data.listMedia, "media", (list) => {
+    setListMedia(list);
+    setSelectedMedia(list[0]);
+    setDurations({});
+    clearTime();
+  });
+  usePresentedList(data.listFile, "asset", (list) => {
+    setListFiles(list);
+    setSelectedFile(list[0]);
+  });
+
+  const playingIndex = selectedMedia ? listMedia.findIndex((m) => m.id === selectedMedia.id) : -1;
+  const fileViewedIndex = selectedFile ? listFiles.findIndex((f) => f.id === selectedFile.id) : -1;
+  const isMusicSelected = selectedMedia ? isMusicFile(selectedMedia.filename) : false;
+  const total = useMemo(() => totalDuration(durations, listMedia.map((m) => m.id)), [durations, listMedia]);
+
+  const switchTo = (media: PresentedFileType) => {
+    clearTime();
+    setSelectedMedia(media);
+    if (isMusicFile(media.filename)) setVideoViewMode("normal");
+    setIsPlay(true);
+  };
+
+  const stepTo = (index: number) => {
+    const media = listMedia[index];
+    if (!media) return;
+    if (media.id === selectedMedia?.id) setIsPlay(true);
+    else switchTo(media);
+  };
+
+  const changeView = (mode: VideoViewModeType) => {
+    if (videoViewMode === mode) return;
+    setVideoViewMode(mode);
+    setIsFullscreen(false);
+  };
+
+  return {
+    listMedia,
+    selectedMedia,
+    isPlay,
+    currentTime,
+    maxTime,
+    durations,
+    totalDuration: total,
+    videoViewMode,
+    isFullscreen,
+    listFiles,
+    selectedFile,
+    playVideoRef,
+    playingIndex,
+    fileViewedIndex,
+    isMusicSelected,
+
+    _handleSelectedToPlay(media: PresentedFileType) {
+      if (media.id === selectedMedia?.id) {
+        setIsPlay((playing) => !playing);
+        return;
+      }
+      switchTo(media);
+      scrollToTop();
+    },
+    _handleNext: () => stepTo(nextIndex(playingIndex, listMedia.length)),
+    _handlePrev: () => stepTo(prevIndex(playingIndex, listMedia.length)),
+    _handleNextFile() {
+      const file = listFiles[nextIndex(fileViewedIndex, listFiles.length)];
+      if (file) setSelectedFile(file);
+    },
+    _handlePrevFile() {
+      const file = listFiles[prevIndex(fileViewedIndex, listFiles.length)];
+      if (file) setSelectedFile(file);
+    },
+    _handleFileChange: (file: PresentedFileType) => setSelectedFile(file),
+    handleNormalscreenClick: () => changeView("normal"),
+    handleTheaterscreenClick: () => changeView("theater"),
+    handleFullscreenClick: () => setIsFullscreen(true),
+    handleFullscreenClose: () => setIsFullscreen(false),
+    handleVideoClick: () => setIsPlay((playing) => !playing),
+    handleVideoEnd: () => setIsPlay(false),
+    handleProgressMainVideo: (progress: ProgressReport) => setCurrentTime(progress.playedSeconds * 1000),
+    handleLoadedMetadata: (seconds: number) => setMaxTime(seconds * 1000),
+    handleSeekChange(time: number) {
+      for (const media of playVideoRef.current) media?.seekTo(time / 1000);
+      setCurrentTime(time);
+    },
+    handleDuration: (id: string, seconds: number) => setDurations((table) => recordDuration(table, id, seconds)),
+  };
+}
+
+export type PresentasiState = ReturnType<typeof usePresentasi>;
