@@ -1,5 +1,5 @@
 import { useRef, type MouseEvent } from "react";
-import { TransformComponent, TransformWrapper, type ReactZoomPanPinchRef } from "react-zoom-pan-pinch";
+import { TransformComponent, TransformWrapper, type ReactZoomPanPinchContentRef } from "react-zoom-pan-pinch";
 
 export const MIN_ZOOM = 1;
 export const MAX_ZOOM = 5;
@@ -10,13 +10,13 @@ const DOUBLE_CLICK_MS = 250;
  * The zoom and offset belong to the box: another picture in the same box keeps them.
  */
 export function ImageViewer({ src, alt }: { src: string; alt: string }) {
-  const zoom = useRef<ReactZoomPanPinchRef | null>(null);
+  const zoom = useRef<ReactZoomPanPinchContentRef | null>(null);
 
   // At zoom 1 a double-click zooms to the most around the pointer; at any other zoom it returns to 1.
   const onDoubleClick = (event: MouseEvent<HTMLDivElement>) => {
     const api = zoom.current;
     if (!api) return;
-    const { scale, positionX, positionY } = api.state;
+    const { scale, positionX, positionY } = api.instance.transformState;
     if (scale !== MIN_ZOOM) {
       api.resetTransform(DOUBLE_CLICK_MS);
       return;
