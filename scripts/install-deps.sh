@@ -10,7 +10,7 @@ packages=(
   libsqlite3-dev libarchive-dev libzstd-dev libbz2-dev zlib1g-dev libbrotli-dev
   libsodium-dev libcurl4-openssl-dev libssl-dev nlohmann-json3-dev libcpp-httplib-dev
   libzip-dev clang libclang-rt-14-dev libgtest-dev nodejs npm
-  matchbox-window-manager gstreamer1.0-tools openssl
+  matchbox-window-manager gstreamer1.0-tools gstreamer1.0-plugins-ugly openssl
 )
 
 missing=()

@@ -42,7 +42,11 @@ export const VideoPlayerNormal = forwardRef<MediaHandle, VideoPlayerNormalProps>
   const [failed, setFailed] = useState(false);
   useEffect(() => setFailed(false), [player.url]);
   const broken = unavailable || failed;
-  const { onError, onLoadedMetadata, ...media } = player;
+  const { onError, onLoadedMetadata, onDurationChange, ...media } = player;
+  // Some files (MP3 without a length header, WebM from recorders) tell their length only later.
+  const report = (seconds: number) => {
+    if (Number.isFinite(seconds)) onLoad?.(seconds);
+  };
 
   const element = (
     <MediaElement
@@ -53,8 +57,11 @@ export const VideoPlayerNormal = forwardRef<MediaHandle, VideoPlayerNormalProps>
       className={className ? "object-contain" : "h-auto"}
       onLoadedMetadata={(event) => {
         onLoadedMetadata?.(event);
-        const seconds = event.currentTarget.duration;
-        if (Number.isFinite(seconds)) onLoad?.(seconds);
+        report(event.currentTarget.duration);
+      }}
+      onDurationChange={(event) => {
+        onDurationChange?.(event);
+        if (event.currentTarget.readyState >= HTMLMediaElement.HAVE_METADATA) report(event.currentTarget.duration);
       }}
       onError={() => {
         setFailed(true);
@@ -94,7 +101,7 @@ export const VideoPlayerNormal = forwardRef<MediaHandle, VideoPlayerNormalProps>
         </button>
       )}
       <div className="flex items-center gap-[1rem] px-[1.5rem] py-[1rem]">
-        <TransportButtons playing={player.playing} onPrev={onPrev} onToggle={onVideoClick} onNext={onNext} />
+        <TransportButtons playing={player.playing && !broken} onPrev={onPrev} onToggle={onVideoClick} onNext={onNext} />
         <TimeLabels currentTime={currentTime} maxTime={seekMaxTime} />
         <SeekBar max={seekMaxTime} value={currentTime} onSeek={onSeekChange} />
         <VolumeControl volume={volume} onVolumeChange={onVolumeChange} openDown={isMusic} />

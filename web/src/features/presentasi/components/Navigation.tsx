@@ -60,9 +60,9 @@ export function Navigation({ kelasId, listPelajaran, pelajaranInfo, babInfo, onP
 
   return (
     <div data-testid="navigation" className="rounded-[1rem] border border-cape-100 bg-white p-[1.5rem]">
-      <div className="flex flex-wrap items-end justify-between gap-[1rem]">
-        <SelectWrapper>
-          <div>
+      <div className="flex items-end gap-[1rem]">
+        <SelectWrapper className="min-w-0 flex-1 flex-nowrap">
+          <div className="min-w-0 flex-1">
             <SelectTitleWrapper>
               <Icon as={PembelajaranIcon} pathclassname="fill-cape-500" className="size-[1.25rem]" />
               <SelectTitleStyled>Mata pelajaran</SelectTitleStyled>
@@ -74,18 +74,18 @@ export function Navigation({ kelasId, listPelajaran, pelajaranInfo, babInfo, onP
               values={listPelajaran.map((c) => ({ id: c.id, name: c.name }))}
               selected={pelajaran.id ? pelajaran : null}
               onChange={handlePelajaranChange}
-              className="w-[14rem]"
+              full
             />
           </div>
-          <div>
+          <div className="min-w-0 flex-1">
             <SelectTitleWrapper>
               <Icon as={BabIcon} pathclassname="fill-cape-500" className="size-[1.25rem]" />
               <SelectTitleStyled>Bab</SelectTitleStyled>
             </SelectTitleWrapper>
-            <SelectInput size="small" title="Bab" placeholder="Pilih Bab" values={babList} selected={bab.id ? bab : null} onChange={setBab} />
+            <SelectInput size="small" title="Bab" placeholder="Pilih Bab" values={babList} selected={bab.id ? bab : null} onChange={setBab} full />
           </div>
         </SelectWrapper>
-        <div className="border-l border-cape-100 pl-[1rem]">
+        <div className="shrink-0 border-l border-cape-100 pl-[1rem]">
           <Button size="small" disabled={!isButtonActive} dimmed={!isButtonActive} onClick={handleShowMateri}>
             <Icon as={DigiboardIcon} pathclassname={isButtonActive ? "fill-white" : "fill-disabled"} className="size-[1.25rem]" />
             Show

@@ -1,0 +1,162 @@
+import assert from "node:assert/strict";
+import { randomUUID } from "node:crypto";
+import { join } from "node:path";
+import { after, before, describe, test } from "node:test";
+import { By, Key, until } from "selenium-webdriver";
+import { makeMp3, makeMp4, makePdf, makePng, makeWebm } from "../fixtures/media.mjs";
+import { invoke, screenshot, sleep, startAtDashboard } from "../harness.mjs";
+
+const sql = async (driver, query, values = []) => {
+  const answer = await invoke(driver, "plugin:sql|execute", { db: "sqlite:varno.db", query, values });
+  assert.equal(answer.ok, true, JSON.stringify(answer));
+};
+
+/** Stores a class, a course and a chapter holding the given media and files, in order. */
+async function storeChapter(driver, appData, media, files) {
+  const ids = { kelas: randomUUID(), course: randomUUID(), bab: randomUUID() };
+  await sql(driver, "INSERT INTO classes VALUES ($1, 'Kelas 7A', 'null', 1, 1, 1, 'd')", [ids.kelas]);
+  await sql(driver, "INSERT INTO courses VALUES ($1, $2, 'IPA', 'null', 1, 1, 1)", [ids.course, ids.kelas]);
+  await sql(driver, "INSERT INTO chapters VALUES ($1, 'Bab 1 Sel', $2, 'null', 1, 1)", [ids.bab, ids.course]);
+  for (const [table, items] of [
+    ["chapter_medias", media],
+    ["chapter_files", files],
+  ]) {
+    let afterId = "null";
+    for (const { name, make, ext } of items) {
+      const id = randomUUID();
+      const stored = `/content/pembelajaran/${table === "chapter_medias" ? "media" : "file"}/${id}.${ext}`;
+      make?.(join(appData, stored));
+      await sql(driver, `INSERT INTO ${table} VALUES ($1, $2, $3, $4, $5, $6, 1)`, [id, name, ids.course, ids.bab, afterId, stored]);
+      afterId = id;
+    }
+  }
+  return ids;
+}
+
+/** A screenshot once the view has painted what the test just did (the driver's picture lags). */
+async function shot(driver, name) {
+  if (!process.env.VARNO_SCREENSHOTS) return;
+  await sleep(600);
+  await screenshot(driver, name);
+}
+
+/** Moves to a path inside the page, as the router's own links do (no reload). */
+const go = (driver, path) => driver.executeScript("history.pushState({}, '', arguments[0]); dispatchEvent(new PopStateEvent('popstate'))", path);
+
+const mediaState = (driver, scope) =>
+  driver.executeScript(
+    `const el = document.querySelector(arguments[0] + ' video, ' + arguments[0] + ' audio');
+     return el && { tag: el.tagName, src: el.src, time: el.currentTime, duration: el.duration, paused: el.paused, error: el.error && el.error.code };`,
+    scope,
+  );
+
+const rowNames = (driver) => driver.executeScript(`return [...document.querySelectorAll('[data-testid="video-list-item"]')].map((r) => r.querySelector('span.truncate').textContent)`);
+const row = async (driver, name) => driver.findElement(By.xpath(`//*[@data-testid='video-list-item'][.//span[normalize-space(.)='${name}']]`));
+
+async function waitPlaying(driver, scope, from = 0, ms = 15000) {
+  let last;
+  await driver.wait(async () => {
+    last = await mediaState(driver, scope);
+    return last && !last.paused && last.time > from + 0.3;
+  }, ms).catch(() => assert.fail(`not playing in ${scope}: ${JSON.stringify(last)}`));
+  return last;
+}
+
+describe("presenting a chapter in the real app", () => {
+  let app;
+  let ids;
+  before(async () => {
+    app = await startAtDashboard();
+    ids = await storeChapter(
+      app.driver,
+      app.appData,
+      [
+        { name: "Pengantar Sel.webm", ext: "webm", make: makeWebm },
+        { name: "Percobaan.mp4", ext: "mp4", make: makeMp4 },
+        { name: "Lagu Sel.mp3", ext: "mp3", make: makeMp3 },
+        { name: "Hilang.mp4", ext: "mp4" },
+      ],
+      [
+        { name: "Rangkuman.pdf", ext: "pdf", make: (p) => makePdf(p, 3) },
+        { name: "Struktur Sel.png", ext: "png", make: makePng },
+      ],
+    );
+  });
+  after(async () => app?.stop());
+
+  test("plays, seeks, switches media and files, and opens and closes full screen", async (t) => {
+    const { driver } = app;
+    t.after(async () => {
+      await shot(driver, "presentasi-last");
+    });
+    await go(driver, `/presentasi/${ids.kelas}/${ids.course}/${ids.bab}`);
+    await driver.wait(until.elementLocated(By.css("[data-testid='presentasi']")), 15000);
+    await driver.wait(async () => (await rowNames(driver)).length === 4, 10000);
+    assert.deepEqual(await rowNames(driver), ["Pengantar Sel.webm", "Percobaan.mp4", "Lagu Sel.mp3", "Hilang.mp4"]);
+    assert.equal(await driver.findElement(By.css("[data-testid='playlist-count']")).getText(), "4 Modul");
+    // Every readable medium reports its length on its row; the total adds them once.
+    await driver.wait(async () => (await driver.findElements(By.xpath("//*[@data-testid='video-list-item']/span[contains(@class,'tabular-nums')]"))).length === 3, 15000);
+    assert.equal(await driver.findElement(By.css("[data-testid='playlist-minutes']")).getText(), "0+ Menit");
+
+    // The PDF is drawn with its pages; the player waits paused on the first medium.
+    await driver.wait(until.elementLocated(By.css("[data-testid='pdf-viewer'] .react-pdf__Page canvas")), 15000);
+    await driver.wait(async () => (await driver.findElements(By.css("[data-testid='pdf-viewer'] [data-drawn]"))).length === 3, 5000);
+    const first = await mediaState(driver, "[data-testid='video-player-normal']");
+    assert.equal(first.paused, true);
+    assert.match(first.src, /^http:\/\/127\.0\.0\.1:\d+\//);
+    await shot(driver, "presentasi-normal");
+
+    // Play, then seek to 90 % on the bar.
+    await driver.findElement(By.css("[data-testid='video-player-normal'] button[aria-label='Layar video']")).click();
+    const playing = await waitPlaying(driver, "[data-testid='video-player-normal']");
+    assert.ok(Math.abs(playing.duration - 8) < 0.5, `webm length ${playing.duration}`);
+    const track = await driver.findElement(By.css("[data-testid='video-player-normal'] [data-testid='seek-track']"));
+    const { width } = await track.getRect();
+    await driver.actions().move({ origin: track, x: Math.round(width * 0.4), y: 0 }).click().perform();
+    await driver.wait(async () => (await mediaState(driver, "[data-testid='video-player-normal']")).time >= playing.duration * 0.88, 5000);
+    await shot(driver, "presentasi-seek");
+
+    // Coming back to the window neither stops playback nor changes the medium.
+    await driver.executeScript("window.dispatchEvent(new Event('focus')); document.dispatchEvent(new Event('visibilitychange'))");
+    await sleep(300);
+    const afterFocus = await mediaState(driver, "[data-testid='video-player-normal']");
+    assert.equal(afterFocus.src, playing.src);
+
+    // The MP4 and the MP3 play from their rows.
+    await (await row(driver, "Percobaan.mp4")).click();
+    await driver.wait(async () => (await mediaState(driver, "[data-testid='video-player-normal']")).src !== playing.src, 5000);
+    const mp4 = await waitPlaying(driver, "[data-testid='video-player-normal']");
+    assert.equal(mp4.tag, "VIDEO");
+    await (await row(driver, "Lagu Sel.mp3")).click();
+    const mp3 = await waitPlaying(driver, "[data-testid='video-player-normal']");
+    assert.equal(mp3.tag, "AUDIO");
+    assert.equal((await driver.findElements(By.css("[data-testid='video-player-normal'] button[aria-label='Layar video']"))).length, 0);
+    await shot(driver, "presentasi-audio");
+
+    // A medium whose file is gone shows the player's error state.
+    await (await row(driver, "Hilang.mp4")).click();
+    await driver.wait(until.elementLocated(By.xpath("//*[@data-testid='video-player-normal']//*[@role='alert'][contains(., 'Media tidak dapat diputar')]")), 5000);
+
+    // Files: next shows the picture, next again wraps to the PDF.
+    await driver.findElement(By.css("button[aria-label='File berikutnya']")).click();
+    const img = await driver.wait(until.elementLocated(By.css("[data-testid='image-viewer'] img[alt='Struktur Sel.png']")), 5000);
+    await driver.wait(() => driver.executeScript("return arguments[0].complete && arguments[0].naturalWidth === 640", img), 5000);
+    await shot(driver, "presentasi-picture");
+    await driver.findElement(By.css("button[aria-label='File berikutnya']")).click();
+    await driver.wait(until.elementLocated(By.css("[data-testid='pdf-viewer'] .react-pdf__Page canvas")), 15000);
+
+    // Full screen from the view menu: its own element plays; Escape closes it.
+    await (await row(driver, "Pengantar Sel.webm")).click();
+    await waitPlaying(driver, "[data-testid='video-player-normal']");
+    await driver.findElement(By.css("[data-testid='video-player-normal'] [aria-label='Tampilan']")).click();
+    await (await driver.wait(until.elementLocated(By.xpath("//*[@role='menuitem'][normalize-space(.)='Fullscreen']")), 5000)).click();
+    await driver.wait(until.elementLocated(By.css("#full-video [data-testid='video-player-fullscreen']")), 5000);
+    const full = await waitPlaying(driver, "#full-video");
+    assert.equal((await mediaState(driver, "[data-testid='video-player-normal']")).paused, true);
+    await shot(driver, "presentasi-fullscreen");
+    await driver.actions().sendKeys(Key.ESCAPE).perform();
+    await driver.wait(async () => (await driver.findElements(By.css("#full-video"))).length === 0, 5000);
+    const resumed = await waitPlaying(driver, "[data-testid='video-player-normal']");
+    assert.ok(resumed.time > 0 && full.time > 0);
+  });
+});
