@@ -40,6 +40,15 @@ async function shot(driver, name) {
   await screenshot(driver, name);
 }
 
+/** Opens a menu and picks an entry once the menu has finished opening. */
+async function pickMenu(driver, trigger, entry, scope = "") {
+  await driver.findElement(By.css(trigger)).click();
+  const item = await driver.wait(until.elementLocated(By.xpath(`${scope}//*[@role='menuitem'][normalize-space(.)='${entry}']`)), 5000);
+  await driver.wait(until.elementIsVisible(item), 5000);
+  await sleep(200);
+  await item.click();
+}
+
 /** Moves to a path inside the page, as the router's own links do (no reload). */
 const go = (driver, path) => driver.executeScript("history.pushState({}, '', arguments[0]); dispatchEvent(new PopStateEvent('popstate'))", path);
 
@@ -71,9 +80,9 @@ describe("presenting a chapter in the real app", () => {
       app.driver,
       app.appData,
       [
-        { name: "Pengantar Sel.webm", ext: "webm", make: makeWebm },
-        { name: "Percobaan.mp4", ext: "mp4", make: makeMp4 },
-        { name: "Lagu Sel.mp3", ext: "mp3", make: makeMp3 },
+        { name: "Pengantar Sel.webm", ext: "webm", make: (p) => makeWebm(p, 30) },
+        { name: "Percobaan.mp4", ext: "mp4", make: (p) => makeMp4(p, 20) },
+        { name: "Lagu Sel.mp3", ext: "mp3", make: (p) => makeMp3(p, 12) },
         { name: "Hilang.mp4", ext: "mp4" },
       ],
       [
@@ -96,11 +105,15 @@ describe("presenting a chapter in the real app", () => {
     assert.equal(await driver.findElement(By.css("[data-testid='playlist-count']")).getText(), "4 Modul");
     // Every readable medium reports its length on its row; the total adds them once.
     await driver.wait(async () => (await driver.findElements(By.xpath("//*[@data-testid='video-list-item']/span[contains(@class,'tabular-nums')]"))).length === 3, 15000);
-    assert.equal(await driver.findElement(By.css("[data-testid='playlist-minutes']")).getText(), "0+ Menit");
+    assert.equal(await driver.findElement(By.css("[data-testid='playlist-minutes']")).getText(), "1+ Menit"); // 30 s + 20 s + 12 s
 
     // The PDF is drawn with its pages; the player waits paused on the first medium.
     await driver.wait(until.elementLocated(By.css("[data-testid='pdf-viewer'] .react-pdf__Page canvas")), 15000);
     await driver.wait(async () => (await driver.findElements(By.css("[data-testid='pdf-viewer'] [data-drawn]"))).length === 3, 5000);
+    // Pages far below the view wait; scrolling to the end draws the last one.
+    assert.equal(await driver.executeScript("return document.querySelector(\"[data-testid='pdf-viewer'] [data-drawn][data-page-number='3']\").dataset.drawn"), "false");
+    await driver.executeScript("const area = document.querySelector(\"[data-testid='pdf-viewer']\"); area.scrollTop = area.scrollHeight");
+    await driver.wait(until.elementLocated(By.css("[data-testid='pdf-viewer'] [data-page-number='3'] canvas")), 10000);
     const first = await mediaState(driver, "[data-testid='video-player-normal']");
     assert.equal(first.paused, true);
     assert.match(first.src, /^http:\/\/127\.0\.0\.1:\d+\//);
@@ -109,7 +122,7 @@ describe("presenting a chapter in the real app", () => {
     // Play, then seek to 90 % on the bar.
     await driver.findElement(By.css("[data-testid='video-player-normal'] button[aria-label='Layar video']")).click();
     const playing = await waitPlaying(driver, "[data-testid='video-player-normal']");
-    assert.ok(Math.abs(playing.duration - 8) < 0.5, `webm length ${playing.duration}`);
+    assert.ok(Math.abs(playing.duration - 30) < 0.5, `webm length ${playing.duration}`);
     const track = await driver.findElement(By.css("[data-testid='video-player-normal'] [data-testid='seek-track']"));
     const { width } = await track.getRect();
     await driver.actions().move({ origin: track, x: Math.round(width * 0.4), y: 0 }).click().perform();
@@ -148,8 +161,7 @@ describe("presenting a chapter in the real app", () => {
     // Full screen from the view menu: its own element plays; Escape closes it.
     await (await row(driver, "Pengantar Sel.webm")).click();
     await waitPlaying(driver, "[data-testid='video-player-normal']");
-    await driver.findElement(By.css("[data-testid='video-player-normal'] [aria-label='Tampilan']")).click();
-    await (await driver.wait(until.elementLocated(By.xpath("//*[@role='menuitem'][normalize-space(.)='Fullscreen']")), 5000)).click();
+    await pickMenu(driver, "[data-testid='video-player-normal'] [aria-label='Tampilan']", "Fullscreen");
     await driver.wait(until.elementLocated(By.css("#full-video [data-testid='video-player-fullscreen']")), 5000);
     const full = await waitPlaying(driver, "#full-video");
     assert.equal((await mediaState(driver, "[data-testid='video-player-normal']")).paused, true);
@@ -158,5 +170,21 @@ describe("presenting a chapter in the real app", () => {
     await driver.wait(async () => (await driver.findElements(By.css("#full-video"))).length === 0, 5000);
     const resumed = await waitPlaying(driver, "[data-testid='video-player-normal']");
     assert.ok(resumed.time > 0 && full.time > 0);
+
+    // From full screen over the normal view, "Normal" keeps it open and "Studio View" closes it.
+    const fullMenu = async (entry) => {
+      // A move wakes the controls that five idle seconds of playback hid.
+      await driver.actions().move({ origin: await driver.findElement(By.css("#full-video [data-testid='video-player-fullscreen']")) }).perform();
+      await pickMenu(driver, "#full-video [aria-label='Tampilan']", entry, "//*[@id='full-video']");
+    };
+    await pickMenu(driver, "[data-testid='video-player-normal'] [aria-label='Tampilan']", "Fullscreen");
+    await driver.wait(until.elementLocated(By.css("#full-video [data-testid='fullscreen-controls']")), 5000);
+    await fullMenu("Normal");
+    await sleep(300);
+    assert.equal((await driver.findElements(By.css("#full-video"))).length, 1);
+    await fullMenu("Studio View");
+    await driver.wait(async () => (await driver.findElements(By.css("#full-video"))).length === 0, 5000);
+    await driver.wait(until.elementLocated(By.css("[data-testid='presentasi'][data-view='theater']")), 5000);
+    await shot(driver, "presentasi-studio");
   });
 });

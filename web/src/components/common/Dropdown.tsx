@@ -64,12 +64,21 @@ export interface DropupItemType {
   onClick?: () => void;
 }
 
-/** The same menu opening above a trigger of the caller's choosing. */
-export function Dropup({ children, menus }: { children: ReactNode; menus: DropupItemType[] }) {
+/**
+ * The same menu opening above a trigger of the caller's choosing. `inline` keeps the menu inside
+ * the trigger's own box instead of a portal (for triggers inside a dialog's stacking layer).
+ */
+export function Dropup({ children, menus, label, inline = false }: { children: ReactNode; menus: DropupItemType[]; label?: string; inline?: boolean }) {
   return (
-    <Menu>
-      <MenuButton className="cursor-pointer">{children}</MenuButton>
-      <MenuItems transition anchor={{ to: "top start", gap: "0.5rem" }} className={cx(menuPanelClass, "origin-bottom-left")}>
+    <Menu as="div" className={inline ? "relative" : undefined}>
+      <MenuButton className="cursor-pointer" aria-label={label}>
+        {children}
+      </MenuButton>
+      <MenuItems
+        transition
+        anchor={inline ? undefined : { to: "top start", gap: "0.5rem" }}
+        className={cx(menuPanelClass, inline ? "absolute right-0 bottom-full mb-[0.5rem] origin-bottom-right" : "origin-bottom-left")}
+      >
         {menus.map((item, i) => (
           <MenuItem key={i}>
             <button type="button" className={cx(itemClass, "data-focus:bg-chill/10")} onClick={item.onClick}>

@@ -51,13 +51,15 @@ export function ViewMenu({ onNormalScreenClick, onTheaterScreenClick, onFullScre
   );
   return (
     <Dropup
+      label="Tampilan"
+      inline={dark}
       menus={[
         { component: entry(PlayerHalfscreenIcon, "Normal"), onClick: onNormalScreenClick },
         { component: entry(PlayerTheaterIcon, "Studio View"), onClick: onTheaterScreenClick },
         { component: entry(PlayerFullscreenIcon, "Fullscreen"), onClick: onFullScreenClick },
       ]}
     >
-      <span className="flex items-center gap-[0.125rem]" aria-label="Tampilan">
+      <span className="flex items-center gap-[0.125rem]">
         <Icon as={PlayerFullscreenIcon} pathclassname={fill} />
         <Icon as={ChevronUpIcon} pathclassname={fill} className="size-[1rem] rotate-180" />
       </span>

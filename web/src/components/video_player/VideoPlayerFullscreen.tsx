@@ -25,6 +25,22 @@ const windowTimers = {
 };
 const IDLE_EVENTS = ["mousemove", "mousedown", "pointermove", "pointerdown", "keydown", "wheel", "touchstart", "touchmove", "focus", "visibilitychange"] as const;
 
+/**
+ * The panel fades in while it grows to full size. An animation of its own rather than a CSS
+ * transition: the dialog's transition waits for CSS transitions, and one over a playing video
+ * was seen to stall at its start here, leaving the panel invisible.
+ */
+function growIn(panel: HTMLElement | null) {
+  if (!panel || typeof panel.animate !== "function") return;
+  panel.animate(
+    [
+      { opacity: 0, transform: "scale(0.95)" },
+      { opacity: 1, transform: "scale(1)" },
+    ],
+    { duration: 300, easing: "ease-out" },
+  );
+}
+
 export interface VideoPlayerFullscreenProps {
   /** The form is shown while true; it never closes itself. */
   isFullscreen: boolean;
@@ -96,13 +112,9 @@ export const VideoPlayerFullscreen = forwardRef<MediaHandle, VideoPlayerFullscre
     <Dialog open={isFullscreen} onClose={close} transition id="full-video" className="relative z-[99999]">
       <DialogBackdrop transition className="fixed inset-0 bg-black/25 transition duration-300 ease-out data-closed:opacity-0 data-leave:duration-200 data-leave:ease-in" />
       <DialogPanel
-        transition
+        ref={growIn}
         data-testid="video-player-fullscreen"
-        className={cx(
-          "fixed inset-0 flex items-center justify-center overflow-hidden bg-black transition duration-300 ease-out",
-          "data-closed:scale-95 data-closed:opacity-0 data-leave:duration-200 data-leave:ease-in",
-          !overlays && "cursor-none",
-        )}
+        className={cx("fixed inset-0 flex items-center justify-center overflow-hidden bg-black", !overlays && "cursor-none")}
       >
         <DialogTitle className="sr-only">{mediaTitle(filename)}</DialogTitle>
         <button type="button" aria-label="Layar video" onClick={() => onVideoClick?.()} className={cx("relative flex h-full w-full items-center justify-center", overlays ? "cursor-pointer" : "cursor-none")}>
@@ -118,10 +130,10 @@ export const VideoPlayerFullscreen = forwardRef<MediaHandle, VideoPlayerFullscre
             }}
           />
           {broken ? (
-            <MediaError className="absolute inset-0" />
+            <MediaError className="absolute inset-0 z-[1]" />
           ) : (
             !playing && (
-              <div className="absolute inset-0 flex items-center justify-center bg-black/60">
+              <div className="absolute inset-0 z-[1] flex items-center justify-center bg-black/60 transform-gpu">
                 <PlayIllustrator className="h-[10rem]" />
               </div>
             )
@@ -130,21 +142,21 @@ export const VideoPlayerFullscreen = forwardRef<MediaHandle, VideoPlayerFullscre
 
         {overlays && (
           <>
-            <div className="pointer-events-none absolute inset-x-0 top-0 h-[13rem] bg-gradient-to-b from-black to-transparent" />
+            <div className="pointer-events-none absolute inset-x-0 top-0 z-[1] h-[13rem] bg-gradient-to-b from-black to-transparent" />
             <button
               type="button"
               aria-label="Kembali"
               onClick={close}
-              className="absolute top-[1.5rem] left-[1.5rem] flex size-[2.5rem] cursor-pointer items-center justify-center rounded-full border-2 border-white"
+              className="absolute top-[1.5rem] left-[1.5rem] z-[2] flex size-[2.5rem] cursor-pointer items-center justify-center rounded-full border-2 border-white"
             >
               <Icon as={RightArrowIcon} pathclassname="fill-white" className="rotate-180" />
             </button>
-            <div className="pointer-events-none absolute top-[1.5rem] left-1/2 -translate-x-1/2">
+            <div className="pointer-events-none absolute top-[1.5rem] left-1/2 z-[2] -translate-x-1/2">
               <ExitHint />
             </div>
 
-            <div className="pointer-events-none absolute inset-x-0 bottom-0 h-[12rem] bg-gradient-to-t from-black to-transparent" />
-            <div className="absolute inset-x-0 bottom-0 flex flex-col gap-[1.5rem] p-[1.5rem]" data-testid="fullscreen-controls">
+            <div className="pointer-events-none absolute inset-x-0 bottom-0 z-[1] h-[12rem] bg-gradient-to-t from-black to-transparent" />
+            <div className="absolute inset-x-0 bottom-0 z-[2] flex flex-col gap-[1.5rem] p-[1.5rem]" data-testid="fullscreen-controls">
               <h2 className="truncate text-[2rem] font-semibold text-white">{mediaTitle(filename)}</h2>
               <SeekBar max={seekMaxTime} value={currentTime} onSeek={onSeekChange} tone="strong" />
               <div className="flex items-center justify-between gap-[1rem]">

@@ -90,10 +90,10 @@ export const VideoPlayerNormal = forwardRef<MediaHandle, VideoPlayerNormalProps>
         >
           {element}
           {broken ? (
-            <MediaError className="absolute inset-0" />
+            <MediaError className="absolute inset-0 z-[1]" />
           ) : (
             !player.playing && (
-              <div className="absolute inset-0 flex items-center justify-center bg-black/60">
+              <div className="absolute inset-0 z-[1] flex items-center justify-center bg-black/60 transform-gpu">
                 <PlayIllustrator className="h-[8rem]" />
               </div>
             )
