@@ -1,5 +1,4 @@
 import { useCallback, useEffect, useRef, useState, type MouseEvent } from "react";
-import { useInView } from "react-intersection-observer";
 import { Document, Page, pdfjs } from "react-pdf";
 import "react-pdf/dist/esm/Page/AnnotationLayer.css";
 import "react-pdf/dist/esm/Page/TextLayer.css";
@@ -15,7 +14,9 @@ export const PDF_TEXTS = {
 } as const;
 
 /** Pages this far (in heights of the area) above or below the view are drawn; the rest wait. */
-const DRAW_MARGIN = "150% 0px";
+const DRAW_MARGIN = 1.5;
+/** Space between pages, px (the document's gap-[0.5rem] at the smallest root size is close enough). */
+const PAGE_GAP = 8;
 
 interface Layout {
   pages: number;
@@ -43,6 +44,24 @@ function useWidth() {
  */
 export function PdfViewer({ url }: { url: string }) {
   const [area, setArea] = useState<HTMLDivElement | null>(null);
+  const [view, setView] = useState({ top: 0, height: 0 });
+  useEffect(() => {
+    if (!area) return;
+    let frame = 0;
+    const read = () => {
+      frame = 0;
+      setView({ top: area.scrollTop, height: area.clientHeight });
+    };
+    const onScroll = () => (frame ||= requestAnimationFrame(read));
+    read();
+    area.addEventListener("scroll", onScroll, { passive: true });
+    window.addEventListener("resize", onScroll);
+    return () => {
+      area.removeEventListener("scroll", onScroll);
+      window.removeEventListener("resize", onScroll);
+      if (frame) cancelAnimationFrame(frame);
+    };
+  }, [area]);
   const [widthRef, width] = useWidth();
   const [layout, setLayout] = useState<Layout | null>(null);
   useEffect(() => setLayout(null), [url]);
@@ -81,32 +100,43 @@ export function PdfViewer({ url }: { url: string }) {
           error={<p className="p-[1rem] text-center text-cinnabar">{PDF_TEXTS.error}</p>}
           className="flex flex-col items-center gap-[0.5rem]"
         >
-          {layout &&
-            width > 0 &&
-            Array.from({ length: layout.pages }, (_, i) => <LazyPage key={i + 1} pageNumber={i + 1} width={width} ratio={layout.ratio} root={area} />)}
+          {layout && width > 0 && <Pages pages={layout.pages} height={Math.round(width * layout.ratio)} width={width} view={view} />}
         </Document>
       </div>
     </div>
   );
 }
 
-function LazyPage({ pageNumber, width, ratio, root }: { pageNumber: number; width: number; ratio: number; root: HTMLElement | null }) {
-  const { ref, inView } = useInView({ root, rootMargin: DRAW_MARGIN, initialInView: pageNumber === 1 });
-  // Once drawn, a page keeps its real height as its stand-in, so the scroll position holds.
-  const [height, setHeight] = useState(Math.round(width * ratio));
+/**
+ * Every page as a slot of the first page's height; only the slots within the drawing margin of
+ * the view hold a drawn page. Worked out from the scroll position, so a long document costs one
+ * plain element per page and no observer.
+ */
+function Pages({ pages, height, width, view }: { pages: number; height: number; width: number; view: { top: number; height: number } }) {
+  const step = height + PAGE_GAP;
+  const margin = view.height * DRAW_MARGIN;
+  const first = Math.max(1, Math.floor((view.top - margin) / step) + 1);
+  const last = Math.min(pages, Math.ceil((view.top + view.height + margin) / step));
   return (
-    <div ref={ref} data-page-number={pageNumber} data-drawn={inView} className="w-full bg-white shadow-sm" style={{ minHeight: height }}>
-      {inView && (
-        <Page
-          pageNumber={pageNumber}
-          width={width}
-          renderTextLayer
-          renderAnnotationLayer
-          onRenderSuccess={(page) => setHeight(Math.round(page.height * (width / page.width)) || height)}
-          loading={<p className="p-[1rem] text-center text-cape-600">{PDF_TEXTS.pageLoading}</p>}
-          error={<p className="p-[1rem] text-center text-cinnabar">{PDF_TEXTS.pageError}</p>}
-        />
-      )}
-    </div>
+    <>
+      {Array.from({ length: pages }, (_, i) => {
+        const pageNumber = i + 1;
+        const drawn = pageNumber >= first && pageNumber <= last;
+        return (
+          <div key={pageNumber} data-page-number={pageNumber} data-drawn={drawn} className="w-full bg-white shadow-sm" style={{ minHeight: height }}>
+            {drawn && (
+              <Page
+                pageNumber={pageNumber}
+                width={width}
+                renderTextLayer
+                renderAnnotationLayer
+                loading={<p className="p-[1rem] text-center text-cape-600">{PDF_TEXTS.pageLoading}</p>}
+                error={<p className="p-[1rem] text-center text-cinnabar">{PDF_TEXTS.pageError}</p>}
+              />
+            )}
+          </div>
+        );
+      })}
+    </>
   );
 }
