@@ -41,7 +41,7 @@ struct app_config {
   bool automation = false;                           // WebDriver control (test builds only)
   // Told of every path the teacher picked in an open or save dialog (the file scope admits them).
   std::function<void(const std::filesystem::path&)> on_path_picked;
-  // Test builds only: answers an open dialog (its arguments) without showing it; nullopt shows it.
+  // Test builds only: answers an open or save dialog (its arguments) without showing it; nullopt shows it.
   std::function<std::optional<json>(const json& args)> test_open_dialog;
 };
 

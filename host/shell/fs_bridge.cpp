@@ -1,5 +1,6 @@
 #include "fs_bridge.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <mutex>
@@ -278,6 +279,55 @@ result<json> remove_dir(const fs_scope& scope, const json& a) {
   return json(nullptr);
 }
 
+// Moves a file within the allowed folders. Without `overwrite` an existing destination is refused
+// (nothing is replaced); with it the destination is replaced in one step. A move within one file
+// system is a rename: atomic, and no byte is copied.
+result<json> rename_file(const fs_scope& scope, const json& a) {
+  const auto& from_text = a["oldPath"].get_ref<const std::string&>();
+  const auto& to_text = a["newPath"].get_ref<const std::string&>();
+  auto from = scope.check(from_text);
+  if (!from) return fail(from.error_text());
+  auto to = scope.check(to_text);
+  if (!to) return fail(to.error_text());
+  bool overwrite = a.contains("overwrite") && a["overwrite"].is_boolean() && a["overwrite"].get<bool>();
+  std::string what = "failed to rename " + from_text + " to " + to_text + ": ";
+  std::error_code ec;
+  auto st = fs::symlink_status(from.value(), ec);
+  if (ec || !fs::exists(st)) return fail(what + "the source file does not exist");
+  if (!fs::is_regular_file(st)) return fail(what + "the source is not a file");
+  if (from.value() == to.value()) return json(nullptr);
+  auto dst = fs::symlink_status(to.value(), ec);
+  if (fs::exists(dst)) {
+    if (!overwrite) return fail(what + "the destination exists already");
+    if (fs::is_directory(dst)) return fail(what + "the destination is a folder");
+  }
+  fs::rename(from.value(), to.value(), ec);
+  if (ec) return fail(what + describe(ec));
+  return json(nullptr);
+}
+
+// The entries of one folder (not its subfolders), sorted by name; links are reported, never followed.
+result<json> read_dir(const fs_scope& scope, const json& a) {
+  const auto& text = a["path"].get_ref<const std::string&>();
+  auto p = scope.check(text);
+  if (!p) return fail(p.error_text());
+  std::string what = "failed to read folder " + text + ": ";
+  std::error_code ec;
+  if (!fs::is_directory(p.value(), ec)) return fail(what + "it is not a folder");
+  std::vector<json> entries;
+  for (fs::directory_iterator it(p.value(), ec), end; !ec && it != end; it.increment(ec)) {
+    auto st = it->symlink_status(ec);
+    if (ec) break;
+    entries.push_back({{"name", it->path().filename().string()},
+                       {"isDirectory", fs::is_directory(st)},
+                       {"isFile", fs::is_regular_file(st)},
+                       {"isSymlink", fs::is_symlink(st)}});
+  }
+  if (ec) return fail(what + describe(ec));
+  std::sort(entries.begin(), entries.end(), [](const json& x, const json& y) { return x["name"] < y["name"]; });
+  return json(std::move(entries));
+}
+
 }  // namespace
 
 void register_fs_bridge(command_table& table, fs_scope scope) {
@@ -300,6 +350,10 @@ void register_fs_bridge(command_table& table, fs_scope scope) {
   add_file_op(table, "plugin:fs|copy_file", {{"source", arg_type::text}, {"destination", arg_type::text}}, bind(copy_file));
   add_file_op(table, "plugin:fs|remove_file", {path}, bind(remove_file));
   add_file_op(table, "plugin:fs|remove_dir", {path, recursive}, bind(remove_dir));
+  add_file_op(table, "plugin:fs|rename",
+              {{"oldPath", arg_type::text}, {"newPath", arg_type::text}, {"overwrite", arg_type::boolean, true}},
+              bind(rename_file));
+  add_file_op(table, "plugin:fs|read_dir", {path}, bind(read_dir));
 }
 
 }  // namespace varno::shell

@@ -168,6 +168,39 @@ TEST_F(FsBridge, RemoveRules) {
   EXPECT_FALSE(fs::exists(app / "gone.txt"));
 }
 
+TEST_F(FsBridge, RenameMovesWithoutReplacingUnlessAsked) {
+  put(app / "work" / "a.bin", "new");
+  put(app / "content" / "a.bin", "old");
+  auto from = (app / "work" / "a.bin").string(), to = (app / "content" / "a.bin").string();
+  EXPECT_NE(error_of("plugin:fs|rename", {{"oldPath", from}, {"newPath", to}}).find("exists already"), std::string::npos);
+  EXPECT_EQ(slurp(app / "content" / "a.bin"), "old");
+  ASSERT_TRUE(call("plugin:fs|rename", {{"oldPath", from}, {"newPath", to}, {"overwrite", true}}).ok());
+  EXPECT_EQ(slurp(app / "content" / "a.bin"), "new");
+  EXPECT_FALSE(fs::exists(app / "work" / "a.bin"));
+  EXPECT_FALSE(error_of("plugin:fs|rename", {{"oldPath", from}, {"newPath", to}}).empty());  // gone
+  EXPECT_FALSE(error_of("plugin:fs|rename", {{"oldPath", to}, {"newPath", (outside / "a.bin").string()}}).empty());
+  EXPECT_FALSE(error_of("plugin:fs|rename", {{"oldPath", (outside / "secret.txt").string()}, {"newPath", to}}).empty());
+  EXPECT_EQ(slurp(outside / "secret.txt"), "secret");
+}
+
+TEST_F(FsBridge, ReadDirListsOneLevelSortedWithoutFollowingLinks) {
+  put(app / "tree" / "b.txt", "b");
+  put(app / "tree" / "a" / "deep.txt", "d");
+  fs::create_symlink(outside / "secret.txt", app / "tree" / "c-link");
+  auto r = call("plugin:fs|read_dir", {{"path", (app / "tree").string()}});
+  ASSERT_TRUE(r.ok()) << r.error_text();
+  const auto& list = r.value();
+  ASSERT_EQ(list.size(), 3u);
+  EXPECT_EQ(list[0]["name"], "a");
+  EXPECT_TRUE(list[0]["isDirectory"].get<bool>());
+  EXPECT_EQ(list[1]["name"], "b.txt");
+  EXPECT_TRUE(list[1]["isFile"].get<bool>());
+  EXPECT_TRUE(list[2]["isSymlink"].get<bool>());
+  EXPECT_FALSE(list[2]["isFile"].get<bool>());
+  EXPECT_FALSE(error_of("plugin:fs|read_dir", {{"path", outside.string()}}).empty());
+  EXPECT_FALSE(error_of("plugin:fs|read_dir", {{"path", (app / "tree" / "b.txt").string()}}).empty());
+}
+
 TEST_F(FsBridge, PickedPathsAreAdmitted) {
   auto picked = outside / "picked.bvx";
   put(picked, "archive");

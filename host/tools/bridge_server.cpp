@@ -21,6 +21,9 @@
 #include <thread>
 
 #include "commands.h"
+#include "own_commands.h"
+#include "test_dialog.h"
+#include "task_pool.h"
 #include "file_access.h"
 #include "fs_bridge.h"
 #include "migrations.h"
@@ -77,7 +80,26 @@ int main(int argc, char** argv) {
   command_table table;
   register_sql_bridge(table, std::make_shared<sql_bridge>(data, varno::app_migrations()));
   register_store_bridge(table, std::make_shared<store_bridge>(data));
-  register_fs_bridge(table, fs_scope(data, data / "Documents", data / "Downloads"));
+  fs_scope scope(data, data / "Documents", data / "Downloads");
+  register_fs_bridge(table, scope);
+  // The archive commands as the app has them (no windows here: the splash hand-over is not served).
+  varno::register_own_commands(table, nullptr, task_pool::shared());
+  // Dialogs answer from the test's list (see test_dialog.h); without one they cancel.
+  auto answers = varno::test_dialog_answers();
+  for (bool save : {false, true}) {
+    table.add_sync(save ? "plugin:dialog|save" : "plugin:dialog|open", {}, [scope, answers](const call_context&, const json& args) mutable -> result<json> {
+      auto answer = answers ? answers(args) : std::nullopt;
+      if (!answer) return json(nullptr);
+      auto admit = [&scope](const json& p) {
+        if (p.is_string()) scope.allow(p.get<std::string>());
+      };
+      if (answer->is_array())
+        for (const auto& p : *answer) admit(p);
+      else
+        admit(*answer);
+      return *answer;
+    });
+  }
 
   const std::string token = random_token();
   std::mutex window_thread;

@@ -120,7 +120,7 @@ GtkWindow* window_of(application::impl* app, const std::string& label) {
 }
 
 void show_dialog(application::impl* app, const call_context& ctx, const json& args, reply_fn reply, bool save) {
-  if (!save && app->config.test_open_dialog) {
+  if (app->config.test_open_dialog) {  // open and save dialogs alike
     if (auto answer = app->config.test_open_dialog(args)) {
       for (const auto& p : answer->is_array() ? *answer : json::array({*answer}))
         if (p.is_string() && app->config.on_path_picked) app->config.on_path_picked(p.get<std::string>());

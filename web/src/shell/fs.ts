@@ -1,5 +1,5 @@
 // Files and folders through the host; every path is absolute and inside the application's folders.
-import { invoke, invokeBinary } from "./invoke";
+import { invoke, invokeBinary, type DirEntry } from "./invoke";
 
 export function createDir(path: string, options: { recursive?: boolean } = {}): Promise<null> {
   return invoke("plugin:fs|create_dir", { path, recursive: options.recursive ?? false });
@@ -36,4 +36,14 @@ export function removeFile(path: string): Promise<null> {
 
 export function removeDir(path: string, options: { recursive?: boolean } = {}): Promise<null> {
   return invoke("plugin:fs|remove_dir", { path, recursive: options.recursive ?? false });
+}
+
+/** Moves a file; an existing destination is refused unless `overwrite` is set. */
+export function renameFile(oldPath: string, newPath: string, options: { overwrite?: boolean } = {}): Promise<null> {
+  return invoke("plugin:fs|rename", { oldPath, newPath, overwrite: options.overwrite ?? false });
+}
+
+/** The entries of one folder, sorted by name; links are reported as links, never followed. */
+export function readDir(path: string): Promise<DirEntry[]> {
+  return invoke("plugin:fs|read_dir", { path });
 }

@@ -15,11 +15,12 @@ export type {
   OpenDialogOptions,
   SaveDialogOptions,
   LogRecord,
+  DirEntry,
 } from "./invoke";
 export { listen, emit } from "./events";
 export type { UnlistenFn } from "./events";
 export { appDataDir, documentDir, downloadDir, join, joinWith, sep } from "./path";
-export { createDir, exists, readTextFile, writeTextFile, readFile, writeFile, copyFile, removeFile, removeDir } from "./fs";
+export { createDir, exists, readTextFile, writeTextFile, readFile, writeFile, copyFile, removeFile, removeDir, renameFile, readDir } from "./fs";
 export { open as openDialog, save as saveDialog } from "./dialog";
 export { openUrl, isWebUrl } from "./opener";
 export { appWindow } from "./window";

@@ -27,6 +27,12 @@ export interface SaveDialogOptions {
   defaultPath?: string;
   filters?: DialogFilter[];
 }
+export interface DirEntry {
+  name: string;
+  isDirectory: boolean;
+  isFile: boolean;
+  isSymlink: boolean;
+}
 export interface LogRecord {
   level: number;
   message: string;
@@ -72,6 +78,8 @@ export interface CommandMap {
   "plugin:fs|copy_file": Cmd<{ source: string; destination: string }, null>;
   "plugin:fs|remove_file": Cmd<{ path: string }, null>;
   "plugin:fs|remove_dir": Cmd<{ path: string; recursive?: boolean }, null>;
+  "plugin:fs|rename": Cmd<{ oldPath: string; newPath: string; overwrite?: boolean }, null>;
+  "plugin:fs|read_dir": Cmd<{ path: string }, DirEntry[]>;
 
   "plugin:dialog|open": Cmd<OpenDialogOptions, string | string[] | null>;
   "plugin:dialog|save": Cmd<SaveDialogOptions, string | null>;
@@ -124,6 +132,8 @@ export const COMMAND_NAMES = [
   "plugin:fs|copy_file",
   "plugin:fs|remove_file",
   "plugin:fs|remove_dir",
+  "plugin:fs|rename",
+  "plugin:fs|read_dir",
   "plugin:dialog|open",
   "plugin:dialog|save",
   "plugin:shell|open",

@@ -1,1 +1,13 @@
-export { settingQuery } from "./helper/setting-query";
+export { settingStore, useSettingStore, settingAction } from "./stores/setting.store";
+export type { SettingStoreState } from "./stores/setting.store";
+export { useProfilePhotoUrl } from "./stores/use-profile-photo";
+export { modalBackupStore, useModalBackupStore, modalBackupAction } from "./stores/modal-backup.store";
+export { settingQuery, KELAS_NOT_FOUND } from "./helper/setting-query";
+export { settingConstant, BACKUP_TOAST } from "./helper/setting-constant";
+export type { BackupType } from "./helper/setting-constant";
+export { backupAllData, copyToBackup } from "./helper/backup";
+export { importAllData } from "./helper/import";
+export { recoverInterruptedJobs } from "./helper/backup-job";
+export { registerRestoredContent } from "./helper/restore-hooks";
+export type { RestoredClassContent, RestoredContentHook } from "./helper/restore-hooks";
+export { PengaturanMainLayout } from "./layout/pengaturan-main.layout";

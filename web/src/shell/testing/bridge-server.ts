@@ -20,6 +20,8 @@ export interface BridgeServer {
   token: string;
   /** Ends the process (its in-memory stores die with it); keeps the data folder. */
   stop(): Promise<void>;
+  /** Kills the process at once (SIGKILL), as a crash would; keeps the data folder. */
+  kill(): Promise<void>;
 }
 
 export async function startBridgeServer(dataDir: string): Promise<BridgeServer> {
@@ -46,6 +48,10 @@ export async function startBridgeServer(dataDir: string): Promise<BridgeServer> 
     token,
     async stop() {
       child.stdin!.end(); // the server ends when its input closes
+      await exited;
+    },
+    async kill() {
+      child.kill("SIGKILL");
       await exited;
     },
   };

@@ -1,7 +1,12 @@
 import { createRoute } from "@tanstack/react-router";
 import type { DashboardRoute } from "@/routes/dashboard";
+import { useProfilePhotoUrl } from "@/features/pengaturan";
 import { HomeMainLayout } from "../layout/home-main.layout";
 
+function HomeScreen() {
+  return <HomeMainLayout profile_blob={useProfilePhotoUrl()} />;
+}
+
 export function homeRoute(parent: DashboardRoute) {
-  return createRoute({ getParentRoute: () => parent, path: "/", component: () => <HomeMainLayout /> });
+  return createRoute({ getParentRoute: () => parent, path: "/", component: HomeScreen });
 }

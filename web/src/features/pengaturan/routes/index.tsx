@@ -1,11 +1,7 @@
 import { createRoute } from "@tanstack/react-router";
 import type { DashboardRoute } from "@/routes/dashboard";
-import { EmptyScreen } from "@/components/layout/EmptyScreen";
+import { PengaturanMainLayout } from "../layout/pengaturan-main.layout";
 
 export function pengaturanRoute(parent: DashboardRoute) {
-  return createRoute({
-    getParentRoute: () => parent,
-    path: "pengaturan",
-    component: () => <EmptyScreen breadcrumbs={["Dashboard", "Pengaturan"]} title="Pengaturan" />,
-  });
+  return createRoute({ getParentRoute: () => parent, path: "pengaturan", component: PengaturanMainLayout });
 }

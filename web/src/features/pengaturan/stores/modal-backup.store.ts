@@ -1,0 +1,20 @@
+import { create } from "zustand";
+
+/** A node the tree reported as chosen. */
+export interface SelectedNode {
+  label: string;
+  value: string;
+}
+
+export interface ModalBackupStoreState {
+  selectedNodes: SelectedNode[];
+}
+
+export const modalBackupStore = create<ModalBackupStoreState>()(() => ({ selectedNodes: [] }));
+export const useModalBackupStore = modalBackupStore;
+
+export const modalBackupAction = {
+  setSelected(nodes: readonly SelectedNode[]): void {
+    modalBackupStore.setState({ selectedNodes: nodes.map(({ label, value }) => ({ label, value })) });
+  },
+};
