@@ -1,5 +1,5 @@
 import { useEffect, useState } from "react";
-import DropdownTreeSelect, { type TreeNode } from "react-dropdown-tree-select";
+import DropdownTreeSelectModule, { type TreeNode } from "react-dropdown-tree-select";
 import "react-dropdown-tree-select/dist/styles.css";
 import "./manual-select.css";
 import { useDB } from "@/hooks";
@@ -7,6 +7,10 @@ import type { ResultBackupType } from "@/shared";
 import { settingQuery } from "../helper/setting-query";
 import { MANUAL_VALUE } from "../helper/setting-constant";
 import { modalBackupAction } from "../stores/modal-backup.store";
+
+// The package is CommonJS with an ES-module default inside: bundlers differ in which one they give.
+const DropdownTreeSelect =
+  (DropdownTreeSelectModule as unknown as { default?: typeof DropdownTreeSelectModule }).default ?? DropdownTreeSelectModule;
 
 export interface ManualSelectProps {
   kelas_id: string;
@@ -72,6 +76,8 @@ export function ManualSelect({ kelas_id }: ManualSelectProps) {
       clearSearchOnChange
       inlineSearchInput
       keepOpenOnSelect
+      // Always open: a dropdown inside the dialog closed again on the very click that opened it.
+      showDropdown="always"
       onChange={(_current, selected) => modalBackupAction.setSelected(selected.map((n) => ({ label: n.label, value: n.value })))}
     />
   );
