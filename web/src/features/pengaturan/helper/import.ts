@@ -164,7 +164,14 @@ export async function planImport(db: Database, appData: AbsolutePath, unpacked: 
 export const importProbe: { afterMove: (moved: number) => Promise<void> } = { afterMove: async () => undefined };
 
 /** Moves the files into place and writes the rows; on failure removes what it moved and rethrows. */
-export async function applyImport(db: Database, appData: AbsolutePath, unpacked: AbsolutePath, journalFolder: AbsolutePath, plan: ImportPlan): Promise<void> {
+export async function applyImport(
+  db: Database,
+  appData: AbsolutePath,
+  unpacked: AbsolutePath,
+  journalFolder: AbsolutePath,
+  plan: ImportPlan,
+  onMoved: (done: number, total: number) => void = () => undefined,
+): Promise<void> {
   const journal: ImportJournal = { files: plan.files.map((f) => ({ table: f.table, id: f.id, stored: f.stored })) };
   await writeTextFile(join(journalFolder, JOURNAL_FILE_NAME), JSON.stringify(journal));
   const moved: string[] = [];
@@ -175,6 +182,7 @@ export async function applyImport(db: Database, appData: AbsolutePath, unpacked:
       const to = join(appData, ...f.parts);
       await renameFile(join(unpacked, "backup", ...f.parts), to);
       moved.push(to);
+      onMoved(moved.length, plan.files.length);
       await importProbe.afterMove(moved.length);
     }
     if (plan.statements.length > 0) await db.transaction(plan.statements);
@@ -237,7 +245,7 @@ export async function importAllData(db: Database): Promise<void> {
       await invoke("extract_zip_to_target_dir", { zipPath: picked, outPath: unpacked });
       progress.stopProgress();
       const plan = await planImport(db, appData, unpacked);
-      await applyImport(db, appData, unpacked, folder, plan);
+      await applyImport(db, appData, unpacked, folder, plan, (done, total) => progress.progress(done, total));
       await publishImport(plan).catch((e: unknown) => fail(`!==== importAllData | store update: ${errorText(e)} ====!`));
       progress.finish("success", BACKUP_TOAST.importSuccess);
     } catch (error) {
