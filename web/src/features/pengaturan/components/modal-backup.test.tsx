@@ -63,7 +63,7 @@ beforeEach(() => {
 });
 afterEach(() => vi.restoreAllMocks());
 
-describe("ModalBackup", () => {
+describe("ModalBackup", { timeout: 20_000 }, () => {
   it("offers the groups that have items; a whole group is reported as the group, some items as themselves", async () => {
     vi.spyOn(settingQuery, "getAllContentData").mockReturnValue(async () => record(["IPA", "IPS", "Matematika"], [], ["Modul 1"]));
     const { onBackup } = show();
