@@ -8,6 +8,7 @@ import { toast } from "react-toastify";
 import { setTransport, type Database } from "@/shell";
 import { connect, makeDataDir, startBridgeServer, type BridgeServer } from "@/shell/testing/bridge-server";
 import { getDatabase } from "@/shared/libs/database";
+import { keyValDB, type RowId } from "@/shared";
 import { backupAllData } from "./backup";
 import { importAllData, importProbe } from "./import";
 import { recoverInterruptedJobs } from "./backup-job";
@@ -217,10 +218,14 @@ describe("backup round trip", () => {
   it("restores rows, order and bytes onto an empty data folder", async () => {
     const target = await useFolder();
     put(target.dataDir, "/backup/mine.txt", "punya saya");
+    // A stale record of the book as opened here: the restored book is unpacked afresh.
+    const opened = await keyValDB({ dbName: "user_local_opened_book" });
+    await opened.set(fx.book, { id: fx.book as RowId, extracted_src: "/somewhere/index.html" });
     const spy = vi.spyOn(toast, "update");
     answerDialogs(archive);
     await importAllData(db);
     expect(toastsOf(spy)).toEqual([BACKUP_TOAST.importSuccess]);
+    expect(await opened.get(fx.book)).toBeNull();
 
     expect(await allRows()).toEqual(before);
     expect(await courseOrder(fx.kelas)).toEqual(fx.courses);
