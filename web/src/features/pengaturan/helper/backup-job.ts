@@ -2,14 +2,13 @@
 // toast with the archive's progress, and the clean-up of jobs a closed app left behind.
 import { createElement } from "react";
 import { toast, type Id } from "react-toastify";
-import { create } from "zustand";
 import { appDataDir, documentDir, errorText, exists, join, listen, logError, readDir, readTextFile, removeDir, removeFile, type AbsolutePath, type Database } from "@/shell";
-import { getOS, newRowId, storedContentFile } from "@/shared";
+import { createStore, getOS, newRowId, storedContentFile } from "@/shared";
 import { settingConstant } from "./setting-constant";
 
 // ---- one job at a time -------------------------------------------------------------------------
 
-export const backupJobStore = create<{ running: "export" | "import" | null }>()(() => ({ running: null }));
+export const backupJobStore = createStore<{ running: "export" | "import" | null }>({ running: null });
 export const useBackupJobStore = backupJobStore;
 
 /** Runs `job` unless another export or import runs; answers undefined without running it then. */

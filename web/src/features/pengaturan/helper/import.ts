@@ -9,8 +9,6 @@ import {
   exists,
   invoke,
   join,
-  logError,
-  logInfo,
   openDialog,
   readDir,
   readTextFile,
@@ -24,6 +22,8 @@ import {
 import {
   CONTENT_PATH,
   coursesOfClassWalkQuery,
+  failLog as fail,
+  infoLog as info,
   insertRowsStatement,
   keyValDB,
   presentStatements,
@@ -42,8 +42,6 @@ import { BackupRecordError, checkRecordLinks, columnsOf, contentFilesOf, courses
 import { exclusiveJob, jobFolder, jobToast, JOURNAL_FILE_NAME, recoverInterruptedJobs, removeJobFolder, type ImportJournal } from "./backup-job";
 import { restoredEntries } from "./restore-hooks";
 
-const info = (message: string) => void logInfo(message).catch(() => undefined);
-const fail = (message: string) => void logError(message).catch(() => undefined);
 
 /** Rows per INSERT: far below SQLite's limit of bound values. */
 const ROWS_PER_STATEMENT = 200;

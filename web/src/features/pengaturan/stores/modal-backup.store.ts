@@ -1,4 +1,4 @@
-import { create } from "zustand";
+import { createStore } from "@/shared";
 
 /** A node the tree reported as chosen. */
 export interface SelectedNode {
@@ -10,7 +10,7 @@ export interface ModalBackupStoreState {
   selectedNodes: SelectedNode[];
 }
 
-export const modalBackupStore = create<ModalBackupStoreState>()(() => ({ selectedNodes: [] }));
+export const modalBackupStore = createStore<ModalBackupStoreState>({ selectedNodes: [] });
 export const useModalBackupStore = modalBackupStore;
 
 export const modalBackupAction = {

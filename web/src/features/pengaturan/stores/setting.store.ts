@@ -1,6 +1,5 @@
-import { create } from "zustand";
-import { appDataDir, copyFile, createDir, errorText, join, logError, openDialog, readFile, removeFile, renameFile } from "@/shell";
-import { CONTENT_PATH, keyValDB, newRowId } from "@/shared";
+import { appDataDir, copyFile, createDir, errorText, join, openDialog, readFile, removeFile, renameFile } from "@/shell";
+import { CONTENT_PATH, createStore, failLog as fail, keyValDB, newRowId } from "@/shared";
 
 export interface SettingStoreState {
   /** The profile photo's bytes, or null while there is none. */
@@ -9,10 +8,9 @@ export interface SettingStoreState {
 
 const initialState: SettingStoreState = { profile_blob: null };
 
-export const settingStore = create<SettingStoreState>()(() => initialState);
+export const settingStore = createStore<SettingStoreState>(initialState);
 export const useSettingStore = settingStore;
 
-const fail = (message: string) => void logError(message).catch(() => undefined);
 
 export const settingAction = {
   /** Fills the photo from the stored path; a missing or unreadable file keeps what is shown. */
