@@ -35,7 +35,6 @@ import {
   type RowTable,
 } from "@/shared";
 import { kelasActions, kelasQuery } from "@/features/kelas";
-import { pembelajaranAction } from "@/features/pembelajaran";
 import { BACKUP_TOAST, settingConstant, type BackupType } from "./setting-constant";
 import { insertKelasRowStatement } from "./setting-query";
 import { BackupRecordError, checkRecordLinks, columnsOf, contentFilesOf, coursesInOrder, parseBackupRecord, type ContentFileRef, type StoredTable } from "./backup-record";
@@ -212,6 +211,8 @@ async function publishImport(plan: ImportPlan): Promise<void> {
       total_file: count(contents.chapter_files, c.id),
       total_media: count(contents.chapter_medias, c.id),
     }));
+    // Loaded when needed: the course feature builds on the class feature, which builds on this one.
+    const { pembelajaranAction } = await import("@/features/pembelajaran");
     pembelajaranAction.insertPelajaranFromImport({ listPelajaran, kelas_id });
   }
   if (contents.books.length > 0) {
