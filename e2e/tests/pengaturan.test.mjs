@@ -117,9 +117,23 @@ describe("settings page in the real app", () => {
     await driver.findElement(By.xpath("//button[normalize-space(.)='Backup']")).click();
     await text(driver, "Pilih kelas yang ingin di backup");
     await sleep(400); // the dialog's opening transition
-    await driver.findElement(By.css("[role='dialog'] button[aria-label='Buka pilihan']")).click();
-    await screenshot(driver, "settings-backup-select");
-    await (await driver.wait(until.elementLocated(By.xpath("//*[@role='option'][normalize-space(.)='Kelas Cadangan']")), 5000)).click();
+    // Opens the class list (again, if a slow machine let the first click go by) and picks the class.
+    await driver.wait(async () => {
+      try {
+        const options = await driver.findElements(By.xpath("//*[@role='option'][normalize-space(.)='Kelas Cadangan']"));
+        if (options.length === 0) {
+          await driver.findElement(By.css("[role='dialog'] button[aria-label='Buka pilihan']")).click();
+          await sleep(700);
+          return false;
+        }
+        await screenshot(driver, "settings-backup-select");
+        await options[0].click();
+        return true;
+      } catch {
+        await sleep(300);
+        return false;
+      }
+    }, 10000);
     await driver.findElement(By.xpath("//label[normalize-space(.)='Pilih Manual']")).click();
     await screenshot(driver, "settings-backup-manual");
     const group = await driver.wait(until.elementLocated(By.xpath("//*[contains(@class,'manual-select')]//label[normalize-space(.)='Semua Pelajaran']")), 5000);
