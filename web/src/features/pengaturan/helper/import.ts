@@ -45,10 +45,14 @@ import { restoredEntries } from "./restore-hooks";
 /** Rows per INSERT: far below SQLite's limit of bound values. */
 const ROWS_PER_STATEMENT = 200;
 
-function insertStatements<T extends StoredTable>(table: T, rows: readonly object[]): SqlStatement[] {
+/** Plain INSERTs of `rows` in chunks, each by `build` (a feature's row builder) or by the column list. */
+function insertStatements<T extends StoredTable, R extends object>(
+  table: T,
+  rows: readonly R[],
+  build: (chunk: readonly R[]) => SqlStatement | null = (chunk) => insertRowsStatement(table as RowTable, columnsOf(table) as never, chunk),
+): SqlStatement[] {
   const out: (SqlStatement | null)[] = [];
-  for (let i = 0; i < rows.length; i += ROWS_PER_STATEMENT)
-    out.push(insertRowsStatement(table as RowTable, columnsOf(table) as never, rows.slice(i, i + ROWS_PER_STATEMENT)));
+  for (let i = 0; i < rows.length; i += ROWS_PER_STATEMENT) out.push(build(rows.slice(i, i + ROWS_PER_STATEMENT)));
   return presentStatements(...out);
 }
 
@@ -145,12 +149,14 @@ export async function planImport(db: Database, appData: AbsolutePath, unpacked: 
   const ordered = coursesInOrder(contents.courses);
   const courses = ordered.map((c, i): PembelajaranMateriType => ({ ...c, after_id: (i === 0 ? (courseWalk.at(-1)?.id ?? "null") : ordered[i - 1]!.id) as AfterId }));
 
+  // The course feature's row builders; loaded here, as it builds on the class feature, which builds on this one.
+  const { pembelajaranHelper: rows } = await import("@/features/pembelajaran");
   const statements = [
     ...(newKelas ? [insertKelasRowStatement(newKelas)] : []),
-    ...insertStatements("courses", courses),
-    ...insertStatements("chapters", contents.chapters),
-    ...insertStatements("chapter_medias", contents.chapter_medias),
-    ...insertStatements("chapter_files", contents.chapter_files),
+    ...insertStatements("courses", courses, rows.insertCoursesStatement),
+    ...insertStatements("chapters", contents.chapters, rows.insertChaptersStatement),
+    ...insertStatements("chapter_medias", contents.chapter_medias, rows.insertMediasStatement),
+    ...insertStatements("chapter_files", contents.chapter_files, rows.insertFilesStatement),
     ...insertStatements("books", contents.books),
     ...insertStatements("teaching_modules", contents.teaching_modules),
   ];
@@ -211,7 +217,6 @@ async function publishImport(plan: ImportPlan): Promise<void> {
       total_file: count(contents.chapter_files, c.id),
       total_media: count(contents.chapter_medias, c.id),
     }));
-    // Loaded when needed: the course feature builds on the class feature, which builds on this one.
     const { pembelajaranAction } = await import("@/features/pembelajaran");
     pembelajaranAction.insertPelajaranFromImport({ listPelajaran, kelas_id });
   }
