@@ -149,8 +149,9 @@ export async function planImport(db: Database, appData: AbsolutePath, unpacked: 
   const ordered = coursesInOrder(contents.courses);
   const courses = ordered.map((c, i): PembelajaranMateriType => ({ ...c, after_id: (i === 0 ? (courseWalk.at(-1)?.id ?? "null") : ordered[i - 1]!.id) as AfterId }));
 
-  // The course feature's row builders; loaded here, as it builds on the class feature, which builds on this one.
-  const { pembelajaranHelper: rows } = await import("@/features/pembelajaran");
+  // The course and module features' row builders; loaded here, as they build on the class
+  // feature, which builds on this one.
+  const [{ pembelajaranHelper: rows }, { insertModulAjarRowsStatement }] = await Promise.all([import("@/features/pembelajaran"), import("@/features/modul_ajar")]);
   const statements = [
     ...(newKelas ? [insertKelasRowStatement(newKelas)] : []),
     ...insertStatements("courses", courses, rows.insertCoursesStatement),
@@ -158,7 +159,7 @@ export async function planImport(db: Database, appData: AbsolutePath, unpacked: 
     ...insertStatements("chapter_medias", contents.chapter_medias, rows.insertMediasStatement),
     ...insertStatements("chapter_files", contents.chapter_files, rows.insertFilesStatement),
     ...insertStatements("books", contents.books),
-    ...insertStatements("teaching_modules", contents.teaching_modules),
+    ...insertStatements("teaching_modules", contents.teaching_modules, insertModulAjarRowsStatement),
   ];
   return { record, newKelas, courses, files, statements };
 }
@@ -226,6 +227,11 @@ async function publishImport(plan: ImportPlan): Promise<void> {
     for (const b of contents.books) await opened.delete(b.id);
     await opened.save();
   }
+  if (contents.teaching_modules.length > 0) {
+    const { modulAjarAction } = await import("@/features/modul_ajar");
+    await modulAjarAction.addModulAjarFromImport(kelas_id, contents.teaching_modules);
+  }
+  // The book store registers its own import action here once it exists.
   await restoredEntries({ kelas_id, books: contents.books, modules: contents.teaching_modules });
 }
 
