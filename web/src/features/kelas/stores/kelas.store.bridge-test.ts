@@ -77,7 +77,7 @@ describe("creating and listing classes", () => {
     await Database.closeAll(); // the next load fails
     await kelasActions.loadFromDB(db);
     expect(kelasStore.getState()).toMatchObject({ classes: [], is_load_from_db: false, error: KELAS_ERROR.load });
-    db = await getDatabase();
+    await getDatabase(); // the same handle works on the new opening
     await create("B");
     expect(names()).toEqual(["A", "B"]);
     expect(await reload()).toEqual(["A", "B"]);
@@ -87,7 +87,7 @@ describe("creating and listing classes", () => {
     await Database.closeAll();
     await expect(kelasActions.insertKelas(db, { name: "A" })).rejects.toThrow();
     expect(kelasStore.getState().error).toBe(KELAS_ERROR.insert);
-    db = await getDatabase();
+    await getDatabase(); // the same handle works on the new opening
     expect(await reload()).toEqual([]);
   });
 
