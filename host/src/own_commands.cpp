@@ -100,9 +100,13 @@ void register_own_commands(shell::command_table& table, std::shared_ptr<window_o
                       shell::log_error("unzip", "refused to extract " + zip_path + " to " + out_path + ": " + target.error_text());
                       return shell::fail("Error can't extract");
                     }
+                    std::string cause;
                     auto done = extract_zip_to_target_dir(archive.value().string(), target.value().string(),
-                                                          progress_events(send_event, ctx.window_label, "unzip"));
-                    if (!done) return shell::fail(done.error_text());
+                                                          progress_events(send_event, ctx.window_label, "unzip"), &cause);
+                    if (!done) {
+                      shell::log_error("unzip", "cannot extract " + zip_path + " to " + out_path + ": " + cause);
+                      return shell::fail(done.error_text());
+                    }
                     return json(nullptr);
                   });
 

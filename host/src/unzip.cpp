@@ -12,11 +12,10 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <random>
 #include <system_error>
 #include <vector>
 
-#include "log.h"
-#include "media_server.h"  // random_token
 #include "utf8.h"
 #include "zip_reader.h"
 
@@ -102,6 +101,11 @@ std::optional<int> open_folder(int root, const std::vector<std::string>& parts, 
   return dir;
 }
 
+std::string temp_suffix() {
+  static thread_local std::mt19937_64 random{std::random_device{}()};
+  return std::to_string(random() % 1000000000000ull);
+}
+
 // The entry goes to a temporary name beside its place and takes that place only when it is
 // whole, so a refused entry leaves no partial file (and an older file of that name stays).
 std::string write_entry(const zip_reader& archive, size_t index, int folder, const std::string& leaf) {
@@ -113,7 +117,7 @@ std::string write_entry(const zip_reader& archive, size_t index, int folder, con
   std::string temp;
   unique_fd fd;
   for (int attempt = 0; attempt < 100 && !fd; ++attempt) {
-    temp = "." + leaf.substr(0, 200) + ".part-" + shell::random_token(6);
+    temp = "." + leaf.substr(0, 200) + ".part-" + temp_suffix();
     fd.reset(::openat(folder, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
     if (!fd && errno != EEXIST) break;
   }
@@ -253,9 +257,9 @@ std::string safe_entry_name(std::string_view name) {
 }
 
 shell::status extract_zip_to_target_dir(const std::string& zip_path, const std::string& out_path,
-                                        const unzip_progress& progress) {
+                                        const unzip_progress& progress, std::string* cause) {
   if (auto why = extract(zip_path, out_path, progress); !why.empty()) {
-    shell::log_error("unzip", "cannot extract " + zip_path + " to " + out_path + ": " + why);
+    if (cause) *cause = why;
     return shell::fail("Error can't extract");
   }
   return {};

@@ -29,9 +29,10 @@ struct unpack_limits {
 // overwriting existing files. Entry names are reduced to safe relative paths; nothing is written
 // outside `out_path` and no symbolic link there is followed or created. Each file is written under a
 // temporary name and renamed into place once whole. An archive declaring more than the free space
-// or than the ratio allows writes nothing. Every failure: "Error can't extract" (the cause is logged).
+// or than the ratio allows writes nothing. Every failure: "Error can't extract"; `cause`, when
+// given, receives what went wrong.
 shell::status extract_zip_to_target_dir(const std::string& zip_path, const std::string& out_path,
-                                        const unzip_progress& progress = {});
+                                        const unzip_progress& progress = {}, std::string* cause = nullptr);
 
 // Why an archive of `archive_size` bytes whose entries declare `total` bytes may not be unpacked
 // where `free` bytes are free (unknown: not checked); empty when it may.
