@@ -220,12 +220,18 @@ result<json> remove_file(const fs_scope& scope, const json& a) {
 
 result<json> remove_dir(const fs_scope& scope, const json& a) {
   const auto& text = a["path"].get_ref<const std::string&>();
-  auto p = scope.check(text);
+  // A link to a folder is removed itself: what it points to (perhaps the teacher's own files) stays.
+  auto p = scope.check(text, false);
   if (!p) return fail(p.error_text());
   std::string what = "failed to remove folder " + text + ": ";
   if (scope.is_base_folder(p.value())) return fail(what + "this folder may not be removed");
   bool recursive = a.contains("recursive") && a["recursive"].is_boolean() && a["recursive"].get<bool>();
   std::error_code ec;
+  if (fs::is_symlink(fs::symlink_status(p.value(), ec))) {
+    if (!fs::is_directory(p.value(), ec)) return fail(what + "it is not a folder");
+    if (!fs::remove(p.value(), ec) || ec) return fail(what + describe(ec));
+    return json(nullptr);
+  }
   if (!fs::exists(p.value(), ec)) return fail(what + "the folder does not exist");
   if (!fs::is_directory(p.value(), ec)) return fail(what + "it is not a folder");
   if (recursive)

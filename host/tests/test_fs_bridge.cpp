@@ -101,7 +101,7 @@ TEST_F(FsBridge, HostilePathsAreRefusedForEveryOperation) {
   EXPECT_NE(error_of("plugin:fs|exists", {{"path", "/etc/passwd"}}).find("access denied"), std::string::npos);
 }
 
-TEST_F(FsBridge, RemoveFileTakesALinkNeverItsTarget) {
+TEST_F(FsBridge, RemovingALinkTakesTheLinkNeverItsTarget) {
   put(app / "content" / "real.mp4", "real");
   fs::create_symlink(app / "content" / "real.mp4", app / "content" / "inner-link");
   fs::create_symlink(root / "gone", app / "dangling");
@@ -113,6 +113,12 @@ TEST_F(FsBridge, RemoveFileTakesALinkNeverItsTarget) {
   }
   EXPECT_EQ(slurp(outside / "secret.txt"), "secret");
   EXPECT_EQ(slurp(app / "content" / "real.mp4"), "real");
+  // The same for a link to a folder, even with recursive: the folder and its files stay.
+  put(docs / "kept" / "notes.txt", "notes");
+  fs::create_directory_symlink(docs / "kept", app / "folder-link");
+  ASSERT_TRUE(call("plugin:fs|remove_dir", {{"path", (app / "folder-link").string()}, {"recursive", true}}).ok());
+  EXPECT_FALSE(fs::exists(fs::symlink_status(app / "folder-link")));
+  EXPECT_EQ(slurp(docs / "kept" / "notes.txt"), "notes");
   // A link reached through a folder link that leads out is still outside.
   fs::create_symlink(outside / "secret.txt", outside / "second-link");
   EXPECT_FALSE(error_of("plugin:fs|remove_file", {{"path", (app / "link-out" / "second-link").string()}}).empty());
