@@ -9,6 +9,8 @@ const cardNames = (driver) =>
   driver.executeScript(`return [...document.querySelectorAll('[data-testid="kelas-card"] h3')].map((h) => h.textContent)`);
 
 async function addKelas(driver, name) {
+  // A dialog still closing (the one before) lies over the page and takes the click.
+  await driver.wait(async () => (await driver.findElements(By.css("[role='dialog']"))).length === 0, 5000);
   // A click that lands while the previous dialog is still fading out opens nothing: try again.
   let field;
   for (let attempt = 0; !field && attempt < 3; attempt++) {

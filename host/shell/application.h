@@ -66,6 +66,8 @@ class application {
 
   // Host → page: event to every window.
   void emit(const std::string& event, const json& payload);
+  // Host → page: event to the page of one window (dropped when that window has gone).
+  void emit_to(const std::string& label, const std::string& event, const json& payload);
   // Page → host: handler runs on the window thread.
   void listen(const std::string& event, std::function<void(const json& payload)> handler);
   // Called on the window thread after a window has closed.

@@ -6,13 +6,15 @@
 
 #include <httplib.h>
 
+#include "http_thread.h"
+
 namespace varno::shell {
 
 struct asset_server::impl {
   asset_lookup lookup;
   std::string csp;
   httplib::Server server;
-  std::thread thread;
+  http_thread thread;
   std::atomic<bool> failed{false};
 };
 
@@ -34,7 +36,7 @@ asset_server::~asset_server() { stop(); }
 
 void asset_server::start(std::uint16_t port) {
   auto* d = m_impl.get();
-  d->thread = std::thread([d, port] {
+  d->thread.start([d, port] {
     if (!d->server.listen("127.0.0.1", port)) {
       d->failed = true;
       std::fprintf(stderr, "Unable to spawn server: cannot listen on localhost:%u\n", unsigned(port));
@@ -48,9 +50,7 @@ bool asset_server::wait_listening() const {
 }
 
 void asset_server::stop() {
-  if (!m_impl) return;
-  m_impl->server.stop();
-  if (m_impl->thread.joinable()) m_impl->thread.join();
+  if (m_impl) m_impl->thread.stop_and_join(&m_impl->server);
 }
 
 }  // namespace varno::shell

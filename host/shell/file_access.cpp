@@ -19,6 +19,53 @@ bool inside(const fs::path& child, const fs::path& root) {
 }
 }  // namespace
 
+result<fs::path> resolve_links(const std::string& text, bool follow_final) {
+  if (text.empty()) return fail("the path is empty");
+  if (text.find('\0') != std::string::npos) return fail("the path contains a NUL character");
+  fs::path input(text);
+  if (!input.is_absolute()) return fail("the path is not absolute: " + text);
+
+  std::vector<fs::path> parts;
+  for (const auto& part : input.relative_path())
+    if (!part.empty() && part != ".") parts.push_back(part);
+  // A trailing ".." means the folder above: the final part is then not a name of its own.
+  if (!parts.empty() && parts.back() == "..") follow_final = true;
+
+  fs::path current = input.root_path();
+  bool existing = true;  // no need to look at the disk below a missing folder
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    const fs::path& part = parts[i];
+    if (part == "..") {
+      current = current.parent_path();
+      existing = true;
+      continue;
+    }
+    current /= part;
+    if (!existing) continue;
+    std::error_code ec;
+    auto st = fs::symlink_status(current, ec);
+    if (ec || !fs::exists(st)) {
+      existing = false;
+      continue;
+    }
+    if (fs::is_symlink(st) && (follow_final || i + 1 < parts.size())) {
+      fs::path target = fs::canonical(current, ec);
+      if (ec) return fail("the path leads through a broken link: " + text);
+      current = target;
+    }
+  }
+  return current;
+}
+
+bool path_within(const fs::path& path, const fs::path& folder) {
+  auto p = path.begin();
+  for (auto f = folder.begin(); f != folder.end(); ++f, ++p) {
+    if (f->empty()) continue;  // trailing separator of the folder
+    if (p == path.end() || *p != *f) return false;
+  }
+  return true;
+}
+
 result<fs::path> resolve_in_scope(const fs::path& path, const std::vector<fs::path>& roots) {
   if (!path.is_absolute()) return fail("not an absolute path");
   std::error_code ec;

@@ -12,6 +12,15 @@
 
 namespace varno::shell {
 
+// Resolves an absolute path one component at a time: ".." steps back from what is already resolved
+// and every symlink met on the way is followed, so neither can lead out of a checked folder. Parts
+// that do not exist yet are kept as written (a file about to be created). With `follow_final` false a
+// link in the last place stays the link itself (for removing it, never its target).
+result<std::filesystem::path> resolve_links(const std::string& text, bool follow_final = true);
+
+// True when `path` is `folder` or lies below it (whole components compared).
+bool path_within(const std::filesystem::path& path, const std::filesystem::path& folder);
+
 // Canonical form of `path` (symlinks and ".." resolved) if it names an existing file inside one of
 // the roots; an error otherwise.
 result<std::filesystem::path> resolve_in_scope(const std::filesystem::path& path,

@@ -7,6 +7,7 @@
 #include <system_error>
 #include <vector>
 
+#include "file_access.h"
 #include "paths.h"
 #include "task_pool.h"
 
@@ -15,50 +16,6 @@ namespace varno::shell {
 namespace fs = std::filesystem;
 
 namespace {
-
-// Resolves an absolute path one component at a time: ".." steps back from what is already resolved
-// and every symlink met on the way is followed, so neither can lead out of a checked folder. Parts
-// that do not exist yet are kept as written (a file about to be created).
-result<fs::path> resolve_path(const std::string& text) {
-  if (text.empty()) return fail("the path is empty");
-  if (text.find('\0') != std::string::npos) return fail("the path contains a NUL character");
-  fs::path input(text);
-  if (!input.is_absolute()) return fail("the path is not absolute: " + text);
-
-  fs::path current = input.root_path();
-  bool existing = true;  // no need to look at the disk below a missing folder
-  for (const auto& part : input.relative_path()) {
-    if (part.empty() || part == ".") continue;
-    if (part == "..") {
-      current = current.parent_path();
-      existing = true;
-      continue;
-    }
-    current /= part;
-    if (!existing) continue;
-    std::error_code ec;
-    auto st = fs::symlink_status(current, ec);
-    if (ec || !fs::exists(st)) {
-      existing = false;
-      continue;
-    }
-    if (fs::is_symlink(st)) {
-      fs::path target = fs::canonical(current, ec);
-      if (ec) return fail("the path leads through a broken link: " + text);
-      current = target;
-    }
-  }
-  return current;
-}
-
-bool is_within(const fs::path& path, const fs::path& folder) {
-  auto p = path.begin();
-  for (auto f = folder.begin(); f != folder.end(); ++f, ++p) {
-    if (f->empty()) continue;  // trailing separator of the folder
-    if (p == path.end() || *p != *f) return false;
-  }
-  return true;
-}
 
 std::string describe(const std::error_code& ec) { return ec.message(); }
 
@@ -75,7 +32,7 @@ struct fs_scope::state {
 
 fs_scope::fs_scope(fs::path app_data, fs::path documents, fs::path downloads) : m_state(std::make_shared<state>()) {
   auto base = [](const fs::path& p) {
-    auto r = resolve_path(p.string());
+    auto r = resolve_links(p.string());
     return r ? r.value() : p.lexically_normal();
   };
   m_state->app_data = std::move(app_data);
@@ -90,21 +47,21 @@ fs_scope fs_scope::for_user(const std::string& identifier) {
 }
 
 void fs_scope::allow(const fs::path& path) {
-  auto resolved = resolve_path(path.string());
+  auto resolved = resolve_links(path.string());
   if (!resolved) return;
   std::lock_guard lock(m_state->mutex);
   m_state->picked.push_back(resolved.value());
 }
 
-result<fs::path> fs_scope::check(const std::string& path) const {
-  auto resolved = resolve_path(path);
+result<fs::path> fs_scope::check(const std::string& path, bool follow_final) const {
+  auto resolved = resolve_links(path, follow_final);
   if (!resolved) return resolved;
   const fs::path& p = resolved.value();
   for (const auto& base : m_state->bases)
-    if (is_within(p, base)) return resolved;
+    if (path_within(p, base)) return resolved;
   std::lock_guard lock(m_state->mutex);
   for (const auto& picked : m_state->picked)
-    if (is_within(p, picked)) return resolved;
+    if (path_within(p, picked)) return resolved;
   return fail("access denied: the path is outside the folders this application may use: " + path);
 }
 
@@ -251,7 +208,8 @@ result<json> copy_file(const fs_scope& scope, const json& a) {
 
 result<json> remove_file(const fs_scope& scope, const json& a) {
   const auto& text = a["path"].get_ref<const std::string&>();
-  auto p = scope.check(text);
+  // A link is removed itself, never the file it points to.
+  auto p = scope.check(text, false);
   if (!p) return fail(p.error_text());
   std::error_code ec;
   auto st = fs::symlink_status(p.value(), ec);
@@ -263,12 +221,18 @@ result<json> remove_file(const fs_scope& scope, const json& a) {
 
 result<json> remove_dir(const fs_scope& scope, const json& a) {
   const auto& text = a["path"].get_ref<const std::string&>();
-  auto p = scope.check(text);
+  // A link to a folder is removed itself: what it points to (perhaps the teacher's own files) stays.
+  auto p = scope.check(text, false);
   if (!p) return fail(p.error_text());
   std::string what = "failed to remove folder " + text + ": ";
   if (scope.is_base_folder(p.value())) return fail(what + "this folder may not be removed");
   bool recursive = a.contains("recursive") && a["recursive"].is_boolean() && a["recursive"].get<bool>();
   std::error_code ec;
+  if (fs::is_symlink(fs::symlink_status(p.value(), ec))) {
+    if (!fs::is_directory(p.value(), ec)) return fail(what + "it is not a folder");
+    if (!fs::remove(p.value(), ec) || ec) return fail(what + describe(ec));
+    return json(nullptr);
+  }
   if (!fs::exists(p.value(), ec)) return fail(what + "the folder does not exist");
   if (!fs::is_directory(p.value(), ec)) return fail(what + "it is not a folder");
   if (recursive)

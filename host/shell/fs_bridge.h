@@ -23,8 +23,9 @@ class fs_scope {
   // Admits a path the teacher picked (a file, or a folder with everything under it).
   void allow(const std::filesystem::path& path);
 
-  // The resolved form of `path` when it is inside the scope; the refusal text otherwise.
-  result<std::filesystem::path> check(const std::string& path) const;
+  // The resolved form of `path` when it is inside the scope; the refusal text otherwise. With
+  // `follow_final` false a link in the last place is checked (and answered) as the link itself.
+  result<std::filesystem::path> check(const std::string& path, bool follow_final = true) const;
   // True when `resolved` is one of the scope's base folders themselves (never removed).
   bool is_base_folder(const std::filesystem::path& resolved) const;
 

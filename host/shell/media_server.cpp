@@ -6,6 +6,8 @@
 
 #include <httplib.h>
 
+#include "http_thread.h"
+
 #include "file_access.h"
 
 namespace varno::shell {
@@ -27,7 +29,7 @@ struct media_server::impl {
   std::string origin;
   std::string token = random_token();
   httplib::Server server;
-  std::thread thread;
+  http_thread thread;
   int port = 0;
 };
 
@@ -45,9 +47,13 @@ media_server::media_server(std::vector<std::filesystem::path> roots, std::string
     }
     // httplib has decoded the path already.
     std::string path = req.path.substr(prefix.size());
-    file_answer plan = plan_file_answer(path, "", d->roots);
-    if (plan.status != 200) {
+    // The range is checked here so that an unsatisfiable one gets 416 with the size, as the asset
+    // protocol answers it; httplib serves the satisfiable ones.
+    file_answer plan = plan_file_answer(path, req.get_header_value("Range"), d->roots);
+    if (plan.status != 200 && plan.status != 206) {
       res.status = plan.status;
+      for (const auto& [name, value] : plan.headers)
+        if (name == "Content-Range" || name == "Accept-Ranges") res.set_header(name.c_str(), value);
       return;
     }
     auto file = std::make_shared<std::ifstream>(plan.file, std::ios::binary);
@@ -81,14 +87,12 @@ bool media_server::start() {
   auto* d = m_impl.get();
   d->port = d->server.bind_to_any_port("127.0.0.1");
   if (d->port <= 0) return false;
-  d->thread = std::thread([d] { d->server.listen_after_bind(); });
+  d->thread.start([d] { d->server.listen_after_bind(); });
   return true;
 }
 
 void media_server::stop() {
-  if (!m_impl) return;
-  m_impl->server.stop();
-  if (m_impl->thread.joinable()) m_impl->thread.join();
+  if (m_impl) m_impl->thread.stop_and_join(&m_impl->server);
 }
 
 std::uint16_t media_server::port() const { return static_cast<std::uint16_t>(m_impl->port); }

@@ -12,6 +12,7 @@
 #include <openssl/evp.h>
 #include <sqlite3.h>
 
+#include "file_access.h"
 #include "log.h"
 #include "task_pool.h"
 
@@ -371,6 +372,23 @@ status run_migrations(sqlite3* db, std::vector<migration> list) {
   return {};
 }
 
+// Statements may touch only the opened database: ATTACH (and VACUUM INTO, which attaches its
+// output) could otherwise write any file the process can reach. The one attach allowed is the
+// nameless temporary database that a plain VACUUM uses.
+int authorize(void*, int action, const char* first, const char*, const char*, const char*) {
+  if (action == SQLITE_ATTACH) return first && *first == '\0' ? SQLITE_OK : SQLITE_DENY;
+  if (action == SQLITE_PRAGMA && first &&
+      (sqlite3_stricmp(first, "temp_store_directory") == 0 || sqlite3_stricmp(first, "data_store_directory") == 0))
+    return SQLITE_DENY;
+  return SQLITE_OK;
+}
+
+void confine(sqlite3* db) {
+  sqlite3_set_authorizer(db, authorize, nullptr);
+  sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
+  sqlite3_enable_load_extension(db, 0);
+}
+
 }  // namespace
 
 sql_bridge::sql_bridge(std::filesystem::path data_folder, migration_list migrations)
@@ -388,7 +406,13 @@ result<std::filesystem::path> sql_bridge::file_for(const std::string& db) const 
   auto inside = file.lexically_relative(folder);
   if (name.empty() || name.has_root_path() || inside.empty() || *inside.begin() == ".." || inside == ".")
     return fail("connection string " + db + " does not name a file inside the application data folder");
-  return file;
+  // Checked again with every link on the way followed: a link inside the folder must not lead out of it.
+  auto real_folder = resolve_links(folder.string());
+  auto real_file = resolve_links(file.string());
+  if (!real_folder || !real_file || real_file.value() == real_folder.value() ||
+      !path_within(real_file.value(), real_folder.value()))
+    return fail("connection string " + db + " does not name a file inside the application data folder");
+  return real_file.value();
 }
 
 result<json> sql_bridge::load(const std::string& db) {
@@ -404,9 +428,10 @@ result<json> sql_bridge::load(const std::string& db) {
   bool fresh = !std::filesystem::exists(file.value(), ec);
 
   auto conn = std::make_unique<connection>();
-  int rc = sqlite3_open_v2(file.value().c_str(), &conn->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  int rc = sqlite3_open_v2(file.value().c_str(), &conn->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW, nullptr);
   if (rc != SQLITE_OK) return fail(conn->db ? db_error(conn->db) : db_error(sqlite3_errstr(rc)));
   sqlite3_busy_timeout(conn->db, busy_timeout_ms);
+  confine(conn->db);
   if (fresh) {
     if (auto ok = exec(conn->db, "PRAGMA journal_mode = WAL"); !ok) return fail(ok.error_text());
   }

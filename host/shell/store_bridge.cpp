@@ -5,9 +5,11 @@
 #include <cstring>
 #include <ctime>
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include "log.h"
@@ -51,6 +53,26 @@ fs::path aside_name(const fs::path& file) {
   std::error_code ec;
   for (int i = 1; fs::exists(candidate, ec); ++i) candidate = base + "-" + std::to_string(i);
   return candidate;
+}
+
+// Temporary files of `file` that a save never renamed (the process died between write and
+// rename): "<name>.tmp-<pid>-<n>" of a process that is gone. A live process may be saving right now.
+void remove_stale_temps(const fs::path& file) {
+  const std::string prefix = file.filename().string() + ".tmp-";
+  std::error_code ec;
+  for (fs::directory_iterator it(file.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
+    std::string name = it->path().filename().string();
+    if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) continue;
+    static const std::regex numbered("([0-9]{1,9})-[0-9]{1,10}");
+    std::smatch m;
+    std::string rest = name.substr(prefix.size());
+    if (!std::regex_match(rest, m, numbered)) continue;
+    long pid = std::stol(m[1].str());
+    if (pid == ::getpid() || (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM)) continue;
+    std::error_code removed;
+    if (fs::is_regular_file(fs::symlink_status(it->path(), removed)) && fs::remove(it->path(), removed))
+      log_info(log_target, "removed " + it->path().string() + ", left by an interrupted save");
+  }
 }
 
 }  // namespace
@@ -112,6 +134,7 @@ result<store_bridge::store*> store_bridge::open(const std::string& path) {
 
   auto s = std::make_unique<store>();
   s->file = file;
+  remove_stale_temps(file);
   if (fs::exists(file, ec)) {
     std::string problem;
     std::ifstream in(file, std::ios::binary);

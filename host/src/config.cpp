@@ -6,13 +6,15 @@ namespace varno {
 
 // Only what the pages need: no remote sources, no eval. Scripts and styles come from the app; files
 // from the asset protocol; media also from the loopback endpoint; binary bridge calls from ipc.
+// Frames only of the asset protocol (the book reader), never of the app's own origin, and no app
+// page inside a frame: a frame of the app's origin could reach the bridge of its parent.
 std::string content_security_policy(const std::string& media_origin) {
   const std::string media = media_origin.empty() ? "" : " " + media_origin;
   return "default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline' asset://localhost; "
          "img-src 'self' asset://localhost data: blob:; media-src 'self' asset://localhost" + media + " blob:; "
          "font-src 'self' data:; connect-src 'self' ipc://localhost asset://localhost" + media + " blob:; "
-         "frame-src 'self' asset://localhost; worker-src 'self' blob:; object-src 'none'; base-uri 'self'; "
-         "form-action 'none'";
+         "frame-src asset://localhost; frame-ancestors 'none'; worker-src 'self' blob:; object-src 'none'; "
+         "base-uri 'self'; form-action 'none'";
 }
 
 shell::app_config make_app_config(const std::filesystem::path& app_data, const std::string& media_origin) {

@@ -69,7 +69,10 @@ int main(int argc, char** argv) {
   // 2. SQL, 3. log, 4. store bridges, 5. the own commands
   varno::register_host_bridges(commands, app_data);
   varno::register_log_bridge(commands);
-  varno::register_own_commands(commands, windows, pool);
+  auto send_event = [windows](const std::string& label, const std::string& event, const shell::json& payload) {
+    if (windows->link) windows->link->with([&](shell::application& a) { a.emit_to(label, event, payload); });
+  };
+  varno::register_own_commands(commands, windows, pool, varno::host_file_scope(), send_event);
 
   if (auto s = shell::log().prepare(app_data / "logs", std::string(varno::product_name) + ".log"); !s)
     return fail_start(s.error_text());

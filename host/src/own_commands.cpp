@@ -1,6 +1,7 @@
 #include "own_commands.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "log.h"
 #include "metadata.h"
@@ -14,30 +15,100 @@ using shell::call_context;
 using shell::json;
 using shell::result;
 
-void register_own_commands(shell::command_table& table, std::shared_ptr<window_ops> windows, shell::task_pool& pool) {
+namespace {
+
+// Progress of one archive job as throttled events: the first report, then at most one every 100 ms,
+// and always the last.
+class progress_events {
+ public:
+  progress_events(page_event_fn send, std::string window, std::string job)
+      : m_send(std::move(send)), m_window(std::move(window)), m_job(std::move(job)) {}
+
+  void operator()(std::size_t done, std::size_t total) {
+    auto now = std::chrono::steady_clock::now();
+    if (done != total && m_sent && now - m_last < std::chrono::milliseconds(100)) return;
+    m_sent = true;
+    m_last = now;
+    if (m_send) m_send(m_window, archive_progress_event, {{"job", m_job}, {"done", done}, {"total", total}});
+  }
+
+ private:
+  page_event_fn m_send;
+  std::string m_window, m_job;
+  std::chrono::steady_clock::time_point m_last;
+  bool m_sent = false;
+};
+
+using archive_job = std::function<result<json>(const call_context&, const json& args)>;
+
+// Archive jobs run one at a time, in the order they arrived, so the window thread stays free.
+void add_archive_job(shell::command_table& table, const std::shared_ptr<shell::serial_queue>& worker, const std::string& name,
+                     std::vector<shell::arg_spec> args, archive_job job) {
+  table.add_async(name, std::move(args), [worker, name, job](const call_context& ctx, const json& args, shell::reply_fn reply) {
+    worker->submit([name, job, ctx, args, reply = std::move(reply)] {
+      try {
+        reply(job(ctx, args));
+      } catch (const std::exception& e) {
+        reply(shell::fail(name + " failed: " + e.what()));
+      }
+    });
+  });
+}
+
+}  // namespace
+
+void register_own_commands(shell::command_table& table, std::shared_ptr<window_ops> windows, shell::task_pool& pool,
+                           shell::fs_scope scope, page_event_fn send_event) {
   table.add_sync("get_window", {}, [](const call_context&, const json&) -> result<json> { return json("Hello world"); });
 
-  table.add_sync("get_metadata", {{"filePath", arg_type::text}}, [](const call_context&, const json& args) -> result<json> {
-    auto size = get_metadata(args["filePath"].get<std::string>());
+  table.add_sync("get_metadata", {{"filePath", arg_type::text}}, [scope](const call_context&, const json& args) -> result<json> {
+    const auto& path = args["filePath"].get_ref<const std::string&>();
+    auto inside = scope.check(path);
+    if (!inside) return shell::fail("cannot read the metadata of " + path + ": " + inside.error_text());
+    auto size = get_metadata(inside.value().string());
     if (!size) return shell::fail(size.error_text());
     return json(size.value());
   });
 
-  table.add_sync("zip_folders",
-                 {{"folderPaths", arg_type::text_array}, {"outputPath", arg_type::text}, {"basePath", arg_type::text}},
-                 [](const call_context&, const json& args) -> result<json> {
-                   auto out = zip_folders(args["folderPaths"].get<std::vector<std::string>>(),
-                                          args["outputPath"].get<std::string>(), args["basePath"].get<std::string>());
-                   if (!out) return shell::fail(out.error_text());
-                   return json(out.value());
-                 });
+  auto archive_worker = std::make_shared<shell::serial_queue>();
 
-  table.add_sync("extract_zip_to_target_dir", {{"zipPath", arg_type::text}, {"outPath", arg_type::text}},
-                 [](const call_context&, const json& args) -> result<json> {
-                   auto done = extract_zip_to_target_dir(args["zipPath"].get<std::string>(), args["outPath"].get<std::string>());
-                   if (!done) return shell::fail(done.error_text());
-                   return json(nullptr);
-                 });
+  add_archive_job(table, archive_worker, "zip_folders",
+                  {{"folderPaths", arg_type::text_array}, {"outputPath", arg_type::text}, {"basePath", arg_type::text}},
+                  [scope, send_event](const call_context& ctx, const json& args) -> result<json> {
+                    const std::string prefix = "Failed to zip folders: ";
+                    auto folders = args["folderPaths"].get<std::vector<std::string>>();
+                    const auto& output = args["outputPath"].get_ref<const std::string&>();
+                    const auto& base = args["basePath"].get_ref<const std::string&>();
+                    for (const auto& folder : folders)
+                      if (auto inside = scope.check(folder); !inside) return shell::fail(prefix + inside.error_text());
+                    if (auto inside = scope.check(base); !inside) return shell::fail(prefix + inside.error_text());
+                    auto target = scope.check(output);
+                    if (!target) return shell::fail(prefix + target.error_text());
+                    auto out = zip_folders(folders, target.value().string(), base,
+                                           progress_events(send_event, ctx.window_label, "zip"));
+                    if (!out) return shell::fail(out.error_text());
+                    return json(output);
+                  });
+
+  add_archive_job(table, archive_worker, "extract_zip_to_target_dir", {{"zipPath", arg_type::text}, {"outPath", arg_type::text}},
+                  [scope, send_event](const call_context& ctx, const json& args) -> result<json> {
+                    const auto& zip_path = args["zipPath"].get_ref<const std::string&>();
+                    const auto& out_path = args["outPath"].get_ref<const std::string&>();
+                    auto archive = scope.check(zip_path);
+                    auto target = archive ? scope.check(out_path) : archive;
+                    if (!target) {
+                      shell::log_error("unzip", "refused to extract " + zip_path + " to " + out_path + ": " + target.error_text());
+                      return shell::fail("Error can't extract");
+                    }
+                    std::string cause;
+                    auto done = extract_zip_to_target_dir(archive.value().string(), target.value().string(),
+                                                          progress_events(send_event, ctx.window_label, "unzip"), &cause);
+                    if (!done) {
+                      shell::log_error("unzip", "cannot extract " + zip_path + " to " + out_path + ": " + cause);
+                      return shell::fail(done.error_text());
+                    }
+                    return json(nullptr);
+                  });
 
   table.add_async("close_splashscreen", {}, [windows, &pool](const call_context&, const json&, shell::reply_fn reply) {
     pool.submit([windows, reply = std::move(reply)] { reply(close_splashscreen(*windows)); });

@@ -2,14 +2,17 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <random>
 #include <system_error>
 #include <vector>
 
@@ -57,6 +60,11 @@ class unique_fd {
     m_fd = fd;
   }
   int get() const { return m_fd; }
+  int release() {
+    int fd = m_fd;
+    m_fd = -1;
+    return fd;
+  }
   explicit operator bool() const { return m_fd >= 0; }
 
  private:
@@ -93,41 +101,94 @@ std::optional<int> open_folder(int root, const std::vector<std::string>& parts, 
   return dir;
 }
 
-bool write_entry(const zip_reader& archive, size_t index, int folder, const std::string& leaf) {
-  if (!archive.readable(index)) return false;
-  // O_NOFOLLOW: an existing link in place of the file is refused, not written through.
-  // O_NONBLOCK: a FIFO there fails instead of blocking the window thread.
-  int fd = ::openat(folder, leaf.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
-  if (fd < 0) return false;
-  unique_fd guard(fd);
-  struct stat target;
-  if (::fstat(fd, &target) != 0 || !S_ISREG(target.st_mode)) return false;
-  return archive.copy(index, fd);
+std::string temp_suffix() {
+  static thread_local std::mt19937_64 random{std::random_device{}()};
+  return std::to_string(random() % 1000000000000ull);
 }
 
-bool extract(const std::string& zip_path, const std::string& out_path) {
+// The entry goes to a temporary name beside its place and takes that place only when it is
+// whole, so a refused entry leaves no partial file (and an older file of that name stays).
+std::string write_entry(const zip_reader& archive, size_t index, int folder, const std::string& leaf) {
+  if (!archive.readable(index)) return "entry " + std::to_string(index) + " is encrypted or uses an unknown method";
+  // An existing link in place of the file is refused, not replaced; so is anything but a file.
+  struct stat existing;
+  if (::fstatat(folder, leaf.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(existing.st_mode))
+    return leaf + " exists and is not a regular file";
+  std::string temp;
+  unique_fd fd;
+  for (int attempt = 0; attempt < 100 && !fd; ++attempt) {
+    temp = "." + leaf.substr(0, 200) + ".part-" + temp_suffix();
+    fd.reset(::openat(folder, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+    if (!fd && errno != EEXIST) break;
+  }
+  if (!fd) return "cannot create a file beside " + leaf + ": " + std::strerror(errno);
+  bool copied = archive.copy(index, fd.get());
+  bool closed = ::close(fd.release()) == 0;
+  if (copied && closed && ::renameat(folder, temp.c_str(), folder, leaf.c_str()) == 0) return {};
+  std::string why = !copied ? "the data of " + leaf + " is damaged, longer than declared or cannot be written"
+                            : std::string("cannot finish ") + leaf + ": " + std::strerror(errno);
+  ::unlinkat(folder, temp.c_str(), 0);
+  return why;
+}
+
+// Free space of the file system that will hold `path` (its nearest existing folder).
+std::optional<std::uint64_t> free_space(std::filesystem::path path) {
+  struct statvfs vfs;
+  while (::statvfs(path.c_str(), &vfs) != 0) {
+    if (!path.has_relative_path()) return std::nullopt;
+    path = path.parent_path();
+  }
+  return static_cast<std::uint64_t>(vfs.f_bavail) * vfs.f_frsize;
+}
+
+struct planned_entry {
+  std::string name;  // decoded
+  bool folder;
+};
+
+std::string extract(const std::string& zip_path, const std::string& out_path, const unzip_progress& progress) {
   struct stat st;
-  if (::stat(zip_path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size == 0) return false;
+  if (::stat(zip_path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size == 0) return "not an archive file: " + zip_path;
   auto archive = zip_reader::open(zip_path);
-  if (!archive) return false;
+  if (!archive) return "not a readable ZIP archive: " + zip_path;
+
+  // The whole archive is looked at before anything is written: names, and the total it unpacks to.
+  std::vector<planned_entry> plan;
+  plan.reserve(archive->size());
+  std::uint64_t total = 0;
+  std::size_t files = 0;
+  for (size_t index = 0; index < archive->size(); ++index) {
+    auto raw = archive->raw_name(index);
+    if (!raw) return "entry " + std::to_string(index) + " has no name";
+    std::string name = decode_entry_name(*raw);
+    bool folder = !name.empty() && name.back() == '/';
+    if (!folder) {
+      auto size = archive->declared_size(index);
+      if (!size) return "entry " + std::to_string(index) + " declares no size";
+      if (*size > unpack_limits::max_total - total) return "the archive declares more data than can be unpacked";
+      total += *size;
+      ++files;
+    }
+    plan.push_back({std::move(name), folder});
+  }
+  if (auto why = unpack_refusal(total, static_cast<std::uint64_t>(st.st_size), free_space(out_path)); !why.empty()) return why;
 
   unique_fd root;
   // Consecutive entries mostly share a folder: keep the last one open.
   std::string last_folder;
   unique_fd last;
-  for (size_t index = 0; index < archive->size(); ++index) {
-    auto raw = archive->raw_name(index);
-    if (!raw) return false;
-    std::string name = decode_entry_name(*raw);
-    bool folder = !name.empty() && name.back() == '/';
+  std::size_t done = 0;
+  if (progress) progress(0, files);
+  for (size_t index = 0; index < plan.size(); ++index) {
+    const auto& [name, folder] = plan[index];
     std::string safe = safe_entry_name(name);
-    if (!folder && safe.empty()) return false;  // would name the target folder itself
+    if (!folder && safe.empty()) return "entry " + std::to_string(index) + " names the target folder itself";
 
     if (!root) {
       std::error_code ec;
       std::filesystem::create_directories(out_path, ec);
       root.reset(::open(out_path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-      if (!root) return false;
+      if (!root) return "cannot open the target folder " + out_path;
     }
     std::vector<std::string> parts = safe.empty() ? std::vector<std::string>{} : split(safe);
     size_t folders = folder ? parts.size() : parts.size() - 1;
@@ -135,16 +196,29 @@ bool extract(const std::string& zip_path, const std::string& out_path) {
     if (!last || parent != last_folder) {
       last.reset();
       auto dir = open_folder(root.get(), parts, folders);
-      if (!dir) return false;
+      if (!dir) return "cannot make the folder of " + safe + " (or a link stands in its way)";
       last.reset(*dir);
       last_folder = parent;
     }
-    if (!folder && !write_entry(*archive, index, last.get(), parts.back())) return false;
+    if (folder) continue;
+    if (auto why = write_entry(*archive, index, last.get(), parts.back()); !why.empty()) return why;
+    if (progress) progress(++done, files);
   }
-  return true;
+  return {};
 }
 
 }  // namespace
+
+std::string unpack_refusal(std::uint64_t total, std::uint64_t archive_size, std::optional<std::uint64_t> free) {
+  if (total > unpack_limits::max_total) return "the archive declares more data than can be unpacked";
+  if (total > unpack_limits::ratio_floor && total / unpack_limits::max_ratio >= archive_size)
+    return "the archive of " + std::to_string(archive_size) + " bytes declares " + std::to_string(total) +
+           " bytes, a compression ratio no real content has";
+  if (free && total > *free)
+    return "the archive unpacks to " + std::to_string(total) + " bytes, more than the " + std::to_string(*free) +
+           " bytes free";
+  return {};
+}
 
 std::string decode_entry_name(std::string_view raw) {
   if (valid_utf8(raw)) return std::string(raw);
@@ -182,8 +256,12 @@ std::string safe_entry_name(std::string_view name) {
   return safe;
 }
 
-shell::status extract_zip_to_target_dir(const std::string& zip_path, const std::string& out_path) {
-  if (!extract(zip_path, out_path)) return shell::fail("Error can't extract");
+shell::status extract_zip_to_target_dir(const std::string& zip_path, const std::string& out_path,
+                                        const unzip_progress& progress, std::string* cause) {
+  if (auto why = extract(zip_path, out_path, progress); !why.empty()) {
+    if (cause) *cause = why;
+    return shell::fail("Error can't extract");
+  }
   return {};
 }
 

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <optional>
+#include <stdexcept>
 
 #include "config.h"
 #include "fs_bridge.h"
@@ -23,6 +24,11 @@ void register_host_bridges(shell::command_table& table, const std::filesystem::p
   shell::register_store_bridge(table, std::make_shared<shell::store_bridge>(app_data));
   file_scope.emplace(app_data, shell::documents_dir(), shell::downloads_dir());
   shell::register_fs_bridge(table, *file_scope);
+}
+
+shell::fs_scope host_file_scope() {
+  if (!file_scope) throw std::logic_error("the file scope is made by register_host_bridges");
+  return *file_scope;
 }
 
 void configure_file_scope(shell::app_config& config, const std::filesystem::path&) {

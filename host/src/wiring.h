@@ -7,6 +7,7 @@
 
 #include "application.h"
 #include "commands.h"
+#include "fs_bridge.h"
 #include "task_pool.h"
 
 namespace varno {
@@ -41,6 +42,9 @@ class app_link {
 
 // The SQL, key-value store and file bridges of the pages.
 void register_host_bridges(shell::command_table& table, const std::filesystem::path& app_data);
+// The file scope of the page's file operations (after register_host_bridges); the own commands
+// check their paths against it too.
+shell::fs_scope host_file_scope();
 // Folders the page's file operations and the asset protocol may reach.
 void configure_file_scope(shell::app_config& config, const std::filesystem::path& app_data);
 // The update check in the background, now and on the page event "updater://check".

@@ -450,7 +450,7 @@ class piece_pool {
   std::vector<std::thread> m_threads;
 };
 
-shell::status write_archive(int fd, const std::vector<source_file>& files) {
+shell::status write_archive(int fd, const std::vector<source_file>& files, const zip_progress& progress) {
   auto [time, date] = dos_time_now();
   std::vector<piece> pieces = plan(files);
   std::vector<central_entry> entries;
@@ -486,6 +486,7 @@ shell::status write_archive(int fd, const std::vector<source_file>& files) {
       put32(sizes, static_cast<uint32_t>(e.size));
       if (auto r = out.patch(e.offset + 14, sizes); !r) return r;
     }
+    if (p.last && progress) progress(entries.size(), files.size());
   }
   pool.reset();
   std::string dir = directory(entries, out.position(), time, date);
@@ -498,7 +499,7 @@ shell::status write_archive(int fd, const std::vector<source_file>& files) {
 }  // namespace
 
 shell::result<std::string> zip_folders(const std::vector<std::string>& folder_paths, const std::string& output_path,
-                                       const std::string& base_path) {
+                                       const std::string& base_path, const zip_progress& progress) {
   // The archive being replaced may lie in a packed folder: never pack it into itself.
   std::set<file_id> skip;
   struct stat st;
@@ -520,7 +521,8 @@ shell::result<std::string> zip_folders(const std::vector<std::string>& folder_pa
   if (fd < 0) return shell::fail(prefix + os_error(errno));
   ::fchmod(fd, 0666 & ~current_umask());  // as a newly created file would get
 
-  shell::status written = write_archive(fd, files);
+  if (progress) progress(0, files.size());
+  shell::status written = write_archive(fd, files, progress);
   if (::close(fd) != 0 && written) written = shell::fail(os_error(errno));
   if (written && ::rename(temp.c_str(), output_path.c_str()) != 0) written = shell::fail(os_error(errno));
   if (!written) {

@@ -1,6 +1,8 @@
-// Packing folders into a ZIP archive (the backup archive). Runs on the window thread.
+// Packing folders into a ZIP archive (the backup archive). Any thread.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,7 +14,10 @@ namespace varno {
 // naming each entry by its path relative to `base_path`. Answers `output_path`.
 // The archive is written beside the target and renamed over it only when complete, so a failed call
 // leaves any existing file untouched. Error texts begin with "Failed to zip folders: ".
+// Told (files packed, files in all) once the files are listed and after every file.
+using zip_progress = std::function<void(std::size_t done, std::size_t total)>;
+
 shell::result<std::string> zip_folders(const std::vector<std::string>& folder_paths, const std::string& output_path,
-                                       const std::string& base_path);
+                                       const std::string& base_path, const zip_progress& progress = {});
 
 }  // namespace varno

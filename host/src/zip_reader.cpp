@@ -33,12 +33,16 @@ bool write_all(int fd, const char* p, size_t n) {
   return true;
 }
 
-// libzip checks the CRC-32 when the end of the data is read.
-bool copy_plain(zip_file_t* file, int fd, std::vector<char>& buffer) {
+// libzip checks the CRC-32 when the end of the data is read. Data that runs past the declared size
+// is refused before any byte beyond it is written.
+bool copy_plain(zip_file_t* file, int fd, std::vector<char>& buffer, uint64_t declared) {
+  uint64_t total = 0;
   for (;;) {
     zip_int64_t n = zip_fread(file, buffer.data(), buffer.size());
     if (n < 0) return false;
-    if (n == 0) return true;
+    if (n == 0) return total == declared;
+    if (static_cast<uint64_t>(n) > declared - total) return false;
+    total += static_cast<uint64_t>(n);
     if (!write_all(fd, buffer.data(), static_cast<size_t>(n))) return false;
   }
 }
@@ -69,9 +73,10 @@ class zstd_copy {
 
  private:
   bool take(size_t n) {
+    if (n > m_st.size - m_total) return false;  // longer than declared: nothing past it is written
     m_crc = crc32(m_crc, reinterpret_cast<const Bytef*>(m_out.data()), static_cast<uInt>(n));
     m_total += n;
-    return m_total <= m_st.size && write_all(m_fd, m_out.data(), n);
+    return write_all(m_fd, m_out.data(), n);
   }
 
   const zip_stat_t& m_st;
@@ -133,7 +138,14 @@ bool zip_reader::copy(size_t index, int fd) const {
   std::unique_ptr<zip_file_t, entry_closer> file(
       zip_fopen_index(m_handle->archive, index, zstd ? ZIP_FL_COMPRESSED : 0));
   if (!file) return false;
-  return zstd ? zstd_copy(st, fd).run(file.get()) : copy_plain(file.get(), fd, m_handle->buffer);
+  return zstd ? zstd_copy(st, fd).run(file.get()) : copy_plain(file.get(), fd, m_handle->buffer, st.size);
+}
+
+std::optional<std::uint64_t> zip_reader::declared_size(size_t index) const {
+  zip_stat_t st;
+  zip_stat_init(&st);
+  if (zip_stat_index(m_handle->archive, index, 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) return std::nullopt;
+  return static_cast<std::uint64_t>(st.size);
 }
 
 }  // namespace varno

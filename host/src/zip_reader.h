@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,7 +25,11 @@ class zip_reader {
   // before anything is written.
   bool readable(size_t index) const;
 
-  // Writes the entry's uncompressed data to `fd`; false on damaged data, a CRC-32 mismatch or a write error.
+  // The uncompressed size the archive declares for entry `index`.
+  std::optional<std::uint64_t> declared_size(size_t index) const;
+
+  // Writes the entry's uncompressed data to `fd`; false on damaged data, a CRC-32 mismatch, data
+  // longer than the declared size (nothing past that size is written) or a write error.
   bool copy(size_t index, int fd) const;
 
  private:

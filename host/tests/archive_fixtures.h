@@ -59,6 +59,7 @@ struct zip_entry {
   uint16_t flags = 0;           // 0x0800: UTF-8 name, 0x0001: encrypted
   std::optional<uint32_t> crc;  // to record a wrong one
   uint32_t external = 0100644u << 16;
+  std::optional<uint32_t> declared;  // uncompressed size to record instead of the real one
 };
 
 inline std::string compress(const std::string& data, uint16_t m) {
@@ -120,7 +121,7 @@ inline std::string build_zip(const std::vector<zip_entry>& entries) {
       put16(h, (44 << 9) | (1 << 5) | 1);  // 2024-01-01
       put32(h, crc);
       put32(h, static_cast<uint32_t>(packed.size()));
-      put32(h, static_cast<uint32_t>(e.data.size()));
+      put32(h, e.declared.value_or(static_cast<uint32_t>(e.data.size())));
       put16(h, static_cast<uint32_t>(e.name.size()));
       put16(h, 0);
     };

@@ -390,6 +390,68 @@ TEST_F(archive_test, damaged_or_unsupported_archives_are_refused) {
   EXPECT_FALSE(fs::exists(m_dir / "never"));
 }
 
+TEST_F(archive_test, entries_stop_at_their_declared_size_and_leave_no_partial_file) {
+  const std::string big(10 << 20, 'A');  // inflates far past the 5 bytes it declares
+  for (uint16_t m : {stored, deflated, bzip2, zstd}) {
+    SCOPED_TRACE(m);
+    fs::path out = m_dir / ("d" + std::to_string(m));
+    write_file(out / "book/page.html", "old page");
+    zip_entry liar{"book/page.html", big, m};
+    liar.declared = 5;
+    zip_entry short_one{"book/short.txt", "ten bytes!", m};
+    short_one.declared = 20;
+    for (const auto& bad : {liar, short_one}) {
+      auto r = extract_built({{"book/first.txt", "fine"}, bad}, out);
+      ASSERT_FALSE(r.ok());
+      EXPECT_EQ(r.error_text(), cant_extract);
+    }
+    // The file before stays whole, the refused one left nothing behind (no temporary file either).
+    EXPECT_EQ(tree(out), (std::map<std::string, std::string>{{"book/first.txt", "fine"}, {"book/page.html", "old page"}}));
+  }
+}
+
+TEST_F(archive_test, an_archive_unpacking_to_far_more_than_it_holds_writes_nothing) {
+  zip_entry liar{"a/bomb.bin", "tiny", stored};
+  liar.declared = 0xFFFFFFF0u;
+  const std::vector<std::vector<zip_entry>> bombs = {
+      {{"a/readme.txt", "x"}, liar},                                                  // declares 4 GiB in 200 bytes
+      {{"a/zeros-1.bin", std::string(40 << 20, '\0')}, {"a/zeros-2.bin", std::string(40 << 20, '\0')}},  // 80 MiB in 80 KB
+  };
+  for (const auto& entries : bombs) {
+    fs::path out = m_dir / "bomb";
+    auto r = extract_built(entries, out);
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error_text(), cant_extract);
+    EXPECT_FALSE(fs::exists(out));
+  }
+}
+
+TEST(archive_limits, real_content_passes_and_bombs_or_overfull_disks_do_not) {
+  constexpr uint64_t MiB = 1 << 20, GiB = uint64_t{1} << 30;
+  struct row {
+    std::string what;
+    uint64_t total, archive;
+    std::optional<uint64_t> free;
+    bool refused;
+  };
+  const std::vector<row> rows = {
+      {"empty archive", 0, 22, 0, false},
+      {"small book of text", 60 * MiB, 1 * MiB, std::nullopt, false},
+      {"book at ten to one", 300 * MiB, 30 * MiB, 10 * GiB, false},
+      {"backup of several gigabytes of media", 6 * GiB, 6 * GiB - 50 * MiB, 20 * GiB, false},
+      {"the same backup on a fuller disk", 6 * GiB, 6 * GiB - 50 * MiB, 5 * GiB, true},
+      {"exactly the free space", 6 * GiB, 6 * GiB, 6 * GiB, false},
+      {"1 MB that unpacks to 1 GiB", GiB, MiB, 100 * GiB, true},
+      {"ratio of 100 beyond the floor", 100 * MiB, MiB, std::nullopt, true},
+      {"ratio just under 100", 100 * MiB, MiB + 1, std::nullopt, false},
+      {"more than anything", uint64_t{1} << 60, uint64_t{1} << 59, std::nullopt, true},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    EXPECT_EQ(!unpack_refusal(r.total, r.archive, r.free).empty(), r.refused) << unpack_refusal(r.total, r.archive, r.free);
+  }
+}
+
 TEST_F(archive_test, many_entries_use_the_archive_level_extension) {
   // More entries than the plain end record can count: 1320 files, the folder named 50 times.
   for (int i = 0; i < 1320; ++i) write_file(base() / "many" / std::to_string(i % 10) / std::to_string(i), "");

@@ -1,5 +1,6 @@
 // The command table's contract and the host's own commands through it.
 #include <fstream>
+#include <mutex>
 #include <set>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -33,12 +34,27 @@ struct recorded_windows : window_ops {
   }
 };
 
+struct sent_event {
+  std::string window, event;
+  json payload;
+};
+
 struct fixture : ::testing::Test {
   shell::command_table table;
   std::shared_ptr<recorded_windows> windows = std::make_shared<recorded_windows>();
   shell::task_pool pool{2};
+  // The folders the commands may use: every path of these tests lies in `home`.
+  test::temp_dir home;
+  std::filesystem::path data = home.path / "data", docs = home.path / "Documents", downloads = home.path / "Downloads";
+  shell::fs_scope scope{data, docs, downloads};
+  std::mutex events_mutex;
+  std::vector<sent_event> events;
   void SetUp() override {
-    register_own_commands(table, windows, pool);
+    for (const auto& p : {data, docs, downloads}) std::filesystem::create_directories(p);
+    register_own_commands(table, windows, pool, scope, [this](const std::string& w, const std::string& e, const json& p) {
+      std::lock_guard lock(events_mutex);
+      events.push_back({w, e, p});
+    });
     register_log_bridge(table);
   }
   shell::result<json> call(const std::string& name, const json& args) { return test::call(table, name, args); }
@@ -89,7 +105,7 @@ TEST_F(fixture, archive_commands_check_arguments_in_order_and_round_trip) {
   EXPECT_NE(both_missing.error_text().find("`folderPaths`"), std::string::npos);
   EXPECT_EQ(both_missing.error_text().find("`outputPath`"), std::string::npos);
 
-  test::temp_dir dir;
+  struct { std::filesystem::path path; } dir{docs};
   std::filesystem::create_directories(dir.path / "base" / "backup" / "content");
   std::ofstream(dir.path / "base" / "backup" / "backup.json") << "{}";
   std::ofstream(dir.path / "base" / "backup" / "content" / "x.mp4") << "video";
@@ -108,6 +124,89 @@ TEST_F(fixture, archive_commands_check_arguments_in_order_and_round_trip) {
                                                 {"outPath", (dir.path / "r2").string()}});
   ASSERT_FALSE(bad.ok());
   EXPECT_EQ(bad.error_text(), "Error can't extract");
+}
+
+TEST_F(fixture, every_path_argument_of_the_own_commands_stays_in_the_scope) {
+  namespace fs = std::filesystem;
+  const fs::path outside = home.path / "outside";
+  fs::create_directories(outside / "secret");
+  std::ofstream(outside / "secret" / "a.txt") << "secret";
+  fs::create_directories(data / "content");
+  std::ofstream(data / "content" / "x.txt") << "inside";
+  fs::create_directory_symlink(outside, data / "link-out");
+  // A good archive inside the scope, and one outside it.
+  const std::string good_zip = (docs / "good.zip").string();
+  ASSERT_TRUE(call("zip_folders", {{"folderPaths", {(data / "content").string()}}, {"outputPath", good_zip}, {"basePath", data.string()}}).ok());
+  fs::copy_file(good_zip, outside / "outside.zip");
+
+  struct row {
+    std::string what, command;
+    json args;
+  };
+  const std::string in_data = data.string();
+  const std::vector<row> rows = {
+      {"metadata of an outside file", "get_metadata", {{"filePath", (outside / "secret" / "a.txt").string()}}},
+      {"metadata through a link", "get_metadata", {{"filePath", in_data + "/link-out/secret/a.txt"}}},
+      {"metadata through ..", "get_metadata", {{"filePath", in_data + "/../outside/secret/a.txt"}}},
+      {"pack an outside folder", "zip_folders", {{"folderPaths", {(outside / "secret").string()}}, {"outputPath", in_data + "/o.zip"}, {"basePath", outside.string()}}},
+      {"pack through a link", "zip_folders", {{"folderPaths", {in_data + "/link-out/secret"}}, {"outputPath", in_data + "/o.zip"}, {"basePath", in_data}}},
+      {"pack with an outside base", "zip_folders", {{"folderPaths", {in_data + "/content"}}, {"outputPath", in_data + "/o.zip"}, {"basePath", "/"}}},
+      {"pack to an outside file", "zip_folders", {{"folderPaths", {in_data + "/content"}}, {"outputPath", (outside / "o.zip").string()}, {"basePath", in_data}}},
+      {"pack to a relative file", "zip_folders", {{"folderPaths", {in_data + "/content"}}, {"outputPath", "o.zip"}, {"basePath", in_data}}},
+      {"unpack an outside archive", "extract_zip_to_target_dir", {{"zipPath", (outside / "outside.zip").string()}, {"outPath", in_data + "/u"}}},
+      {"unpack to an outside folder", "extract_zip_to_target_dir", {{"zipPath", good_zip}, {"outPath", (outside / "u").string()}}},
+      {"unpack through a link", "extract_zip_to_target_dir", {{"zipPath", good_zip}, {"outPath", in_data + "/link-out/u"}}},
+      {"unpack to a relative folder", "extract_zip_to_target_dir", {{"zipPath", good_zip}, {"outPath", "u"}}},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    auto result = call(r.command, r.args);
+    ASSERT_FALSE(result.ok());
+    if (r.command == "zip_folders") {
+      EXPECT_EQ(result.error_text().rfind("Failed to zip folders: ", 0), 0u) << result.error_text();
+    } else if (r.command == "extract_zip_to_target_dir") {
+      EXPECT_EQ(result.error_text(), "Error can't extract");
+    }
+  }
+  EXPECT_FALSE(fs::exists(data / "o.zip"));
+  EXPECT_FALSE(fs::exists(outside / "o.zip"));
+  EXPECT_FALSE(fs::exists(outside / "u"));
+  EXPECT_FALSE(fs::exists(data / "u"));
+
+  // The same commands inside the scope: data, documents, downloads, and a path picked in a dialog.
+  const fs::path picked = home.path / "picked";
+  fs::create_directories(picked);
+  scope.allow(picked);
+  ASSERT_TRUE(call("extract_zip_to_target_dir", {{"zipPath", good_zip}, {"outPath", (downloads / "u").string()}}).ok());
+  ASSERT_TRUE(call("zip_folders", {{"folderPaths", {in_data + "/content"}}, {"outputPath", (picked / "b.zip").string()}, {"basePath", in_data}}).ok());
+  ASSERT_TRUE(call("extract_zip_to_target_dir", {{"zipPath", (picked / "b.zip").string()}, {"outPath", (picked / "u").string()}}).ok());
+  EXPECT_TRUE(fs::exists(picked / "u" / "content" / "x.txt"));
+  EXPECT_EQ(call("get_metadata", {{"filePath", (picked / "u" / "content" / "x.txt").string()}}).value(), 6);
+}
+
+TEST_F(fixture, archive_jobs_report_their_progress_to_the_calling_page) {
+  namespace fs = std::filesystem;
+  for (int i = 0; i < 5; ++i) std::ofstream(data / ("f" + std::to_string(i) + ".txt")) << i;
+  fs::create_directories(data / "empty");
+  const std::string zip = (docs / "p.zip").string();
+  ASSERT_TRUE(test::call(table, "zip_folders", {{"folderPaths", {data.string()}}, {"outputPath", zip}, {"basePath", data.string()}}, "main").ok());
+  ASSERT_TRUE(test::call(table, "extract_zip_to_target_dir", {{"zipPath", zip}, {"outPath", (docs / "u").string()}}, "splashscreen").ok());
+  std::lock_guard lock(events_mutex);
+  ASSERT_GE(events.size(), 4u);
+  for (const std::string job : {"zip", "unzip"}) {
+    SCOPED_TRACE(job);
+    std::vector<sent_event> mine;
+    for (const auto& e : events)
+      if (e.payload["job"] == job) mine.push_back(e);
+    ASSERT_GE(mine.size(), 2u);
+    for (const auto& e : mine) {
+      EXPECT_EQ(e.event, "archive://progress");
+      EXPECT_EQ(e.window, job == "zip" ? "main" : "splashscreen");
+      EXPECT_EQ(e.payload["total"], 5);
+    }
+    EXPECT_EQ(mine.front().payload["done"], 0);
+    EXPECT_EQ(mine.back().payload["done"], 5);
+  }
 }
 
 TEST_F(fixture, text_array_arguments_must_hold_only_texts) {
@@ -134,7 +233,7 @@ TEST_F(fixture, a_throwing_handler_becomes_an_error_answer) {
 }
 
 TEST_F(fixture, get_metadata_answers_sizes_in_64_bits) {
-  test::temp_dir dir;
+  struct { std::filesystem::path path; } dir{data};
   auto empty = dir.path / "empty";
   std::ofstream(empty).close();
   auto sparse = dir.path / "sparse";

@@ -84,9 +84,13 @@ TEST_F(FsBridge, HostilePathsAreRefusedForEveryOperation) {
   };
   for (const auto& path : hostile) {
     SCOPED_TRACE(path);
+    // remove_file of a link inside the scope takes the link itself (checked on its own below).
+    const bool own_link = path == a + "/secret-link";
     for (const char* cmd : {"plugin:fs|exists", "plugin:fs|read_text_file", "plugin:fs|read_file", "plugin:fs|remove_file",
                             "plugin:fs|remove_dir", "plugin:fs|create_dir"})
-      EXPECT_FALSE(error_of(cmd, {{"path", path}}).empty()) << cmd;
+      if (!own_link || std::string(cmd) != "plugin:fs|remove_file") {
+        EXPECT_FALSE(error_of(cmd, {{"path", path}}).empty()) << cmd;
+      }
     error_of("plugin:fs|write_text_file", {{"path", path}, {"contents", "x"}});
     error_of("plugin:fs|write_file", {{"path", path}, {"bytes", json::binary({1, 2})}});
     error_of("plugin:fs|copy_file", {{"source", path}, {"destination", a + "/copy.txt"}});
@@ -95,6 +99,30 @@ TEST_F(FsBridge, HostilePathsAreRefusedForEveryOperation) {
   EXPECT_EQ(slurp(outside / "secret.txt"), "secret");
   EXPECT_TRUE(fs::exists(outside / "secret.txt"));
   EXPECT_NE(error_of("plugin:fs|exists", {{"path", "/etc/passwd"}}).find("access denied"), std::string::npos);
+}
+
+TEST_F(FsBridge, RemovingALinkTakesTheLinkNeverItsTarget) {
+  put(app / "content" / "real.mp4", "real");
+  fs::create_symlink(app / "content" / "real.mp4", app / "content" / "inner-link");
+  fs::create_symlink(root / "gone", app / "dangling");
+  for (const fs::path& link : {app / "secret-link", app / "content" / "inner-link", app / "dangling"}) {
+    SCOPED_TRACE(link);
+    auto r = call("plugin:fs|remove_file", {{"path", link.string()}});
+    ASSERT_TRUE(r.ok()) << r.error_text();
+    EXPECT_FALSE(fs::exists(fs::symlink_status(link)));
+  }
+  EXPECT_EQ(slurp(outside / "secret.txt"), "secret");
+  EXPECT_EQ(slurp(app / "content" / "real.mp4"), "real");
+  // The same for a link to a folder, even with recursive: the folder and its files stay.
+  put(docs / "kept" / "notes.txt", "notes");
+  fs::create_directory_symlink(docs / "kept", app / "folder-link");
+  ASSERT_TRUE(call("plugin:fs|remove_dir", {{"path", (app / "folder-link").string()}, {"recursive", true}}).ok());
+  EXPECT_FALSE(fs::exists(fs::symlink_status(app / "folder-link")));
+  EXPECT_EQ(slurp(docs / "kept" / "notes.txt"), "notes");
+  // A link reached through a folder link that leads out is still outside.
+  fs::create_symlink(outside / "secret.txt", outside / "second-link");
+  EXPECT_FALSE(error_of("plugin:fs|remove_file", {{"path", (app / "link-out" / "second-link").string()}}).empty());
+  EXPECT_TRUE(fs::is_symlink(outside / "second-link"));
 }
 
 TEST_F(FsBridge, TextAndBytesRoundTripInEveryBaseFolder) {

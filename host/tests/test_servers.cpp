@@ -62,6 +62,62 @@ TEST(media_server, needs_its_token_and_host_and_serves_ranges_in_scope) {
   server.stop();
 }
 
+TEST(media_server, answers_ranges_as_the_asset_protocol_does) {
+  test::temp_dir dir;
+  std::filesystem::create_directories(dir.path / "data");
+  std::ofstream(dir.path / "data" / "clip.webm") << std::string(1000, 'w');
+  media_server server({dir.path / "data"}, "app://localhost");
+  ASSERT_TRUE(server.start());
+  std::string base = server.base_url();
+  std::string path = base.substr(base.find('/', 7)) + percent_encode_component((dir.path / "data" / "clip.webm").string());
+  httplib::Client client("127.0.0.1", server.port());
+  struct row {
+    std::string range;
+    int status;
+    std::string content_range;
+    std::size_t length;
+  };
+  const std::vector<row> rows = {
+      {"bytes=0-9", 206, "bytes 0-9/1000", 10},
+      {"bytes=990-", 206, "bytes 990-999/1000", 10},
+      {"bytes=-10", 206, "bytes 990-999/1000", 10},
+      {"bytes=-5000", 206, "bytes 0-999/1000", 1000},
+      {"bytes=-0", 416, "bytes */1000", 0},
+      {"bytes=1000-", 416, "bytes */1000", 0},
+      {"bytes=5000-6000", 416, "bytes */1000", 0},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.range);
+    auto res = client.Get(path, {{"Range", r.range}});
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, r.status);
+    EXPECT_EQ(res->get_header_value("Content-Range"), r.content_range);
+    EXPECT_EQ(res->body.size(), r.length);
+  }
+  // The asset protocol's own plan answers the same table.
+  for (const auto& r : rows) {
+    file_answer plan = plan_file_answer((dir.path / "data" / "clip.webm").string(), r.range, {dir.path / "data"});
+    EXPECT_EQ(plan.status, r.status) << r.range;
+  }
+  server.stop();
+}
+
+TEST(servers, a_stop_right_after_the_start_always_ends) {
+  // The stop may come before the server's thread has begun to listen (a start-up that fails at
+  // once); it must still end the thread, every time.
+  asset_lookup lookup(embedded_assets());
+  for (int i = 0; i < 200; ++i) {
+    auto port = pick_unused_port();
+    ASSERT_TRUE(port);
+    asset_server assets(lookup, "");
+    assets.start(*port);
+    assets.stop();
+    media_server media({"/nonexistent"}, "app://localhost");
+    ASSERT_TRUE(media.start());
+    media.stop();
+  }
+}
+
 TEST(asset_server, serves_the_embedded_pages_with_their_policy) {
   // The real table the build embedded.
   asset_lookup lookup(embedded_assets());

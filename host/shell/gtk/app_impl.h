@@ -3,6 +3,7 @@
 #pragma once
 
 #include <deque>
+#include <filesystem>
 #include <map>
 #include <mutex>
 #include <set>
@@ -50,6 +51,13 @@ struct application::impl {
   void dispatch(app_window* w, const std::string& cmd, const json& args, reply_fn reply);
   void register_shell_commands();
 };
+
+// The app's own documents: app://localhost and every path, query or fragment below it.
+bool is_app_document(const std::string& uri);
+// Arguments as the page sent them: an object, or one JSON text of it (parsed with a depth limit).
+result<json> call_arguments(const json& sent);
+// The content security policy of a document served by the asset protocol (see schemes.cpp).
+std::string asset_document_policy(const std::filesystem::path& file);
 
 void register_schemes(application::impl* app);
 std::string bridge_script(const application::impl* app);

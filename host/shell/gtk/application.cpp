@@ -18,10 +18,23 @@ std::string app_url(const std::string& page) {
   return "app://localhost/" + page;
 }
 
+// Navigations a frame may make. The top-level document is held to the app alone (on_response).
 bool allowed_navigation(const std::string& uri) {
-  for (const char* prefix : {"app://localhost", "asset://localhost/", "about:", "blob:", "data:"})
+  if (is_app_document(uri) || uri == "about:blank" || uri == "about:srcdoc") return true;
+  for (const char* prefix : {"asset://localhost/", "blob:", "data:"})
     if (uri.rfind(prefix, 0) == 0) return true;
   return false;
+}
+
+// The main frame shows the app's own document and nothing else: a book page, a data: or blob: page
+// loaded at the top would otherwise take the window (and the bridge's place).
+gboolean on_response(WebKitPolicyDecision* decision) {
+  auto* response_decision = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+  if (!webkit_response_policy_decision_is_main_frame_main_resource(response_decision)) return FALSE;
+  const char* uri = webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(response_decision));
+  if (uri && is_app_document(uri)) return FALSE;
+  webkit_policy_decision_ignore(decision);
+  return TRUE;
 }
 
 gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer) {
@@ -37,6 +50,7 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
     webkit_policy_decision_ignore(decision);
     return TRUE;
   }
+  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return on_response(decision);
   if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
     auto* nav = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
     auto* action = webkit_navigation_policy_decision_get_navigation_action(nav);
@@ -47,6 +61,16 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
     }
   }
   return FALSE;
+}
+
+// Last line behind the policy: a top-level document that is not the app's (one that needs no
+// response, such as about:blank) is replaced by the start page as soon as it commits.
+void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
+  if (event != WEBKIT_LOAD_COMMITTED) return;
+  const char* uri = webkit_web_view_get_uri(view);
+  if (uri && is_app_document(uri)) return;
+  log_warn("shell", std::string("the window left the app for ") + (uri ? uri : "nothing") + "; back to the start page");
+  webkit_web_view_load_uri(view, "app://localhost/");
 }
 
 // The web view's own context menu is not offered on any page.
@@ -100,7 +124,17 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
     webkit_script_message_reply_return_error_message(reply, "the command bridge refused a call without its key");
     return TRUE;
   }
-  json args = message.contains("args") ? message["args"] : json::object();
+  const char* shown = w->view ? webkit_web_view_get_uri(w->view) : nullptr;
+  if (!shown || !is_app_document(shown)) {
+    webkit_script_message_reply_return_error_message(reply, "the command bridge answers only the app's own pages");
+    return TRUE;
+  }
+  auto parsed = call_arguments(message.contains("args") ? message["args"] : json::object());
+  if (!parsed) {
+    webkit_script_message_reply_return_error_message(reply, parsed.error_text().c_str());
+    return TRUE;
+  }
+  json args = std::move(parsed).value();
   g_object_ref(ctx);
   webkit_script_message_reply_ref(reply);
   application::impl* app = w->owner;
@@ -134,6 +168,22 @@ void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, 
 
 }  // namespace
 
+// The bridge script sends the arguments as one JSON text (any value it could not turn into JSON
+// was refused on the page). Very deep nesting is refused here: no command takes it.
+result<json> call_arguments(const json& sent) {
+  if (!sent.is_string()) return sent;
+  constexpr int max_depth = 256;
+  bool too_deep = false;
+  json::parser_callback_t limit = [&too_deep](int depth, json::parse_event_t, json&) {
+    if (depth > max_depth) too_deep = true;
+    return !too_deep;
+  };
+  json args = json::parse(sent.get_ref<const std::string&>(), limit, false);
+  if (too_deep) return fail("the arguments are nested more than " + std::to_string(max_depth) + " levels deep");
+  if (args.is_discarded()) return fail("the arguments are not valid JSON");
+  return args;
+}
+
 void init_platform(int* argc, char*** argv) { gtk_init(argc, argv); }
 
 app_window* application::impl::find(const std::string& label) {
@@ -145,8 +195,11 @@ app_window* application::impl::find(const std::string& label) {
 WebKitWebView* application::impl::make_view(app_window* w) {
   w->content = webkit_user_content_manager_new();
   std::string script = bridge_script(this);
+  // The bridge and its key reach only the app's own top document, never a page of the asset
+  // protocol or any other the window might be brought to show.
+  const gchar* const app_documents[] = {"app://localhost/*", nullptr};
   WebKitUserScript* user_script = webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                         WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+                                                         WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, app_documents, nullptr);
   webkit_user_content_manager_add_script(w->content, user_script);
   webkit_user_script_unref(user_script);
   g_signal_connect(w->content, "script-message-with-reply-received::varno", G_CALLBACK(on_message), w);
@@ -164,6 +217,7 @@ WebKitWebView* application::impl::make_view(app_window* w) {
   // The pages tell Windows from other systems by the user agent; say plainly that this is Linux.
   webkit_settings_set_user_agent_with_application_details(settings, "VARNO", config.version.c_str());
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), w);
+  g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), w);
   g_signal_connect(view, "context-menu", G_CALLBACK(on_context_menu), w);
   g_signal_connect(view, "create", G_CALLBACK(on_create), w);
   g_signal_connect(view, "close", G_CALLBACK(on_view_close), w);
@@ -296,20 +350,30 @@ bool application::minimize_window(const std::string& label) {
   return window_request(this, m_impl.get(), label, [](app_window* w) { gtk_window_iconify(w->window); });
 }
 
+namespace {
+void send_event(WebKitWebView* view, const std::string& event, const std::string& text) {
+  GVariantDict dict;
+  g_variant_dict_init(&dict, nullptr);
+  g_variant_dict_insert(&dict, "name", "s", event.c_str());
+  g_variant_dict_insert(&dict, "payload", "s", text.c_str());
+  GVariant* args = g_variant_dict_end(&dict);
+  webkit_web_view_call_async_javascript_function(view, "if (window.__varnoReceive) window.__varnoReceive(name, payload);",
+                                                 -1, args, nullptr, nullptr, nullptr, nullptr, nullptr);
+}
+}  // namespace
+
 void application::emit(const std::string& event, const json& payload) {
   std::string text = payload.dump(-1, ' ', false, json::error_handler_t::replace);
   post_to_ui([d = m_impl.get(), event, text] {
-    for (auto& w : d->windows) {
-      if (!w->view) continue;
-      GVariantDict dict;
-      g_variant_dict_init(&dict, nullptr);
-      g_variant_dict_insert(&dict, "name", "s", event.c_str());
-      g_variant_dict_insert(&dict, "payload", "s", text.c_str());
-      GVariant* args = g_variant_dict_end(&dict);
-      webkit_web_view_call_async_javascript_function(
-          w->view, "if (window.__varnoReceive) window.__varnoReceive(name, payload);", -1, args, nullptr, nullptr,
-          nullptr, nullptr, nullptr);
-    }
+    for (auto& w : d->windows)
+      if (w->view) send_event(w->view, event, text);
+  });
+}
+
+void application::emit_to(const std::string& label, const std::string& event, const json& payload) {
+  std::string text = payload.dump(-1, ' ', false, json::error_handler_t::replace);
+  post_to_ui([d = m_impl.get(), label, event, text] {
+    if (app_window* w = d->find(label); w && w->view) send_event(w->view, event, text);
   });
 }
 

@@ -2,6 +2,8 @@
 // The per-run key stays in this closure: frames that are not the top document never receive it.
 (function () {
   "use strict";
+  // The host injects this only into the app's own documents; a page of any other origin gets nothing.
+  if (location.protocol !== "app:" || location.host !== "localhost") return;
   const config = __VARNO_CONFIG__;
   const key = config.key;
   delete config.key;
@@ -14,8 +16,28 @@
     return String(e);
   }
 
+  // The arguments travel as one JSON text: a value that has no JSON form (too deep, cyclic, a BigInt)
+  // is refused here at once instead of leaving the call without an answer.
+  function argumentText(cmd, args) {
+    let text;
+    try {
+      text = JSON.stringify(args === undefined ? {} : args);
+    } catch (e) {
+      throw "the arguments of " + cmd + " cannot be sent: " + errorText(e);
+    }
+    if (typeof text !== "string") throw "the arguments of " + cmd + " cannot be sent: they have no JSON form";
+    return text;
+  }
+
   function invoke(cmd, args) {
-    return handler.postMessage({ key: key, cmd: String(cmd), args: args === undefined ? {} : args }).then(
+    const name = String(cmd);
+    let text;
+    try {
+      text = argumentText(name, args);
+    } catch (e) {
+      return Promise.reject(errorText(e));
+    }
+    return handler.postMessage({ key: key, cmd: name, args: text }).then(
       (value) => value,
       (e) => Promise.reject(errorText(e)),
     );
@@ -23,7 +45,7 @@
 
   async function invokeBinary(cmd, args, body) {
     // No custom headers and no content type: a simple request, so no CORS preflight.
-    const query = "?key=" + key + "&args=" + encodeURIComponent(JSON.stringify(args === undefined ? {} : args));
+    const query = "?key=" + key + "&args=" + encodeURIComponent(argumentText(String(cmd), args));
     const payload = body instanceof Blob ? await body.arrayBuffer() : body;
     const response = await fetch(config.ipcBase + encodeURIComponent(String(cmd)) + query, {
       method: "POST",

@@ -1,5 +1,6 @@
 // The app:// scheme (embedded assets), the asset:// protocol (local files) and the ipc:// scheme
 // (command calls whose arguments or results are raw bytes).
+#include <filesystem>
 #include <string>
 
 #include "app_impl.h"
@@ -12,6 +13,12 @@ namespace varno::shell {
 namespace {
 
 constexpr const char* app_origin = "app://localhost";
+
+// Types a frame would show as a document (and run scripts in): they get the asset document policy.
+bool is_document_type(const std::string& type) {
+  return type == "text/html" || type == "application/xhtml+xml" || type == "image/svg+xml" ||
+         type == "application/xml" || type == "text/xml";
+}
 
 std::string strip_query(std::string uri) {
   auto cut = uri.find_first_of("?#");
@@ -65,6 +72,25 @@ std::string request_header(WebKitURISchemeRequest* request, const char* name) {
   return v ? v : "";
 }
 
+}  // namespace
+
+// The policy that a document from the asset protocol runs under: no script, nothing from outside
+// the asset protocol, no forms, no frames of its own, and a sandbox (an origin of its own). A page
+// read in the app under other rules (a book page) gets them here, by its file.
+std::string asset_document_policy(const std::filesystem::path& /*file*/) {
+  return "default-src 'none'; img-src asset://localhost data: blob:; media-src asset://localhost; "
+         "style-src asset://localhost 'unsafe-inline'; font-src asset://localhost data:; frame-src 'none'; "
+         "form-action 'none'; base-uri 'none'; sandbox";
+}
+
+bool is_app_document(const std::string& uri) {
+  const std::string origin = app_origin;
+  if (uri.compare(0, origin.size(), origin) != 0) return false;
+  return uri.size() == origin.size() || uri[origin.size()] == '/' || uri[origin.size()] == '?' || uri[origin.size()] == '#';
+}
+
+namespace {
+
 void on_asset_request(WebKitURISchemeRequest* request, gpointer data) {
   auto* app = static_cast<application::impl*>(data);
   std::string uri = strip_query(webkit_uri_scheme_request_get_uri(request));
@@ -86,6 +112,8 @@ void on_asset_request(WebKitURISchemeRequest* request, gpointer data) {
     finish_bytes(request, 404, "text/plain", "");
     return;
   }
+  plan.headers.emplace_back("X-Content-Type-Options", "nosniff");
+  if (is_document_type(plan.content_type)) plan.headers.emplace_back("Content-Security-Policy", asset_document_policy(plan.file));
   finish(request, stream, static_cast<gint64>(plan.length), plan.status, plan.content_type, plan.headers);
   g_object_unref(stream);
 }
@@ -118,7 +146,8 @@ void on_ipc_request(WebKitURISchemeRequest* request, gpointer data) {
   }
   auto cmd = percent_decode(strip_query(uri).substr(base.size()));
   auto args_text = query_value(uri, "args");
-  json args = json::parse(args_text ? *args_text : "{}", nullptr, false);
+  auto parsed = call_arguments(json(args_text ? *args_text : "{}"));
+  json args = parsed ? std::move(parsed).value() : json(json::value_t::discarded);
   if (!cmd || args.is_discarded() || !args.is_object()) {
     finish_bytes(request, 400, "text/plain", "malformed command request");
     return;
@@ -139,12 +168,13 @@ void on_ipc_request(WebKitURISchemeRequest* request, gpointer data) {
     }
     args["bytes"] = json::binary(std::move(bytes));
   }
-  // Find the calling window for the command's context.
+  // Find the calling window for the command's context; it must show the app's own page.
   WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request);
   app_window* caller = nullptr;
   for (auto& w : app->windows)
     if (w->view == view) caller = w.get();
-  if (!caller) {
+  const char* shown = view ? webkit_web_view_get_uri(view) : nullptr;
+  if (!caller || !shown || !is_app_document(shown)) {
     finish_bytes(request, 403, "text/plain", "unknown window");
     return;
   }

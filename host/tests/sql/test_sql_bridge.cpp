@@ -449,6 +449,50 @@ TEST_F(sql_bridge_test, connection_strings_name_files_inside_the_data_folder) {
   EXPECT_FALSE(std::filesystem::exists(m_folder.path().parent_path() / "outside.db"));
   EXPECT_TRUE(run.load("sqlite:sub/inner.db").ok());
   EXPECT_TRUE(std::filesystem::exists(m_folder.path() / "sub" / "inner.db"));
+
+  // Links inside the folder are followed before the check: none may lead out of it.
+  namespace fs = std::filesystem;
+  temp_folder away;
+  fs::create_directory_symlink(away.path(), m_folder.path() / "link-out");
+  fs::create_symlink(away.path() / "victim.db", m_folder.path() / "dangling.db");
+  fs::create_symlink(m_folder.path() / "sub" / "inner.db", m_folder.path() / "inner-link.db");
+  for (const char* bad : {"sqlite:link-out/x.db", "sqlite:dangling.db"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_FALSE(run.load(bad).ok());
+  }
+  EXPECT_TRUE(fs::is_empty(away.path()));
+  EXPECT_TRUE(run.load("sqlite:inner-link.db").ok());  // a link that stays inside is fine
+}
+
+TEST_F(sql_bridge_test, statements_cannot_write_files_outside_the_database) {
+  namespace fs = std::filesystem;
+  app_run run(m_folder.path());
+  ASSERT_TRUE(run.load().ok());
+  temp_folder away;
+  const std::string target = (away.path() / "copy.db").string();
+  const std::vector<std::string> refused = {
+      "ATTACH DATABASE '" + target + "' AS other",
+      "ATTACH '" + (m_folder.path() / "inside.db").string() + "' AS other",
+      "ATTACH 'file:" + target + "?mode=rwc' AS other",
+      "VACUUM INTO '" + target + "'",
+      "VACUUM INTO '" + (m_folder.path() / "copy.db").string() + "'",
+      "PRAGMA temp_store_directory = '" + away.path().string() + "'",
+      "SELECT load_extension('/usr/lib/x86_64-linux-gnu/libsqlite3.so.0')",
+  };
+  for (const auto& q : refused) {
+    SCOPED_TRACE(q);
+    auto r = run.execute(q);
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(error_of(r).rfind("error returned from database: ", 0), 0u) << error_of(r);
+  }
+  // The bound form of ATTACH is refused as well.
+  EXPECT_FALSE(run.execute("ATTACH $1 AS other", json::array({target})).ok());
+  EXPECT_TRUE(fs::is_empty(away.path()));
+  EXPECT_FALSE(fs::exists(m_folder.path() / "inside.db"));
+  EXPECT_FALSE(fs::exists(m_folder.path() / "copy.db"));
+  // The database itself still works, a plain VACUUM included.
+  EXPECT_TRUE(run.execute("VACUUM").ok());
+  EXPECT_EQ(run.count("classes"), 0);
 }
 
 TEST_F(sql_bridge_test, commands_check_their_arguments) {

@@ -147,8 +147,19 @@ TEST_F(store_bridge_test, a_crash_between_write_and_rename_leaves_the_old_file) 
   fs::path temp = files[0] == fs::path(store()) ? files[1] : files[0];
   EXPECT_EQ(read(temp), R"({"last_backup_date":2})");
 
+  // Files that only look alike, another store's leftover and a save of a live process stay.
+  const fs::path live = store() + ".tmp-" + std::to_string(::getpid()) + "-7";
+  const fs::path other = store("user_local_opened_book") + ".tmp-" + std::to_string(child) + "-0";
+  const fs::path alike = store() + ".tmp-notes";
+  for (const auto& p : {live, other, alike}) write(p, "x");
+
   store_run restarted(m_folder.path());
   EXPECT_EQ(restarted.ok("get", {{"path", store()}, {"key", "last_backup_date"}}), 1);
+  // The first use of the store in this run removed the leftover of the dead save.
+  EXPECT_FALSE(fs::exists(temp));
+  std::vector<fs::path> kept{store(), alike, live, other};
+  std::sort(kept.begin(), kept.end());
+  EXPECT_EQ(files_in(cache()), kept);
 }
 
 TEST_F(store_bridge_test, stores_are_confined_to_the_local_cache_folder) {

@@ -17,8 +17,8 @@ export type {
   LogRecord,
   DirEntry,
 } from "./invoke";
-export { listen, emit } from "./events";
-export type { UnlistenFn } from "./events";
+export { listen, emit, onArchiveProgress, ARCHIVE_PROGRESS_EVENT } from "./events";
+export type { UnlistenFn, ArchiveProgress } from "./events";
 export { appDataDir, documentDir, downloadDir, join, joinWith, sep } from "./path";
 export { createDir, exists, readTextFile, writeTextFile, readFile, writeFile, copyFile, removeFile, removeDir, renameFile, readDir } from "./fs";
 export { open as openDialog, save as saveDialog } from "./dialog";

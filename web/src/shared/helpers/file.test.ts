@@ -34,6 +34,15 @@ describe("storedContentFile", () => {
     ["/content/../../x", null],
     ["", null],
     ["/", null],
+    // Only the content folder: never the database, a store file or other user files.
+    ["/varno.db", null],
+    ["\\varno.db-wal", null],
+    ["/local-cache/user_local_screen_record.json", null],
+    ["/user-local/profile/p.png", null],
+    ["/content", null],
+    ["/content/", null],
+    ["/contents/x.mp4", null],
+    ["/content/../varno.db", null],
   ])("%s names %s", (stored, file) => {
     expect(storedContentFile(appData, stored)).toBe(file);
   });

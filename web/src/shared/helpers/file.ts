@@ -1,4 +1,5 @@
 // Content folders and files, and stored relative paths turned into absolute paths and URLs.
+import { CONTENT_PATH } from "../constants/content-path";
 import { appDataDir, convertFileSrc, convertMediaSrc, createDir, errorText, exists, join, removeFile, writeFile, type AbsolutePath } from "@/shell";
 
 export async function createFolder(folderName = ""): Promise<void> {
@@ -45,17 +46,21 @@ export function storedPathToMediaUrl(appData: AbsolutePath, stored: string): str
   return convertMediaSrc(storedPathToAbsolute(appData, stored));
 }
 
-/** The file a stored path names, or null when the path would lead outside the application data folder. */
+/**
+ * The file a stored path names, or null unless it lies inside the content folder ("<data>/content/").
+ * Only content files are ever removed through a row: a row naming the database, a store file or
+ * anything outside the content folder is refused.
+ */
 export function storedContentFile(appData: AbsolutePath, stored: string): AbsolutePath | null {
   if (stored === "" || /(^|[\\/])\.\.([\\/]|$)/.test(stored)) return null;
   const absolute = storedPathToAbsolute(appData, stored);
-  const root = appData.replace(/[\\/]+$/, "");
-  const inside = absolute.length > root.length && absolute.startsWith(root) && /[\\/]/.test(absolute[root.length]!);
+  const root = storedPathToAbsolute(appData, CONTENT_PATH.CONTENT_MAIN_PATH);
+  const inside = absolute.length > root.length + 1 && absolute.startsWith(root) && /[\\/]/.test(absolute[root.length]!);
   return inside ? absolute : null;
 }
 
 /**
- * Removes the files of stored paths together. A path outside the data folder is left alone and a
+ * Removes the files of stored paths together. A path outside the content folder is left alone and a
  * file that cannot be removed does not stop the others: each such problem goes to `report`.
  */
 export async function removeStoredFiles(

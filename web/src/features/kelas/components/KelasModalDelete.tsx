@@ -10,9 +10,11 @@ export interface KelasModalDeleteProps {
   open: boolean;
   onClose: (open: false) => void;
   onDelete: () => unknown;
+  /** The delete is running: the button stays disabled. */
+  deleting?: boolean;
 }
 
-export function KelasModalDelete({ name, open, onClose, onDelete }: KelasModalDeleteProps) {
+export function KelasModalDelete({ name, open, onClose, onDelete, deleting = false }: KelasModalDeleteProps) {
   const title = (
     <span className="flex items-center gap-[0.5rem] text-cinnabar">
       <Icon as={WarningIcon} pathclassname="fill-cinnabar" />
@@ -21,12 +23,12 @@ export function KelasModalDelete({ name, open, onClose, onDelete }: KelasModalDe
   );
   return (
     <Modal open={open} onClose={onClose} title={title}>
-      <DeleteConfirm name={name} onDelete={onDelete} />
+      <DeleteConfirm name={name} onDelete={onDelete} deleting={deleting} />
     </Modal>
   );
 }
 
-function DeleteConfirm({ name, onDelete }: { name: string; onDelete: () => unknown }) {
+function DeleteConfirm({ name, onDelete, deleting }: { name: string; onDelete: () => unknown; deleting: boolean }) {
   const [text, setText] = useState("");
   const confirmed = text === TEXT_CONFIRM;
   return (
@@ -48,7 +50,7 @@ function DeleteConfirm({ name, onDelete }: { name: string; onDelete: () => unkno
         autoFocus
         data-autofocus
       />
-      <Button variant="danger" className="w-full" disabled={!confirmed} onClick={() => void onDelete()}>
+      <Button variant="danger" className="w-full" disabled={!confirmed || deleting} onClick={() => void onDelete()}>
         Hapus Permanent
       </Button>
     </div>

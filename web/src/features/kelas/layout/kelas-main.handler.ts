@@ -19,6 +19,8 @@ interface KelasHandlerState {
   isModalDeleteOpen: boolean;
   selectedEditKelas?: KelasInfoType;
   selectedDeleteKelas?: KelasInfoType;
+  /** A delete is running: a second click must not start another one. */
+  isDeleting: boolean;
 }
 
 interface KelasHandlers {
@@ -40,6 +42,7 @@ const closed: KelasHandlerState = {
   isModalDeleteOpen: false,
   selectedEditKelas: undefined,
   selectedDeleteKelas: undefined,
+  isDeleting: false,
 };
 
 // A name of blanks only is no name: the teacher could not tell such classes apart.
@@ -88,10 +91,16 @@ export const useKelasHandler = createStore<KelasHandlerState & KelasHandlers>((s
 
   async _handleDeleteKelas(db) {
     const kelas = get().selectedDeleteKelas;
+    if (get().isDeleting) return;
     if (db && kelas) {
-      const index = kelasStore.getState().classes.findIndex((k) => k.id === kelas.id);
-      const deleted = await removeAllKelasRelated(db, { kelas_id: kelas.id, fundedKelasIndex: index });
-      if (deleted) kelasActions.deleteKelas(kelas.id, index);
+      set({ isDeleting: true });
+      try {
+        const index = kelasStore.getState().classes.findIndex((k) => k.id === kelas.id);
+        const deleted = await removeAllKelasRelated(db, { kelas_id: kelas.id, fundedKelasIndex: index });
+        if (deleted) kelasActions.deleteKelas(kelas.id, index);
+      } finally {
+        set({ isDeleting: false });
+      }
     }
     get()._handleModalDeleteClose();
   },

@@ -170,6 +170,24 @@ describe("deleting a class", () => {
     expect(useKelasHandler.getState()).toMatchObject({ isModalDeleteOpen: false, selectedDeleteKelas: undefined });
   });
 
+  it("runs one delete for a double click, and no failure toast follows the success", async () => {
+    let finish: (deleted: boolean) => void = () => undefined;
+    vi.mocked(removeAllKelasRelated).mockClear();
+    vi.mocked(removeAllKelasRelated).mockImplementation(() => new Promise((resolve) => (finish = resolve)));
+    show([makeKelas("Kelas 7A")]);
+    await openMenu("Kelas 7A", "Hapus");
+    await userEvent.type(screen.getByPlaceholderText("Masukan kata : hapus kelas"), "hapus kelas");
+    const button = screen.getByRole("button", { name: "Hapus Permanent" });
+    await userEvent.dblClick(button);
+    // A click that reaches the handler anyway (the button was still enabled) starts nothing either.
+    void useKelasHandler.getState()._handleDeleteKelas(db);
+    expect(removeAllKelasRelated).toHaveBeenCalledTimes(1);
+    expect(button).toBeDisabled();
+    await act(async () => finish(true));
+    expect(await screen.findByText("Kelas Masih Kosong")).toBeInTheDocument();
+    expect(useKelasHandler.getState()).toMatchObject({ isModalDeleteOpen: false, isDeleting: false });
+  });
+
   it("keeps the class when its row was not deleted, and closes the dialog", async () => {
     vi.mocked(removeAllKelasRelated).mockResolvedValue(false);
     show([makeKelas("A"), makeKelas("B")]);

@@ -79,6 +79,7 @@ export function KelasMainLayout() {
         name={handler.selectedDeleteKelas?.name ?? ""}
         onClose={handler._handleModalDeleteClose}
         onDelete={() => handler._handleDeleteKelas(db)}
+        deleting={handler.isDeleting}
       />
     </div>
   );

@@ -71,6 +71,26 @@ describe("creating and listing classes", () => {
     expect(await reload()).toEqual(["A", "B", "C"]);
   });
 
+  it("reads the list before creating when its load had failed, so the new class is not a second head", async () => {
+    await create("A");
+    kelasActions.reset();
+    await Database.closeAll(); // the next load fails
+    await kelasActions.loadFromDB(db);
+    expect(kelasStore.getState()).toMatchObject({ classes: [], is_load_from_db: false, error: KELAS_ERROR.load });
+    await getDatabase(); // the same handle works on the new opening
+    await create("B");
+    expect(names()).toEqual(["A", "B"]);
+    expect(await reload()).toEqual(["A", "B"]);
+  });
+
+  it("creates nothing while the list cannot be read", async () => {
+    await Database.closeAll();
+    await expect(kelasActions.insertKelas(db, { name: "A" })).rejects.toThrow();
+    expect(kelasStore.getState().error).toBe(KELAS_ERROR.insert);
+    await getDatabase(); // the same handle works on the new opening
+    expect(await reload()).toEqual([]);
+  });
+
   it("gives a created class its entries in the registered stores", async () => {
     const seen: string[] = [];
     const unregister = registerKelasInitialData((k) => void seen.push(k.name));

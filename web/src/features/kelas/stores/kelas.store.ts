@@ -64,10 +64,23 @@ export const kelasActions = {
     });
   },
 
-  /** Creates a class at the end of the list; fails when it was not stored. */
+  /**
+   * Creates a class at the end of the list; fails when it was not stored. The list is read first
+   * when it has not been: a class appended to a list that failed to load would become a second head.
+   */
   insertKelas(db: Database, { name }: { name: string }): Promise<KelasInfoType> {
     return runKelasTask(async () => {
       info("===== insertKelas =====");
+      if (!get().is_load_from_db) {
+        try {
+          const classes = await kelasQuery.sqlSelectAll(db);
+          set({ classes, is_load_from_db: true, loading: false });
+        } catch (error) {
+          set({ loading: false, error: KELAS_ERROR.insert });
+          fail(`!==== insertKelas | the class list is not loaded: ${errorText(error)} ====!`);
+          throw error;
+        }
+      }
       const now = Date.now();
       const kelas: KelasInfoType = {
         id: newRowId(),
