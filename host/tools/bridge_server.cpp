@@ -83,7 +83,7 @@ int main(int argc, char** argv) {
   fs_scope scope(data, data / "Documents", data / "Downloads");
   register_fs_bridge(table, scope);
   // The archive commands as the app has them (no windows here: the splash hand-over is not served).
-  varno::register_own_commands(table, nullptr, task_pool::shared());
+  varno::register_own_commands(table, nullptr, task_pool::shared(), scope, nullptr);
   // Dialogs answer from the test's list (see test_dialog.h); without one they cancel.
   auto answers = varno::test_dialog_answers();
   for (bool save : {false, true}) {
