@@ -9,3 +9,6 @@ add_library(varno_recorder STATIC
 )
 target_link_libraries(varno_recorder PUBLIC varno_shell PRIVATE PkgConfig::GST)
 target_link_libraries(varno_host PUBLIC varno_recorder)
+
+# Camera and microphone permissions of the web view (the recorder's preview).
+target_sources(varno_shell_gtk PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/shell/gtk/media_permissions.cpp)
