@@ -1,0 +1,110 @@
+import { useEffect, useLayoutEffect, useRef, useState, type PointerEvent } from "react";
+import { MenuIcon } from "@/assets/icons";
+import { Icon } from "@/components/common/Icon";
+import { cx } from "@/components/common/cx";
+import { convertRemToPixel } from "@/shared";
+import { closeStream, openCameraStream, type MediaType } from "./media-devices";
+
+type PreviewSize = "small" | "medium";
+const SIZE_CLASS: Record<PreviewSize, string> = { small: "size-[15rem]", medium: "size-[20rem]" };
+
+/** The camera's live picture in a circle, floating over the page (so the recording shows it). */
+export function CameraComponent({ camera }: { camera: MediaType }) {
+  const video = useRef<HTMLVideoElement>(null);
+  const [size, setSize] = useState<PreviewSize>("small");
+  const [offset, setOffset] = useState({ x: 0, y: 0 });
+  const [hover, setHover] = useState(false);
+  const [pillHover, setPillHover] = useState(false);
+  const drag = useRef<{ x: number; y: number; startX: number; startY: number } | null>(null);
+
+  // Shifted from its place in the top bar to the lower left, when it comes into view.
+  useLayoutEffect(() => {
+    setOffset({ x: -convertRemToPixel(10), y: window.innerHeight - convertRemToPixel(18) });
+  }, []);
+
+  useEffect(() => {
+    const element = video.current;
+    let stream: MediaStream | null = null;
+    let gone = false;
+    openCameraStream(camera.deviceId).then(
+      (s) => {
+        if (gone) {
+          closeStream(camera.deviceId, s);
+          return;
+        }
+        stream = s;
+        if (element) {
+          element.srcObject = s;
+          void element.play().catch(() => undefined);
+        }
+      },
+      (error: unknown) => console.error(error),
+    );
+    return () => {
+      gone = true;
+      if (element) {
+        element.pause();
+        element.srcObject = null;
+      }
+      if (stream) closeStream(camera.deviceId, stream);
+    };
+  }, [camera.deviceId]);
+
+  const onPointerDown = (e: PointerEvent<HTMLDivElement>) => {
+    if ((e.target as HTMLElement).closest("button")) return;
+    drag.current = { x: e.clientX, y: e.clientY, startX: offset.x, startY: offset.y };
+    e.currentTarget.setPointerCapture?.(e.pointerId);
+  };
+  const onPointerMove = (e: PointerEvent<HTMLDivElement>) => {
+    const d = drag.current;
+    if (!d) return;
+    setOffset({ x: d.startX + e.clientX - d.x, y: d.startY + e.clientY - d.y });
+  };
+  const onPointerUp = () => {
+    drag.current = null;
+  };
+
+  return (
+    <div
+      data-testid="camera-preview"
+      className={cx("absolute z-[99999] cursor-move touch-none overflow-hidden rounded-full bg-cape-900/20 select-none", SIZE_CLASS[size])}
+      style={{ transform: `translate(${offset.x}px, ${offset.y}px)` }}
+      onPointerDown={onPointerDown}
+      onPointerMove={onPointerMove}
+      onPointerUp={onPointerUp}
+      onPointerCancel={onPointerUp}
+      onPointerEnter={() => setHover(true)}
+      onPointerLeave={() => {
+        setHover(false);
+        setPillHover(false);
+      }}
+    >
+      <video ref={video} autoPlay muted playsInline className="size-full -scale-x-100 object-cover" />
+      <div
+        className={cx(
+          "absolute bottom-[1rem] left-1/2 flex h-[2rem] -translate-x-1/2 items-center justify-center gap-[0.25rem] rounded-full bg-black px-[0.5rem] ring-1 ring-white/20 transition-opacity duration-200",
+          hover ? "opacity-100" : "pointer-events-none opacity-0",
+        )}
+        onPointerEnter={() => setPillHover(true)}
+        onPointerLeave={() => setPillHover(false)}
+      >
+        {pillHover ? (
+          (["small", "medium"] as const).map((s) => (
+            <button
+              key={s}
+              type="button"
+              aria-label={s === "small" ? "Ukuran kecil" : "Ukuran sedang"}
+              aria-pressed={size === s}
+              className="flex size-[1.5rem] cursor-pointer items-center justify-center rounded-full hover:bg-white/20"
+              onClick={() => setSize(s)}
+            >
+              <span className={cx("rounded-full bg-white", s === "small" ? "size-[0.5rem]" : "size-[0.75rem]")} />
+            </button>
+          ))
+        ) : (
+          <Icon as={MenuIcon} pathclassname="fill-white" className="size-[1.25rem] rotate-90" />
+        )}
+      </div>
+    </div>
+  );
+}
