@@ -6,10 +6,25 @@ export interface MediaType {
   deviceId: string;
 }
 
+async function devicesOf(kind: MediaDeviceKind) {
+  return (await navigator.mediaDevices.enumerateDevices()).filter((d) => d.kind === kind);
+}
+
 async function listDevices(kind: MediaDeviceKind): Promise<MediaType[]> {
   if (!navigator.mediaDevices?.enumerateDevices) return [];
-  const devices = await navigator.mediaDevices.enumerateDevices();
-  return devices.filter((d) => d.kind === kind).map((d) => ({ label: d.label, deviceId: d.deviceId }));
+  let devices = await devicesOf(kind);
+  // The web view names its devices only once the page has been granted a capture of that kind:
+  // a capture is opened and closed at once, then the list is read again.
+  if (devices.length > 0 && devices.every((d) => d.deviceId === "")) {
+    try {
+      const stream = await navigator.mediaDevices.getUserMedia(kind === "videoinput" ? { video: true } : { audio: true });
+      for (const track of stream.getTracks()) track.stop();
+      devices = await devicesOf(kind);
+    } catch {
+      return [];
+    }
+  }
+  return devices.filter((d) => d.deviceId !== "").map((d) => ({ label: d.label, deviceId: d.deviceId }));
 }
 
 /** The cameras, in the order the web view lists them. */
