@@ -143,6 +143,8 @@ export function RecorderSection(props: RecorderSectionProps) {
       recorder.current = null;
       setPhase("idle");
       const text = startFailureText(error);
+      // A failed start releases every capture, the preview's camera too; a cancel keeps the switches.
+      if (text) onCameraClick(false);
       if (text) {
         void logError(`!==== navbar | handleRecord | ${errorText(error)} ====!`).catch(() => undefined);
         toast.error(text);

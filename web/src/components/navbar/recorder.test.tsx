@@ -260,14 +260,17 @@ describe("recording", { timeout: 20_000 }, () => {
         throw error;
       },
     });
-    installDevices([MIC]);
+    installDevices([CAM, MIC]);
     renderBar();
     const u = userEvent.setup();
     const panel = await openPanel(u);
+    await screen.findByTestId("camera-preview");
     await u.click(within(panel).getByRole("button", { name: "Rekam Sekarang" }));
     await vi.waitFor(() => expect(screen.getByRole("button", { name: "Rekam" })).toBeEnabled());
     if (toastText) expect(await screen.findByText(new RegExp(toastText))).toBeInTheDocument();
     else expect(screen.queryByRole("alert")).not.toBeInTheDocument();
+    // A cancel keeps the preview; a failure ends its capture as well.
+    expect(screen.queryByTestId("camera-preview") !== null).toBe(toastText === null);
     expect(cmds()).not.toContain("plugin:recorder|stop");
   });
 });

@@ -1,4 +1,5 @@
 import { useEffect, useLayoutEffect, useRef, useState, type PointerEvent } from "react";
+import { createPortal } from "react-dom";
 import { MenuIcon } from "@/assets/icons";
 import { Icon } from "@/components/common/Icon";
 import { cx } from "@/components/common/cx";
@@ -16,9 +17,14 @@ export function CameraComponent({ camera }: { camera: MediaType }) {
   const [hover, setHover] = useState(false);
   const [pillHover, setPillHover] = useState(false);
   const drag = useRef<{ x: number; y: number; startX: number; startY: number } | null>(null);
+  const place = useRef<HTMLSpanElement>(null);
+  const [origin, setOrigin] = useState<{ left: number; top: number } | null>(null);
 
-  // Shifted from its place in the top bar to the lower left, when it comes into view.
+  // Shifted from its place in the top bar to the lower left, when it comes into view. It is drawn
+  // at the top of the document so that no dialog or page layer covers it.
   useLayoutEffect(() => {
+    const rect = place.current?.getBoundingClientRect();
+    setOrigin({ left: (rect?.left ?? 0) + window.scrollX, top: (rect?.top ?? 0) + window.scrollY });
     setOffset({ x: -convertRemToPixel(10), y: window.innerHeight - convertRemToPixel(18) });
   }, []);
 
@@ -64,11 +70,11 @@ export function CameraComponent({ camera }: { camera: MediaType }) {
     drag.current = null;
   };
 
-  return (
+  const preview = (
     <div
       data-testid="camera-preview"
       className={cx("absolute z-[99999] cursor-move touch-none overflow-hidden rounded-full bg-cape-900/20 select-none", SIZE_CLASS[size])}
-      style={{ transform: `translate(${offset.x}px, ${offset.y}px)` }}
+      style={{ left: origin?.left ?? 0, top: origin?.top ?? 0, transform: `translate(${offset.x}px, ${offset.y}px)` }}
       onPointerDown={onPointerDown}
       onPointerMove={onPointerMove}
       onPointerUp={onPointerUp}
@@ -106,5 +112,12 @@ export function CameraComponent({ camera }: { camera: MediaType }) {
         )}
       </div>
     </div>
+  );
+
+  return (
+    <>
+      <span ref={place} aria-hidden="true" />
+      {origin && createPortal(preview, document.body)}
+    </>
   );
 }

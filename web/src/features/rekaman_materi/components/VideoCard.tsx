@@ -25,12 +25,6 @@ export function VideoCard({ video, onClick }: { video: ScreenRecordType; onClick
 
   return (
     <div data-testid="video-card" className="relative flex flex-col items-start overflow-hidden rounded-[1rem] border-2 border-cape-100 bg-white">
-      <span
-        data-testid="video-duration"
-        className="absolute top-[0.5rem] right-[1rem] z-10 rounded-full bg-black/70 px-[0.5rem] py-[0.125rem] text-[0.75rem] text-white backdrop-blur-sm empty:hidden"
-      >
-        {duration}
-      </span>
       <button type="button" aria-label={`Putar ${video.name}`} className="w-full cursor-pointer" onClick={() => onClick(video)}>
         <video
           src={video.source}
@@ -40,6 +34,12 @@ export function VideoCard({ video, onClick }: { video: ScreenRecordType; onClick
           onLoadedMetadata={(e) => setDuration(durationText(e.currentTarget.duration))}
         />
       </button>
+      <span
+        data-testid="video-duration"
+        className="absolute top-[0.5rem] right-[1rem] z-10 rounded-full bg-black/70 px-[0.5rem] py-[0.125rem] text-[0.75rem] text-white backdrop-blur-sm empty:hidden"
+      >
+        {duration}
+      </span>
       <div className="flex w-full flex-col gap-[0.25rem] p-[1.25rem]">
         <p className="font-medium text-cape-900" title={video.name}>
           {cutString(video.name, 20)}
