@@ -12,6 +12,7 @@
 
 #include "recorder.h"
 #include "recorder_bridge.h"
+#include "screencast_portal.h"
 #include "test_support.h"
 
 namespace fs = std::filesystem;
@@ -154,6 +155,11 @@ TEST(Recorder, ScreenPathFollowsTheSession) {
                        row{"x11", nullptr, ":0", screen_path::x11}, row{nullptr, "", ":1", screen_path::x11},
                        row{"tty", nullptr, nullptr, screen_path::none}, row{nullptr, nullptr, "", screen_path::none}})
     EXPECT_EQ(pick_screen_path(r.type, r.wayland, r.x), r.expected) << (r.type ? r.type : "-") << " " << (r.x ? r.x : "-");
+}
+
+TEST(Recorder, PortalRequestPathsNameTheCaller) {
+  EXPECT_EQ(portal_request_path(":1.42", "varno7_1"), "/org/freedesktop/portal/desktop/request/1_42/varno7_1");
+  EXPECT_EQ(portal_request_path(":1.1234.5", "t"), "/org/freedesktop/portal/desktop/request/1_1234_5/t");
 }
 
 class RecorderBridge : public ::testing::Test {
