@@ -1,7 +1,6 @@
 // The recordings of "user_local_screen_record", with their files as media URLs for the players.
 import { toast } from "react-toastify";
-import { create } from "zustand";
-import { keyValDB, storedContentFile, storedPathToMediaUrl, type RawScreenRecordType, type StoredPath } from "@/shared";
+import { createStore, keyValDB, storedContentFile, storedPathToMediaUrl, type RawScreenRecordType, type StoredPath } from "@/shared";
 import { appDataDir, copyFile, downloadDir, errorText, exists, join, logError, removeFile, saveDialog, type AbsolutePath } from "@/shell";
 import { reloadPage } from "@/components/navbar/recorder/reload";
 
@@ -27,7 +26,7 @@ export const DOWNLOAD_TOAST = {
 
 const initialState: RekamanLayarState = { listRekamanLayar: [], loading: true, is_load_from_db: false };
 
-export const rekamanLayarStore = create<RekamanLayarState>()(() => initialState);
+export const rekamanLayarStore = createStore<RekamanLayarState>(initialState);
 export const useRekamanLayarState = rekamanLayarStore;
 const set = rekamanLayarStore.setState;
 const get = rekamanLayarStore.getState;
