@@ -4,7 +4,6 @@ import userEvent from "@testing-library/user-event";
 import { ToastContainer } from "react-toastify";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { installFakeHost, polyfillResizeObserver } from "@/components/testing/fake-host";
-import { formatDuration } from "@/shared";
 import { Navbar } from "./Navbar";
 import { recordingName } from "./recorder/recording-save";
 
@@ -133,13 +132,6 @@ describe("recorder panel", { timeout: 20_000 }, () => {
 });
 
 describe("recording", { timeout: 20_000 }, () => {
-  it.each([
-    [75, "1:15"],
-    [3600, "1:00:00"],
-  ])("after %i seconds the timer reads %s", (seconds, text) => {
-    expect(formatDuration(seconds)).toBe(text);
-  });
-
   it("names a recording by its save time", () => {
     expect(recordingName(new Date(2023, 7, 7, 14, 5))).toBe("Rekaman 07-08-2023, 14:05");
     expect(recordingName(new Date(2024, 0, 1, 9, 0))).toBe("Rekaman 01-01-2024, 09:00");
@@ -160,6 +152,8 @@ describe("recording", { timeout: 20_000 }, () => {
     expect(screen.getByTestId("recording-dot")).toBeInTheDocument();
     act(() => void vi.advanceTimersByTime(75_000));
     expect(screen.getByTestId("recording-time")).toHaveTextContent("1:15");
+    act(() => void vi.advanceTimersByTime(3525_000));
+    expect(screen.getByTestId("recording-time")).toHaveTextContent("1:00:00");
     vi.setSystemTime(new Date(2023, 7, 7, 14, 5, 30)); // the name is the save time
 
     await u.click(screen.getByRole("button", { name: "Berhenti Rekam" }));
