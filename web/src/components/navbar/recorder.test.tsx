@@ -83,7 +83,7 @@ afterEach(() => {
   vi.restoreAllMocks();
 });
 
-describe("recorder panel", { timeout: 20_000 }, () => {
+describe("recorder panel", () => {
   it.each([
     { devices: [CAM, MIC], camera: "Kamera Depan", mic: "Mikrofon Internal", preview: true },
     { devices: [CAM2, CAM, MIC2, MIC], camera: "Kamera USB", mic: "Headset", preview: true },
@@ -131,7 +131,7 @@ describe("recorder panel", { timeout: 20_000 }, () => {
   });
 });
 
-describe("recording", { timeout: 20_000 }, () => {
+describe("recording", () => {
   it("names a recording by its save time", () => {
     expect(recordingName(new Date(2023, 7, 7, 14, 5))).toBe("Rekaman 07-08-2023, 14:05");
     expect(recordingName(new Date(2024, 0, 1, 9, 0))).toBe("Rekaman 01-01-2024, 09:00");

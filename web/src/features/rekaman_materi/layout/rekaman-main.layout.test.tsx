@@ -71,7 +71,7 @@ describe("recordings page", () => {
   });
 });
 
-describe("download", { timeout: 20_000 }, () => {
+describe("download", () => {
   it("proposes the Downloads folder and a file name without separators; a cancel shows nothing", async () => {
     screenWith([recording("a", "Kelas 7/B")]);
     await rekamanLayarAction.downloadRekaman("a", "Kelas 7/B");
@@ -112,7 +112,7 @@ describe("download", { timeout: 20_000 }, () => {
   });
 });
 
-describe("rename and delete from the card", { timeout: 20_000 }, () => {
+describe("rename and delete from the card", () => {
   it("renames through the dialog and says so", async () => {
     host = installFakeHost({
       "plugin:path|app_data_dir": () => "/data",
