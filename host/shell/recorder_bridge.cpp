@@ -47,9 +47,18 @@ void recorder_service::shutdown() {
 }
 
 result<json> recorder_service::start(const json& args) {
+  // The page starts only while it has no recording of its own: one still running here belongs to
+  // a page that was reloaded meanwhile. It is finished and kept, so it neither blocks nor is lost.
+  bool stale;
   {
     std::lock_guard lock(m_mutex);
-    if (m_active) return fail("busy: a recording is already running");
+    stale = m_active != nullptr;
+  }
+  if (stale) {
+    auto kept = stop();
+    log().write(log_level::warn, "recorder",
+                kept ? "a recording left by a reloaded page is kept in " + m_settings.staging.string()
+                     : "a recording left by a reloaded page failed: " + kept.error_text());
   }
   std::string microphone;
   if (args.contains("microphone") && args["microphone"].is_string()) microphone = args["microphone"].get<std::string>();

@@ -1,7 +1,8 @@
 // The page's screen recorder ("plugin:recorder|..."): one recording at a time, written by the host
 // into a staging folder and moved into place by save, so its bytes never cross the bridge.
 //
-//   start { microphone?: label | null }      → { recording }   the screen is chosen (portal) and capture runs
+//   start { microphone?: label | null }      → { recording }   the screen is chosen (portal) and capture runs;
+//                                                              a recording still running is finished and kept first
 //   stop {}                                  → { recording, durationMs }   the file is complete
 //   save { recording, destination }          → null   moves the file; a failed save keeps it for a retry
 //   event "recorder://ended" { error }       the recording ended by itself (system controls, a failure)

@@ -183,11 +183,14 @@ class RecorderBridge : public ::testing::Test {
 };
 
 TEST_F(RecorderBridge, OneRecordingAtATimeAndAFailedSaveKeepsTheFileForARetry) {
-  auto started = call(table, "plugin:recorder|start", {{"microphone", nullptr}});
+  // A start while one runs (its page was reloaded) finishes and keeps the first.
+  auto lost = call(table, "plugin:recorder|start", {{"microphone", nullptr}});
+  ASSERT_TRUE(lost) << lost.error_text();
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  auto started = call(table, "plugin:recorder|start", json::object());
   ASSERT_TRUE(started) << started.error_text();
-  auto again = call(table, "plugin:recorder|start", json::object());
-  ASSERT_FALSE(again);
-  EXPECT_EQ(again.error_text().rfind("busy: ", 0), 0u);
+  EXPECT_NE(started.value()["recording"], lost.value()["recording"]);
+  EXPECT_TRUE(discover(recordings / ".recording" / (lost.value()["recording"].get<std::string>() + ".webm")).video);
 
   std::this_thread::sleep_for(std::chrono::milliseconds(1500));
   auto stopped = call(table, "plugin:recorder|stop", json::object());
@@ -211,7 +214,7 @@ TEST_F(RecorderBridge, OneRecordingAtATimeAndAFailedSaveKeepsTheFileForARetry) {
   auto saved = call(table, "plugin:recorder|save", {{"recording", id}, {"destination", target.string()}});
   ASSERT_TRUE(saved) << saved.error_text();
   EXPECT_TRUE(discover(target).video);
-  EXPECT_TRUE(fs::is_empty(recordings / ".recording"));
+  EXPECT_FALSE(fs::exists(recordings / ".recording" / (id + ".webm")));
   EXPECT_FALSE(call(table, "plugin:recorder|save", {{"recording", id}, {"destination", (recordings / "b.mp4").string()}}))
       << "a saved recording is gone from the staging folder";
 }
