@@ -1,5 +1,5 @@
 import "@/components/testing/dom";
-import { act, render, screen, within } from "@testing-library/react";
+import { act, fireEvent, render, screen, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { ToastContainer } from "react-toastify";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
@@ -128,6 +128,33 @@ describe("recorder panel", () => {
     const panel = await openPanel(u);
     // Reopening turns them on again; closing turned them off (the selects were disabled meanwhile).
     expect(within(panel).getByRole("combobox", { name: "Kamera" })).toBeEnabled();
+  });
+});
+
+describe("camera preview", () => {
+  it("moves with the pointer and takes the chosen size", async () => {
+    document.documentElement.style.fontSize = "10px";
+    hostWith();
+    installDevices([CAM, MIC]);
+    renderBar();
+    const u = user();
+    await openPanel(u);
+    const preview = await screen.findByTestId("camera-preview");
+    // Shifted from its place by -10rem and by the window's height less 18rem.
+    expect(preview.style.transform).toBe(`translate(-100px, ${window.innerHeight - 180}px)`);
+    expect(preview).toHaveClass("size-[15rem]");
+    const before = preview.style.transform;
+    fireEvent.pointerDown(preview, { clientX: 10, clientY: 10, pointerId: 1 });
+    fireEvent.pointerMove(preview, { clientX: 60, clientY: 30, pointerId: 1 });
+    fireEvent.pointerUp(preview, { pointerId: 1 });
+    const moved = (t: string) => t.match(/-?[\d.]+/g)!.map(Number);
+    const [x0, y0] = moved(before);
+    expect(moved(preview.style.transform)).toEqual([x0! + 50, y0! + 20]);
+
+    fireEvent.pointerEnter(preview);
+    fireEvent.pointerEnter(within(preview).getByTestId("preview-pill"));
+    fireEvent.click(await within(preview).findByRole("button", { name: "Ukuran sedang" }));
+    expect(preview).toHaveClass("size-[20rem]");
   });
 });
 

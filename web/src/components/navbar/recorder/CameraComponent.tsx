@@ -87,6 +87,7 @@ export function CameraComponent({ camera }: { camera: MediaType }) {
     >
       <video ref={video} autoPlay muted playsInline className="size-full -scale-x-100 object-cover" />
       <div
+        data-testid="preview-pill"
         className={cx(
           "absolute bottom-[1rem] left-1/2 flex h-[2rem] -translate-x-1/2 items-center justify-center gap-[0.25rem] rounded-full bg-black px-[0.5rem] ring-1 ring-white/20 transition-opacity duration-200",
           hover ? "opacity-100" : "pointer-events-none opacity-0",
