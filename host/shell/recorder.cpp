@@ -349,12 +349,14 @@ result<std::unique_ptr<recording>> recording::start(const recording_options& o, 
     d->changed.wait_for(lock, start_timeout, [&] { return d->data_seen || !d->failure.empty(); });
     if (!d->data_seen) {
       std::string text = d->failure.empty() ? "no data from the screen or the microphone" : d->failure;
-      bool microphone = text.rfind(GST_ELEMENT_NAME(asrc), 0) == 0;
+      // The failing element names the capture that is missing.
+      auto from = [&](GstElement* e) { return text.rfind(std::string(GST_ELEMENT_NAME(e)) + ":", 0) == 0; };
+      std::string kind = from(asrc) ? "no microphone: " : from(vsrc) || d->failure.empty() ? "no screen source: " : "";
       lock.unlock();
       d.reset();  // releases every capture
       std::error_code ec;
       std::filesystem::remove(o.output, ec);
-      return fail(microphone ? "no microphone: " + text : "no screen source: " + text);
+      return fail(kind.empty() ? "the recording cannot start: " + text : kind + text);
     }
   }
   return std::unique_ptr<recording>(new recording(std::move(d)));

@@ -114,7 +114,8 @@ TEST(Recorder, ASourceThatCannotStartFailsAndLeavesNoFile) {
 
   auto unwritable = x11_with_tone("/proc/no-such-folder/rec.webm");
   auto rec2 = recording::start(unwritable);
-  EXPECT_FALSE(rec2);
+  ASSERT_FALSE(rec2);
+  EXPECT_EQ(rec2.error_text().rfind("the recording cannot start: ", 0), 0u) << rec2.error_text();
 }
 
 TEST(Recorder, ASourceEndingByItselfFinishesTheFileAndTellsSo) {
