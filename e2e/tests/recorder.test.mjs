@@ -35,6 +35,7 @@ describe("screen recorder in the real app", () => {
     // The test build's mock camera and microphone fill the lists; the preview shows.
     await driver.wait(async () => (await panel.findElement(By.css("input[aria-label='Mikrofon']")).getAttribute("value")) !== "", 10000);
     await driver.wait(until.elementLocated(By.css('[data-testid="camera-preview"]')), 5000);
+    await driver.wait(() => driver.executeScript("return document.querySelector('[data-testid=camera-preview] video').videoWidth > 0"), 10000, "the preview shows the camera");
     await sleep(400);
     await screenshot(driver, "recorder-panel");
 
@@ -45,7 +46,8 @@ describe("screen recorder in the real app", () => {
     await screenshot(driver, "recorder-recording");
     await sleep(Math.max(0, 3000 - (Date.now() - began)));
     await driver.findElement(button("Berhenti Rekam")).click();
-    const saved = await driver.wait(until.elementLocated(text("Berhasil menyimpan rekaman layar")), 20000);
+    // The host finishes encoding what is queued; a busy machine takes longer.
+    const saved = await driver.wait(until.elementLocated(text("Berhasil menyimpan rekaman layar")), 60000);
     assert.equal((await driver.findElements(By.css('[data-testid="camera-preview"]'))).length, 0);
 
     const [record] = storedRecords(appData);

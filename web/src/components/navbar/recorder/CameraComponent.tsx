@@ -28,33 +28,38 @@ export function CameraComponent({ camera }: { camera: MediaType }) {
     setOffset({ x: -convertRemToPixel(10), y: window.innerHeight - convertRemToPixel(18) });
   }, []);
 
+  const [stream, setStream] = useState<MediaStream | null>(null);
   useEffect(() => {
-    const element = video.current;
-    let stream: MediaStream | null = null;
+    let opened: MediaStream | null = null;
     let gone = false;
     openCameraStream(camera.deviceId).then(
       (s) => {
-        if (gone) {
-          closeStream(camera.deviceId, s);
-          return;
-        }
-        stream = s;
-        if (element) {
-          element.srcObject = s;
-          void element.play().catch(() => undefined);
+        if (gone) closeStream(camera.deviceId, s);
+        else {
+          opened = s;
+          setStream(s);
         }
       },
       (error: unknown) => console.error(error),
     );
     return () => {
       gone = true;
-      if (element) {
-        element.pause();
-        element.srcObject = null;
-      }
-      if (stream) closeStream(camera.deviceId, stream);
+      setStream(null);
+      if (opened) closeStream(camera.deviceId, opened);
     };
   }, [camera.deviceId]);
+
+  // The picture element exists once the preview is placed.
+  useEffect(() => {
+    const element = video.current;
+    if (!element || !stream) return;
+    element.srcObject = stream;
+    void element.play().catch(() => undefined);
+    return () => {
+      element.pause();
+      element.srcObject = null;
+    };
+  }, [stream, origin]);
 
   const onPointerDown = (e: PointerEvent<HTMLDivElement>) => {
     if ((e.target as HTMLElement).closest("button")) return;
