@@ -73,6 +73,12 @@ int main(int argc, char** argv) {
     if (windows->link) windows->link->with([&](shell::application& a) { a.emit_to(label, event, payload); });
   };
   varno::register_own_commands(commands, windows, pool, varno::host_file_scope(), send_event);
+#ifdef VARNO_AUTOMATION
+  constexpr bool test_sound = true;  // the virtual display of the tests has no sound server
+#else
+  constexpr bool test_sound = false;
+#endif
+  auto recorder = varno::register_recorder(commands, app_data, test_sound);
 
   if (auto s = shell::log().prepare(app_data / "logs", std::string(varno::product_name) + ".log"); !s)
     return fail_start(s.error_text());
@@ -93,12 +99,14 @@ int main(int argc, char** argv) {
       });
     });
   });
+  varno::connect_recorder(*recorder, link);
   app.on_window_closed([windows](const std::string& label) { varno::on_window_closed(*windows, label); });
 
   if (auto s = app.create_windows(); !s) return fail_start(s.error_text());
   varno::start_update_check(app, link, pool);
   int rc = app.run();
   shell::log().set_page_sink(nullptr);
+  recorder->shutdown();
   link->release();
   media.stop();
   server.stop();

@@ -52,4 +52,21 @@ void start_update_check(shell::application& app, std::shared_ptr<app_link> link,
   app.listen("updater://check", [up, &pool](const shell::json&) { pool.submit([up] { up->check(); }); });
 }
 
+std::shared_ptr<shell::recorder_service> register_recorder(shell::command_table& table, const std::filesystem::path& app_data,
+                                                           bool test_sound) {
+  shell::recorder_settings settings;
+  settings.recordings = app_data / "user-local" / "rekaman-layar";
+  settings.staging = settings.recordings / ".recording";
+  settings.test_sound = test_sound;
+  auto recorder = std::make_shared<shell::recorder_service>(settings);
+  shell::register_recorder_bridge(table, recorder);
+  return recorder;
+}
+
+void connect_recorder(shell::recorder_service& recorder, std::shared_ptr<app_link> link) {
+  recorder.set_on_ended([link](const shell::json& notice) {
+    link->with([&](shell::application& a) { a.emit("recorder://ended", notice); });
+  });
+}
+
 }  // namespace varno

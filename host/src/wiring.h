@@ -8,6 +8,7 @@
 #include "application.h"
 #include "commands.h"
 #include "fs_bridge.h"
+#include "recorder_bridge.h"
 #include "task_pool.h"
 
 namespace varno {
@@ -49,5 +50,10 @@ shell::fs_scope host_file_scope();
 void configure_file_scope(shell::app_config& config, const std::filesystem::path& app_data);
 // The update check in the background, now and on the page event "updater://check".
 void start_update_check(shell::application& app, std::shared_ptr<app_link> link, shell::task_pool& pool);
+// The screen recorder's commands; `test_sound` (test builds only) records a test tone as the microphone.
+std::shared_ptr<shell::recorder_service> register_recorder(shell::command_table& table, const std::filesystem::path& app_data,
+                                                           bool test_sound);
+// Tells the pages when a recording ends by itself ("recorder://ended").
+void connect_recorder(shell::recorder_service& recorder, std::shared_ptr<app_link> link);
 
 }  // namespace varno

@@ -4,6 +4,7 @@
 #include "app_impl.h"
 #include "downloads.h"
 #include "log.h"
+#include "media_permissions.h"
 #include "media_server.h"
 
 extern const unsigned char varno_bridge_js[];
@@ -221,6 +222,9 @@ WebKitWebView* application::impl::make_view(app_window* w) {
   g_signal_connect(view, "context-menu", G_CALLBACK(on_context_menu), w);
   g_signal_connect(view, "create", G_CALLBACK(on_create), w);
   g_signal_connect(view, "close", G_CALLBACK(on_view_close), w);
+  guard_media_permissions(view, w->content);
+  // Tests under a virtual display have no camera or microphone: the web view's mock devices stand in.
+  if (config.automation) webkit_settings_set_enable_mock_capture_devices(settings, TRUE);
   return view;
 }
 

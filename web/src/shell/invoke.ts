@@ -89,6 +89,10 @@ export interface CommandMap {
   "plugin:app|version": Cmd<NoArgs, string>;
   "plugin:process|relaunch": Cmd<NoArgs, null>;
   "plugin:clipboard|write_text": Cmd<{ text: string }, null>;
+
+  "plugin:recorder|start": Cmd<{ microphone?: string | null }, { recording: string }>;
+  "plugin:recorder|stop": Cmd<NoArgs, { recording: string; durationMs: number }>;
+  "plugin:recorder|save": Cmd<{ recording: string; destination: string }, null>;
 }
 
 /** Commands that travel over the binary path: raw bytes in, raw bytes out. */
@@ -142,6 +146,9 @@ export const COMMAND_NAMES = [
   "plugin:app|version",
   "plugin:process|relaunch",
   "plugin:clipboard|write_text",
+  "plugin:recorder|start",
+  "plugin:recorder|stop",
+  "plugin:recorder|save",
 ] as const satisfies readonly CommandName[];
 
 export const BINARY_COMMAND_NAMES = ["plugin:fs|read_file", "plugin:fs|write_file"] as const satisfies readonly (keyof BinaryCommandMap)[];

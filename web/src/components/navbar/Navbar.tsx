@@ -7,6 +7,8 @@ import { ModalExit } from "@/components/modals/ModalExit";
 import { appWindow } from "@/shell";
 import { formatClock, formatDateLine } from "./clock";
 import { RecorderSection } from "./RecorderSection";
+import { CameraComponent } from "./recorder/CameraComponent";
+import { useRecorderDevices } from "./recorder/useRecorderDevices";
 
 /** Time and date lines, both recomputed every second so the date turns at midnight. */
 function useClock() {
@@ -28,6 +30,7 @@ const windowButton = "flex cursor-pointer items-center justify-center rounded-[0
 export function Navbar() {
   const { time, date } = useClock();
   const [exitOpen, setExitOpen] = useState(false);
+  const { showPreview, recorderProps } = useRecorderDevices();
 
   return (
     <header className="flex w-full shrink-0">
@@ -45,8 +48,11 @@ export function Navbar() {
             {date}
           </span>
         </div>
+        {showPreview && recorderProps.selectedCamera && (
+          <CameraComponent camera={recorderProps.selectedCamera} />
+        )}
         <div className="flex items-center gap-[1rem]">
-          <RecorderSection />
+          <RecorderSection {...recorderProps} />
           <div className="h-[2.5rem] w-[2px] bg-cape-100" aria-hidden="true" />
           <div className="flex items-center gap-[0.5rem]">
             <button type="button" aria-label="Muat ulang" className={`${windowButton} size-[3rem]`} onClick={() => window.location.reload()}>

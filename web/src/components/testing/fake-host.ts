@@ -11,6 +11,7 @@ export interface HostCall {
  */
 export function installFakeHost(answers: Record<string, (args: Record<string, unknown>) => unknown> = {}, config: Partial<BridgeTransport["config"]> = {}) {
   const calls: HostCall[] = [];
+  const listeners = new Map<string, Set<(payload: unknown) => void>>();
   const transport: BridgeTransport = {
     config: { appOrigin: "app://localhost", assetBase: "asset://localhost/", mediaBase: "http://127.0.0.1:1/t/", os: "linux", version: "2.0.0", sep: "/", ...config },
     async invoke(cmd, args) {
@@ -21,11 +22,20 @@ export function installFakeHost(answers: Record<string, (args: Record<string, un
     async invokeBinary() {
       return null;
     },
-    listen: () => () => undefined,
+    listen(event, handler) {
+      const set = listeners.get(event) ?? new Set();
+      set.add(handler);
+      listeners.set(event, set);
+      return () => void set.delete(handler);
+    },
     emit: async () => undefined,
   };
   setTransport(transport);
-  return { calls, restore: () => setTransport(null) };
+  /** Sends a host event to the page's listeners. */
+  const fire = (event: string, payload: unknown) => {
+    for (const handler of [...(listeners.get(event) ?? [])]) handler(payload);
+  };
+  return { calls, fire, restore: () => setTransport(null) };
 }
 
 /** jsdom lacks ResizeObserver, which anchored menus and lists use. */

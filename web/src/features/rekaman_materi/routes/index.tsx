@@ -1,13 +1,13 @@
 import { createRoute } from "@tanstack/react-router";
 import type { DashboardRoute } from "@/routes/dashboard";
-import { EmptyScreen } from "@/components/layout/EmptyScreen";
+import { MainLayout } from "../layout/rekaman-main.layout";
+import { rekamanLayarAction } from "../stores/rekaman-layar.store";
 
 export function rekaman_materiRoute(parent: DashboardRoute) {
   return createRoute({
     getParentRoute: () => parent,
     path: "rekaman-materi",
-    // The recordings store loads here when the recordings page lands.
-    loader: async () => undefined,
-    component: () => <EmptyScreen breadcrumbs={["Dashboard", "Rekaman Materi"]} title="Rekaman Materi" />,
+    loader: () => rekamanLayarAction.initializeRekamanLayar(),
+    component: MainLayout,
   });
 }

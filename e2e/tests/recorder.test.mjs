@@ -1,0 +1,136 @@
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { existsSync, mkdtempSync, readFileSync, statSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { after, before, describe, test } from "node:test";
+import { By, Key, until } from "selenium-webdriver";
+import { screenshot, sleep, startAtDashboard, switchToPage } from "../harness.mjs";
+
+const text = (t) => By.xpath(`//*[normalize-space(text())='${t}']`);
+const button = (t) => By.xpath(`//button[normalize-space(.)='${t}']`);
+
+function storedRecords(appData) {
+  const file = join(appData, "local-cache", "user_local_screen_record.dat");
+  return existsSync(file) ? Object.values(JSON.parse(readFileSync(file, "utf8"))) : [];
+}
+
+async function cardMenu(driver, item) {
+  const card = await driver.wait(until.elementLocated(By.css('[data-testid="video-card"]')), 5000);
+  await card.findElement(By.css("button[aria-label='Menu']")).click();
+  await (await driver.wait(until.elementLocated(By.xpath(`//*[@role='menuitem'][normalize-space(.)='${item}']`)), 5000)).click();
+}
+
+describe("screen recorder in the real app", () => {
+  let app;
+  before(async () => {
+    app = await startAtDashboard();
+  });
+  after(async () => app?.stop());
+
+  test("record three seconds, then play, seek, rename, download and delete the recording", async () => {
+    const { driver, appData } = app;
+    await driver.findElement(button("Rekam")).click();
+    const panel = await driver.wait(until.elementLocated(By.xpath("//*[@role='dialog'][.//*[normalize-space(text())='Rekam Layar']]")), 5000);
+    // The test build's mock camera and microphone fill the lists; the preview shows.
+    await driver.wait(async () => (await panel.findElement(By.css("input[aria-label='Mikrofon']")).getAttribute("value")) !== "", 10000);
+    await driver.wait(until.elementLocated(By.css('[data-testid="camera-preview"]')), 5000);
+    await driver.wait(() => driver.executeScript("return document.querySelector('[data-testid=camera-preview] video').videoWidth > 0"), 10000, "the preview shows the camera");
+    await sleep(400);
+    await screenshot(driver, "recorder-panel");
+
+    await panel.findElement(button("Rekam Sekarang")).click();
+    await driver.wait(until.elementLocated(button("Berhenti Rekam")), 15000);
+    const began = Date.now();
+    await driver.wait(async () => (await driver.findElement(By.css('[data-testid="recording-time"]')).getText()) === "0:02", 10000);
+    await screenshot(driver, "recorder-recording");
+    await sleep(Math.max(0, 3000 - (Date.now() - began)));
+    await driver.findElement(button("Berhenti Rekam")).click();
+    // The host finishes encoding what is queued; a busy machine takes longer.
+    const saved = await driver.wait(until.elementLocated(text("Berhasil menyimpan rekaman layar")), 60000);
+    assert.equal((await driver.findElements(By.css('[data-testid="camera-preview"]'))).length, 0);
+
+    const [record] = storedRecords(appData);
+    assert.match(record.name, /^Rekaman \d{2}-\d{2}-\d{4}, \d{2}:\d{2}$/);
+    assert.equal(record.source, `/user-local/rekaman-layar/${record.id}.mp4`);
+    const file = join(appData, record.source);
+    assert.ok(statSync(file).size > 1000);
+    assert.deepEqual(readFileSync(file).subarray(0, 4), Buffer.from([0x1a, 0x45, 0xdf, 0xa3]), "a WebM (EBML) file");
+
+    // The toast closes on a click and the page reloads.
+    await driver.executeScript("window.__beforeReload = true");
+    await saved.click();
+    await driver.wait(async () => (await driver.executeScript("return window.__beforeReload === undefined")) === true, 10000);
+    await switchToPage(driver, "/dashboard");
+
+    await driver.wait(until.elementLocated(By.xpath("//aside//a[normalize-space(.)='Rekaman Materi']")), 10000).click();
+    await driver.wait(until.elementLocated(text("Daftar Rekaman")), 10000);
+    const badge = await driver.wait(until.elementLocated(By.css('[data-testid="video-duration"]')), 5000);
+    await driver.wait(async () => /^0:0[2-4]$/.test(await badge.getText()), 10000, "a finite duration near 3 s");
+    await screenshot(driver, "recordings-list");
+
+    // Play, then seek to one second.
+    await driver.findElement(By.css('[data-testid="video-card"] button')).click();
+    await driver.wait(until.elementLocated(By.css('[data-testid="recording-player"] video')), 5000);
+    await driver.wait(() => driver.executeScript("const v = document.querySelector('[data-testid=recording-player] video'); return v && v.currentTime > 0.3"), 10000);
+    const max = await driver.executeScript("return Number(document.querySelector('input[aria-label=Posisi]').max)");
+    assert.ok(max >= 2000 && max <= 4000, `length ${max} ms`);
+    await driver.executeScript(`const v = document.querySelector('[data-testid=recording-player] video'); v.pause();
+      const input = document.querySelector('input[aria-label=Posisi]');
+      Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(input, '1000');
+      input.dispatchEvent(new Event('input', { bubbles: true }));`);
+    await driver.wait(() => driver.executeScript("return Math.abs(document.querySelector('[data-testid=recording-player] video').currentTime - 1) < 0.3"), 5000);
+    await screenshot(driver, "recording-player");
+    await driver.actions().sendKeys(Key.ESCAPE).perform();
+    await driver.wait(async () => (await driver.findElements(By.css('[data-testid="recording-player"]'))).length === 0, 5000);
+
+    // Rename.
+    await cardMenu(driver, "Ganti nama");
+    const field = await driver.wait(until.elementLocated(By.css("[role='dialog'] input")), 5000);
+    await driver.wait(until.elementIsVisible(field), 5000);
+    await sleep(300);
+    await field.sendKeys(Key.END, ...Array(40).fill(Key.BACK_SPACE));
+    await field.sendKeys("Pecahan kelas 7/B");
+    assert.equal(await field.getAttribute("value"), "Pecahan kelas 7/B");
+    await field.sendKeys(Key.ENTER);
+    await driver.wait(until.elementLocated(text("Berhasil mengganti nama rekaman")), 5000);
+    assert.equal(storedRecords(appData)[0].name, "Pecahan kelas 7/B");
+    await driver.wait(async () => (await driver.findElements(By.css("[role='dialog']"))).length === 0, 5000);
+
+    // Download through the native save dialog: the teacher types a full path and presses Enter.
+    const target = join(mkdtempSync(join(tmpdir(), "varno-download-")), "salinan.mp4");
+    await cardMenu(driver, "Download");
+    let typed = false;
+    for (let i = 0; i < 50 && !typed; i++) {
+      try {
+        const id = execFileSync("xdotool", ["search", "--name", "Simpan Rekaman Materi"], { encoding: "utf8" }).trim().split("\n")[0];
+        execFileSync("xdotool", ["windowactivate", "--sync", id]);
+        await sleep(300);
+        execFileSync("xdotool", ["key", "--window", id, "ctrl+a"]);
+        execFileSync("xdotool", ["type", "--window", id, "--delay", "20", target]);
+        execFileSync("xdotool", ["key", "--window", id, "Return"]);
+        typed = true;
+      } catch {
+        await sleep(200);
+      }
+    }
+    assert.ok(typed, "the save dialog appeared");
+    await driver.wait(until.elementLocated(text("Berhasil menyimpan rekaman layar")), 15000);
+    assert.deepEqual(readFileSync(target), readFileSync(file));
+    await driver.wait(until.stalenessOf(await driver.findElement(By.css("body"))), 10000).catch(() => undefined);
+    await switchToPage(driver, "/dashboard");
+
+    // Delete.
+    await driver.wait(until.elementLocated(By.css('[data-testid="video-card"]')), 10000);
+    await cardMenu(driver, "Hapus");
+    await driver.wait(until.elementLocated(By.xpath("//*[contains(text(), 'Anda yakin untuk mengapus Pecahan kelas 7/B?')]")), 5000);
+    const remove = await driver.findElement(By.xpath("//*[@role='dialog']//button[normalize-space(.)='Hapus']"));
+    await driver.wait(until.elementIsVisible(remove), 5000);
+    await sleep(300); // the dialog's entrance
+    await remove.click();
+    await driver.wait(until.elementLocated(text("Berhasil menghapus rekaman")), 5000);
+    await driver.wait(until.elementLocated(text("Rekaman Masih Kosong")), 5000);
+    assert.equal(existsSync(file), false);
+    assert.deepEqual(storedRecords(appData), []);
+  });
+});

@@ -1,0 +1,226 @@
+// The screen recorder against real GStreamer: recordings of the X display (a virtual one, started by
+// xvfb-run) with a test tone, checked by GStreamer's discoverer; failures; the bridge's save rules.
+#include <gst/gst.h>
+#include <gst/pbutils/pbutils.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <thread>
+
+#include "recorder.h"
+#include "recorder_bridge.h"
+#include "screencast_portal.h"
+#include "test_support.h"
+
+namespace fs = std::filesystem;
+using namespace varno::shell;
+using varno::test::call;
+using varno::test::temp_dir;
+
+namespace {
+
+struct media_info {
+  bool video = false;
+  bool audio = false;
+  double seconds = -1;
+  int width = 0;
+  int height = 0;
+  double fps = 0;
+  bool seekable = false;
+};
+
+media_info discover(const fs::path& file) {
+  media_info info;
+  GError* err = nullptr;
+  GstDiscoverer* discoverer = gst_discoverer_new(10 * GST_SECOND, &err);
+  if (!discoverer) {
+    if (err) g_error_free(err);
+    return info;
+  }
+  gchar* uri = gst_filename_to_uri(file.c_str(), nullptr);
+  GstDiscovererInfo* d = gst_discoverer_discover_uri(discoverer, uri, &err);
+  g_free(uri);
+  if (err) g_error_free(err);
+  if (d && gst_discoverer_info_get_result(d) == GST_DISCOVERER_OK) {
+    GstClockTime duration = gst_discoverer_info_get_duration(d);
+    if (GST_CLOCK_TIME_IS_VALID(duration)) info.seconds = static_cast<double>(duration) / GST_SECOND;
+    info.seekable = gst_discoverer_info_get_seekable(d);
+    GList* videos = gst_discoverer_info_get_video_streams(d);
+    if (videos) {
+      info.video = true;
+      auto* v = GST_DISCOVERER_VIDEO_INFO(videos->data);
+      info.width = static_cast<int>(gst_discoverer_video_info_get_width(v));
+      info.height = static_cast<int>(gst_discoverer_video_info_get_height(v));
+      unsigned den = gst_discoverer_video_info_get_framerate_denom(v);
+      if (den) info.fps = static_cast<double>(gst_discoverer_video_info_get_framerate_num(v)) / den;
+    }
+    GList* audios = gst_discoverer_info_get_audio_streams(d);
+    info.audio = audios != nullptr;
+    gst_discoverer_stream_info_list_free(videos);
+    gst_discoverer_stream_info_list_free(audios);
+  }
+  if (d) g_object_unref(d);
+  g_object_unref(discoverer);
+  return info;
+}
+
+recording_options x11_with_tone(const fs::path& out) {
+  recording_options o;
+  o.output = out;
+  o.video.type = video_source::kind::x11;
+  o.audio.type = audio_source::kind::test;
+  return o;
+}
+
+}  // namespace
+
+TEST(Recorder, RecordsTheXDisplayWithSoundIntoASeekableWebmOfTheRecordedLength) {
+  ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under xvfb-run";
+  temp_dir dir;
+  auto out = dir.path / "rec.webm";
+  auto rec = recording::start(x11_with_tone(out));
+  ASSERT_TRUE(rec) << rec.error_text();
+  auto began = std::chrono::steady_clock::now();
+  std::this_thread::sleep_for(std::chrono::seconds(3));
+  auto length = rec.value()->stop();
+  double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+  ASSERT_TRUE(length) << length.error_text();
+
+  media_info info = discover(out);
+  EXPECT_TRUE(info.video);
+  EXPECT_TRUE(info.audio);
+  EXPECT_TRUE(info.seekable);
+  EXPECT_NEAR(info.seconds, 3.0, 1.0);
+  EXPECT_NEAR(info.seconds, wall, 1.0);
+  EXPECT_NEAR(static_cast<double>(length.value()) / 1e9, info.seconds, 1.0);
+  EXPECT_GE(info.fps, 15.0);
+  // The whole screen, at its size (the test's virtual screen is 1280 by 800).
+  EXPECT_EQ(info.width, 1280);
+  EXPECT_EQ(info.height, 800);
+}
+
+TEST(Recorder, ASourceThatCannotStartFailsAndLeavesNoFile) {
+  temp_dir dir;
+  auto out = dir.path / "rec.webm";
+  auto o = x11_with_tone(out);
+  o.video.display = ":987";  // no such display
+  auto rec = recording::start(o);
+  ASSERT_FALSE(rec);
+  EXPECT_EQ(rec.error_text().rfind("no screen source: ", 0), 0u) << rec.error_text();
+  EXPECT_FALSE(fs::exists(out));
+
+  auto unwritable = x11_with_tone("/proc/no-such-folder/rec.webm");
+  auto rec2 = recording::start(unwritable);
+  ASSERT_FALSE(rec2);
+  EXPECT_EQ(rec2.error_text().rfind("the recording cannot start: ", 0), 0u) << rec2.error_text();
+}
+
+TEST(Recorder, ASourceEndingByItselfFinishesTheFileAndTellsSo) {
+  temp_dir dir;
+  auto out = dir.path / "rec.webm";
+  recording_options o;
+  o.output = out;
+  o.video.type = video_source::kind::test;
+  o.video.test_frames = 30;  // two seconds at 15 frames per second
+  o.audio.type = audio_source::kind::test;
+  std::atomic<int> ended{0};
+  std::string reason = "unset";
+  auto rec = recording::start(o, [&](const std::string& error) {
+    reason = error;
+    ++ended;
+  });
+  ASSERT_TRUE(rec) << rec.error_text();
+  for (int i = 0; i < 100 && ended == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_EQ(ended, 1);
+  EXPECT_EQ(reason, "");
+  auto length = rec.value()->stop();
+  ASSERT_TRUE(length) << length.error_text();
+  media_info info = discover(out);
+  EXPECT_TRUE(info.video);
+  EXPECT_TRUE(info.audio);
+  EXPECT_NEAR(info.seconds, 2.0, 1.0);
+  EXPECT_FALSE(rec.value()->stop()) << "a second stop is refused";
+}
+
+TEST(Recorder, ScreenPathFollowsTheSession) {
+  struct row {
+    const char* type;
+    const char* wayland;
+    const char* x;
+    screen_path expected;
+  };
+  for (const row& r : {row{"wayland", nullptr, ":0", screen_path::portal}, row{nullptr, "wayland-0", ":0", screen_path::portal},
+                       row{"x11", nullptr, ":0", screen_path::x11}, row{nullptr, "", ":1", screen_path::x11},
+                       row{"tty", nullptr, nullptr, screen_path::none}, row{nullptr, nullptr, "", screen_path::none}})
+    EXPECT_EQ(pick_screen_path(r.type, r.wayland, r.x), r.expected) << (r.type ? r.type : "-") << " " << (r.x ? r.x : "-");
+}
+
+TEST(Recorder, PortalRequestPathsNameTheCaller) {
+  EXPECT_EQ(portal_request_path(":1.42", "varno7_1"), "/org/freedesktop/portal/desktop/request/1_42/varno7_1");
+  EXPECT_EQ(portal_request_path(":1.1234.5", "t"), "/org/freedesktop/portal/desktop/request/1_1234_5/t");
+}
+
+class RecorderBridge : public ::testing::Test {
+ protected:
+  temp_dir dir;
+  fs::path recordings = dir.path / "user-local" / "rekaman-layar";
+  command_table table;
+  std::shared_ptr<recorder_service> service;
+
+  void SetUp() override {
+    recorder_settings s;
+    s.recordings = recordings;
+    s.staging = recordings / ".recording";
+    s.test_sound = true;
+    video_source v;
+    v.type = video_source::kind::test;
+    s.video = v;
+    service = std::make_shared<recorder_service>(s);
+    register_recorder_bridge(table, service);
+  }
+};
+
+TEST_F(RecorderBridge, OneRecordingAtATimeAndAFailedSaveKeepsTheFileForARetry) {
+  // A start while one runs (its page was reloaded) finishes and keeps the first.
+  auto lost = call(table, "plugin:recorder|start", {{"microphone", nullptr}});
+  ASSERT_TRUE(lost) << lost.error_text();
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  auto started = call(table, "plugin:recorder|start", json::object());
+  ASSERT_TRUE(started) << started.error_text();
+  EXPECT_NE(started.value()["recording"], lost.value()["recording"]);
+  EXPECT_TRUE(discover(recordings / ".recording" / (lost.value()["recording"].get<std::string>() + ".webm")).video);
+
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  auto stopped = call(table, "plugin:recorder|stop", json::object());
+  ASSERT_TRUE(stopped) << stopped.error_text();
+  std::string id = stopped.value()["recording"];
+  EXPECT_EQ(id, started.value()["recording"]);
+  EXPECT_GT(stopped.value()["durationMs"].get<long>(), 1000);
+  EXPECT_FALSE(call(table, "plugin:recorder|stop", json::object())) << "nothing runs any more";
+
+  // Refused destinations: outside the recordings folder, through "..", onto an existing file.
+  fs::create_directories(recordings);
+  std::ofstream(recordings / "taken.mp4") << "x";
+  for (const std::string& bad : {(dir.path / "elsewhere.mp4").string(), (recordings / ".." / "up.mp4").string(),
+                                 (recordings / "taken.mp4").string(), std::string("relative.mp4")}) {
+    auto saved = call(table, "plugin:recorder|save", {{"recording", id}, {"destination", bad}});
+    EXPECT_FALSE(saved) << bad;
+  }
+  EXPECT_EQ(std::ifstream(recordings / "taken.mp4").get(), 'x');
+
+  auto target = recordings / "a.mp4";
+  auto saved = call(table, "plugin:recorder|save", {{"recording", id}, {"destination", target.string()}});
+  ASSERT_TRUE(saved) << saved.error_text();
+  EXPECT_TRUE(discover(target).video);
+  EXPECT_FALSE(fs::exists(recordings / ".recording" / (id + ".webm")));
+  EXPECT_FALSE(call(table, "plugin:recorder|save", {{"recording", id}, {"destination", (recordings / "b.mp4").string()}}))
+      << "a saved recording is gone from the staging folder";
+}
+
+TEST_F(RecorderBridge, ArgumentsAreChecked) {
+  EXPECT_FALSE(call(table, "plugin:recorder|save", {{"recording", 3}, {"destination", "/x"}}));
+  EXPECT_FALSE(call(table, "plugin:recorder|save", {{"recording", "nope"}, {"destination", (recordings / "x.mp4").string()}}));
+}

@@ -1,0 +1,297 @@
+import "@/components/testing/dom";
+import { act, fireEvent, render, screen, within } from "@testing-library/react";
+import userEvent from "@testing-library/user-event";
+import { ToastContainer } from "react-toastify";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { installFakeHost, polyfillResizeObserver } from "@/components/testing/fake-host";
+import { Navbar } from "./Navbar";
+import { recordingName } from "./recorder/recording-save";
+
+vi.mock("./recorder/reload", () => ({ reloadPage: vi.fn() }));
+const { reloadPage } = await import("./recorder/reload");
+
+interface Device {
+  kind: MediaDeviceKind;
+  label: string;
+  deviceId: string;
+}
+
+const stoppedTracks: string[] = [];
+function installDevices(devices: Device[]) {
+  const getUserMedia = vi.fn(async (c: MediaStreamConstraints) => {
+    const id = ((c.video as MediaTrackConstraints).deviceId as { exact: string }).exact;
+    return { getTracks: () => [{ stop: () => stoppedTracks.push(id) }] } as unknown as MediaStream;
+  });
+  Object.defineProperty(navigator, "mediaDevices", {
+    configurable: true,
+    value: { enumerateDevices: vi.fn(async () => devices), getUserMedia },
+  });
+  return getUserMedia;
+}
+
+const CAM = { kind: "videoinput", label: "Kamera Depan", deviceId: "cam1" } as const;
+const CAM2 = { kind: "videoinput", label: "Kamera USB", deviceId: "cam2" } as const;
+const MIC = { kind: "audioinput", label: "Mikrofon Internal", deviceId: "mic1" } as const;
+const MIC2 = { kind: "audioinput", label: "Headset", deviceId: "mic2" } as const;
+
+type Answers = Parameters<typeof installFakeHost>[0];
+let host: ReturnType<typeof installFakeHost>;
+let store: Record<string, unknown>;
+
+function hostWith(extra: Answers = {}) {
+  store = {};
+  host = installFakeHost({
+    "plugin:path|app_data_dir": () => "/data",
+    "plugin:recorder|start": () => ({ recording: "rec1" }),
+    "plugin:recorder|stop": () => ({ recording: "rec1", durationMs: 3000 }),
+    "plugin:recorder|save": () => null,
+    "plugin:store|set": (a) => {
+      store[a.key as string] = a.value;
+      return null;
+    },
+    ...extra,
+  });
+}
+
+function renderBar() {
+  return render(
+    <>
+      <Navbar />
+      <ToastContainer />
+    </>,
+  );
+}
+
+const user = () => userEvent.setup();
+const cmds = () => host.calls.map((c) => c.cmd);
+
+async function openPanel(u: ReturnType<typeof user>) {
+  await u.click(screen.getByRole("button", { name: "Rekam" }));
+  return screen.findByRole("dialog", { name: "Rekam Layar" });
+}
+
+beforeEach(() => {
+  polyfillResizeObserver();
+  stoppedTracks.length = 0;
+  vi.mocked(reloadPage).mockClear();
+  vi.spyOn(HTMLMediaElement.prototype, "play").mockResolvedValue(undefined);
+  vi.spyOn(HTMLMediaElement.prototype, "pause").mockImplementation(() => undefined);
+});
+afterEach(() => {
+  host.restore();
+  vi.useRealTimers();
+  vi.restoreAllMocks();
+});
+
+describe("recorder panel", () => {
+  it.each([
+    { devices: [CAM, MIC], camera: "Kamera Depan", mic: "Mikrofon Internal", preview: true },
+    { devices: [CAM2, CAM, MIC2, MIC], camera: "Kamera USB", mic: "Headset", preview: true },
+    { devices: [MIC], camera: "", mic: "Mikrofon Internal", preview: false },
+    { devices: [], camera: "", mic: "", preview: false },
+  ])("with $devices.length devices chooses the first of each list", async ({ devices, camera, mic, preview }) => {
+    hostWith();
+    installDevices([...devices]);
+    renderBar();
+    const panel = await openPanel(user());
+    await vi.waitFor(() => expect(within(panel).getByRole("combobox", { name: "Mikrofon" })).toHaveValue(mic));
+    expect(within(panel).getByRole("combobox", { name: "Kamera" })).toHaveValue(camera);
+    expect(screen.queryByTestId("camera-preview") !== null).toBe(preview);
+  });
+
+  it("turning the camera off in the panel ends its preview and capture and disables its select", async () => {
+    hostWith();
+    installDevices([CAM, MIC]);
+    renderBar();
+    const u = user();
+    const panel = await openPanel(u);
+    await screen.findByTestId("camera-preview");
+    await u.click(within(panel).getByRole("button", { name: "Kamera" }));
+    expect(screen.queryByTestId("camera-preview")).not.toBeInTheDocument();
+    expect(stoppedTracks).toContain("cam1");
+    expect(within(panel).getByRole("combobox", { name: "Kamera" })).toBeDisabled();
+    expect(within(panel).getByRole("combobox", { name: "Mikrofon" })).toBeEnabled();
+  });
+
+  it("stays open on Escape and closes with both switches off on a backdrop click", async () => {
+    hostWith();
+    installDevices([CAM, MIC]);
+    renderBar();
+    const u = user();
+    await openPanel(u);
+    await screen.findByTestId("camera-preview");
+    await u.keyboard("{Escape}");
+    expect(screen.getByRole("dialog", { name: "Rekam Layar" })).toBeInTheDocument();
+    await u.click(screen.getByTestId("recorder-backdrop"));
+    await vi.waitFor(() => expect(screen.queryByRole("dialog", { name: "Rekam Layar" })).not.toBeInTheDocument());
+    expect(screen.queryByTestId("camera-preview")).not.toBeInTheDocument();
+    const panel = await openPanel(u);
+    // Reopening turns them on again; closing turned them off (the selects were disabled meanwhile).
+    expect(within(panel).getByRole("combobox", { name: "Kamera" })).toBeEnabled();
+  });
+});
+
+describe("camera preview", () => {
+  it("moves with the pointer and takes the chosen size", async () => {
+    document.documentElement.style.fontSize = "10px";
+    hostWith();
+    installDevices([CAM, MIC]);
+    renderBar();
+    const u = user();
+    await openPanel(u);
+    const preview = await screen.findByTestId("camera-preview");
+    // Shifted from its place by -10rem and by the window's height less 18rem.
+    expect(preview.style.transform).toBe(`translate(-100px, ${window.innerHeight - 180}px)`);
+    expect(preview).toHaveClass("size-[15rem]");
+    const before = preview.style.transform;
+    fireEvent.pointerDown(preview, { clientX: 10, clientY: 10, pointerId: 1 });
+    fireEvent.pointerMove(preview, { clientX: 60, clientY: 30, pointerId: 1 });
+    fireEvent.pointerUp(preview, { pointerId: 1 });
+    const moved = (t: string) => t.match(/-?[\d.]+/g)!.map(Number);
+    const [x0, y0] = moved(before);
+    expect(moved(preview.style.transform)).toEqual([x0! + 50, y0! + 20]);
+
+    fireEvent.pointerEnter(preview);
+    fireEvent.pointerEnter(within(preview).getByTestId("preview-pill"));
+    fireEvent.click(await within(preview).findByRole("button", { name: "Ukuran sedang" }));
+    expect(preview).toHaveClass("size-[20rem]");
+  });
+});
+
+describe("recording", () => {
+  it("names a recording by its save time", () => {
+    expect(recordingName(new Date(2023, 7, 7, 14, 5))).toBe("Rekaman 07-08-2023, 14:05");
+    expect(recordingName(new Date(2024, 0, 1, 9, 0))).toBe("Rekaman 01-01-2024, 09:00");
+  });
+
+  it("records with the chosen microphone, counts the time, saves through the host and reloads after the toast", async () => {
+    vi.useFakeTimers({ toFake: ["setInterval", "clearInterval", "Date"] });
+    vi.setSystemTime(new Date(2023, 7, 7, 14, 5));
+    hostWith();
+    installDevices([CAM, MIC2, MIC]);
+    renderBar();
+    const u = user();
+    const panel = await openPanel(u);
+    await vi.waitFor(() => expect(within(panel).getByRole("combobox", { name: "Mikrofon" })).toHaveValue("Headset"));
+    await u.click(within(panel).getByRole("button", { name: "Rekam Sekarang" }));
+    await screen.findByRole("button", { name: "Berhenti Rekam" });
+    expect(host.calls.find((c) => c.cmd === "plugin:recorder|start")?.args).toEqual({ microphone: "Headset" });
+    expect(screen.getByTestId("recording-dot")).toBeInTheDocument();
+    act(() => void vi.advanceTimersByTime(75_000));
+    expect(screen.getByTestId("recording-time")).toHaveTextContent("1:15");
+    act(() => void vi.advanceTimersByTime(3525_000));
+    expect(screen.getByTestId("recording-time")).toHaveTextContent("1:00:00");
+    vi.setSystemTime(new Date(2023, 7, 7, 14, 5, 30)); // the name is the save time
+
+    await u.click(screen.getByRole("button", { name: "Berhenti Rekam" }));
+    expect(await screen.findByText("Berhasil menyimpan rekaman layar")).toBeInTheDocument();
+    expect(screen.queryByTestId("camera-preview")).not.toBeInTheDocument();
+    const save = host.calls.find((c) => c.cmd === "plugin:recorder|save")!;
+    const [id] = Object.keys(store);
+    expect(save.args).toEqual({ recording: "rec1", destination: `/data/user-local/rekaman-layar/${id}.mp4` });
+    expect(store[id!]).toEqual({
+      id,
+      name: "Rekaman 07-08-2023, 14:05",
+      source: `/user-local/rekaman-layar/${id}.mp4`,
+      created_at: new Date(2023, 7, 7, 14, 5, 30).getTime(),
+    });
+    expect(cmds().indexOf("plugin:store|save")).toBeGreaterThan(cmds().indexOf("plugin:store|set"));
+    // No new recording before the reload that follows the toast.
+    expect(screen.getByRole("button", { name: "Rekam" })).toBeDisabled();
+    expect(reloadPage).not.toHaveBeenCalled();
+    await u.click(screen.getByText("Berhasil menyimpan rekaman layar"));
+    await vi.waitFor(() => expect(reloadPage).toHaveBeenCalledTimes(1));
+  });
+
+  it("a failed save keeps the file, does not reload, and the retry finishes only what is left", async () => {
+    let storeFails = true;
+    hostWith({
+      "plugin:store|save": () => {
+        if (storeFails) throw "disk full";
+        return null;
+      },
+    });
+    installDevices([MIC]);
+    renderBar();
+    const u = user();
+    const panel = await openPanel(u);
+    await u.click(within(panel).getByRole("button", { name: "Rekam Sekarang" }));
+    await u.click(await screen.findByRole("button", { name: "Berhenti Rekam" }));
+    expect(await screen.findByText("Gagal menyimpan rekaman layar")).toBeInTheDocument();
+    const logs = host.calls.filter((c) => c.cmd === "plugin:log|log").map((c) => c.args.message);
+    expect(logs).toEqual(expect.arrayContaining(["===== navbar | handleStop =====", "disk full"]));
+    await u.click(screen.getByText("Gagal menyimpan rekaman layar"));
+    await new Promise((r) => setTimeout(r, 300));
+    expect(reloadPage).not.toHaveBeenCalled();
+
+    storeFails = false;
+    await u.click(screen.getByRole("button", { name: "Simpan Ulang" }));
+    expect(await screen.findByText("Berhasil menyimpan rekaman layar")).toBeInTheDocument();
+    // The file was moved once; the record was written again under the same id.
+    expect(cmds().filter((c) => c === "plugin:recorder|save")).toHaveLength(1);
+    const sets = host.calls.filter((c) => c.cmd === "plugin:store|set").map((c) => c.args.key);
+    expect(new Set(sets).size).toBe(1);
+    expect(sets).toHaveLength(2);
+  });
+
+  it("a failed move is retried with the same destination", async () => {
+    let moves = 0;
+    hostWith({
+      "plugin:recorder|save": () => {
+        if (++moves === 1) throw "no space";
+        return null;
+      },
+    });
+    installDevices([MIC]);
+    renderBar();
+    const u = userEvent.setup();
+    const panel = await openPanel(u);
+    await u.click(within(panel).getByRole("button", { name: "Rekam Sekarang" }));
+    await u.click(await screen.findByRole("button", { name: "Berhenti Rekam" }));
+    await u.click(await screen.findByRole("button", { name: "Simpan Ulang" }));
+    expect(await screen.findByText("Berhasil menyimpan rekaman layar")).toBeInTheDocument();
+    const destinations = host.calls.filter((c) => c.cmd === "plugin:recorder|save").map((c) => c.args.destination);
+    expect(destinations).toHaveLength(2);
+    expect(destinations[0]).toBe(destinations[1]);
+  });
+
+  it("a recording ended from the system's own controls is stopped and saved", async () => {
+    hostWith();
+    installDevices([CAM, MIC]);
+    renderBar();
+    const u = userEvent.setup();
+    const panel = await openPanel(u);
+    await screen.findByTestId("camera-preview");
+    await u.click(within(panel).getByRole("button", { name: "Rekam Sekarang" }));
+    await screen.findByRole("button", { name: "Berhenti Rekam" });
+    act(() => host.fire("recorder://ended", { error: null }));
+    expect(await screen.findByText("Berhasil menyimpan rekaman layar")).toBeInTheDocument();
+    expect(cmds()).toContain("plugin:recorder|stop");
+    expect(screen.queryByTestId("camera-preview")).not.toBeInTheDocument();
+  });
+
+  it.each([
+    ["cancelled", null],
+    ["no screen source: no X display", "Layar tidak dapat direkam"],
+    ["no microphone: pulsesrc0: Failed to connect", "Mikrofon tidak ditemukan"],
+    ["busy: a recording is already running", "Gagal memulai rekaman layar"],
+  ])("a start refused with %j shows %j and records nothing", async (error, toastText) => {
+    hostWith({
+      "plugin:recorder|start": () => {
+        throw error;
+      },
+    });
+    installDevices([CAM, MIC]);
+    renderBar();
+    const u = userEvent.setup();
+    const panel = await openPanel(u);
+    await screen.findByTestId("camera-preview");
+    await u.click(within(panel).getByRole("button", { name: "Rekam Sekarang" }));
+    await vi.waitFor(() => expect(screen.getByRole("button", { name: "Rekam" })).toBeEnabled());
+    if (toastText) expect(await screen.findByText(new RegExp(toastText))).toBeInTheDocument();
+    else expect(screen.queryByRole("alert")).not.toBeInTheDocument();
+    // A cancel keeps the preview; a failure ends its capture as well.
+    expect(screen.queryByTestId("camera-preview") !== null).toBe(toastText === null);
+    expect(cmds()).not.toContain("plugin:recorder|stop");
+  });
+});

@@ -1,0 +1,4 @@
+/** Reloads the whole page at its current address (after a recording's save). */
+export function reloadPage(): void {
+  window.location.reload();
+}

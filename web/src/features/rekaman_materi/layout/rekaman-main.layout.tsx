@@ -1,0 +1,84 @@
+import { useRef, useState } from "react";
+import { RekamanLayarIllustrator } from "@/assets/illustrations";
+import { SectionTitle } from "@/components";
+import { EmptyLayout } from "@/features/kelas";
+import { RecordingPlayerFullscreen } from "../components/RecordingPlayerFullscreen";
+import { VideoCard } from "../components/VideoCard";
+import { useRekamanLayarState, type ScreenRecordType } from "../stores/rekaman-layar.store";
+
+export function MainLayout() {
+  const list = useRekamanLayarState((s) => s.listRekamanLayar);
+  const [playerOpen, setPlayerOpen] = useState(false);
+  const [selected, setSelected] = useState<ScreenRecordType | null>(null);
+  const [isPlay, setPlay] = useState(false);
+  const [currentTime, setCurrentTime] = useState(0);
+  const [maxTime, setMaxTime] = useState(0);
+  const [volume, setVolume] = useState(1);
+  const media = useRef<HTMLVideoElement | null>(null);
+
+  return (
+    <div className="flex flex-col">
+      <SectionTitle breadcrumbs={["Dashboard", "Daftar Rekaman"]} title="Daftar Rekaman" />
+      <div className="mt-[2rem]">
+        {list.length === 0 ? (
+          <EmptyLayout>
+            <div className="flex flex-col items-center gap-[1rem]">
+              <RekamanLayarIllustrator className="h-[18rem] w-[22rem]" />
+              <h2 className="text-[1.5rem] font-semibold text-cape-900">Rekaman Masih Kosong</h2>
+              <p className="text-cape-500">Klik tombol rekam diatas, untuk memulai rekaman baru</p>
+            </div>
+          </EmptyLayout>
+        ) : (
+          <div className="grid grid-cols-4 gap-[2rem] pb-[9rem]">
+            {list.map((video) => (
+              <VideoCard
+                key={video.id}
+                video={video}
+                onClick={(v) => {
+                  setSelected(v);
+                  setPlayerOpen(true);
+                  setPlay(true);
+                }}
+              />
+            ))}
+          </div>
+        )}
+      </div>
+      {playerOpen && selected && (
+        <>
+          <RecordingPlayerFullscreen
+            isFullscreen={playerOpen}
+            filename={selected.name}
+            player={{
+              url: selected.source,
+              playing: isPlay,
+              onEnded: () => setPlay(false),
+              onProgress: ({ playedSeconds }) => setCurrentTime(playedSeconds * 1000),
+            }}
+            onVideoClick={() => setPlay((p) => !p)}
+            onSeekChange={(time) => {
+              if (media.current) media.current.currentTime = time / 1000;
+              setCurrentTime(time);
+            }}
+            seekMaxTime={maxTime}
+            currentTime={currentTime}
+            volume={volume}
+            onVolumeChange={setVolume}
+            onFullscreenClose={setPlayerOpen}
+            mediaRef={media}
+          />
+          <video
+            src={selected.source}
+            muted
+            preload="metadata"
+            className="hidden"
+            onLoadedMetadata={(e) => {
+              const d = e.currentTarget.duration;
+              if (Number.isFinite(d)) setMaxTime(d * 1000);
+            }}
+          />
+        </>
+      )}
+    </div>
+  );
+}
