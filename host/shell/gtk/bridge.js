@@ -15,8 +15,9 @@
   }
 
   function invoke(cmd, args) {
+    // The host answers with the JSON text of the result, parsed here once, whatever its size.
     return handler.postMessage({ key: key, cmd: String(cmd), args: args === undefined ? {} : args }).then(
-      (value) => value,
+      (text) => JSON.parse(text),
       (e) => Promise.reject(errorText(e)),
     );
   }
