@@ -32,8 +32,11 @@ async function waitForDriver(url, ms) {
   throw new Error("WebKitWebDriver did not start");
 }
 
-/** Starts the app with a fresh data folder (or `dataHome`); returns { driver, dataHome, appData, stop }. */
-export async function startApp({ dataHome, keepData = false } = {}) {
+/**
+ * Starts the app with a fresh data folder (or `dataHome`); returns { driver, dataHome, appData, stop }.
+ * `capabilities` are added to the session's (the benchmarks ask for pageLoadStrategy "none").
+ */
+export async function startApp({ dataHome, keepData = false, capabilities = {} } = {}) {
   const home = dataHome ?? mkdtempSync(join(tmpdir(), "varno-e2e-"));
   const port = await freePort();
   const env = { ...process.env, XDG_DATA_HOME: home };
@@ -45,6 +48,7 @@ export async function startApp({ dataHome, keepData = false } = {}) {
   const caps = {
     browserName: "varno",
     "webkitgtk:browserOptions": { binary: process.env.VARNO_TEST_BIN, args: [] },
+    ...capabilities,
   };
   const driver = await Promise.race([
     new Builder().usingServer(url).withCapabilities(caps).build(),

@@ -13,6 +13,13 @@ export default defineConfig({
     assetsDir: "static",
     sourcemap: false,
     chunkSizeWarningLimit: 4096,
+    // The splash window loads its own page (splashscreen.html, served for /splashscreen), not the app.
+    rollupOptions: {
+      input: {
+        main: fileURLToPath(new URL("./index.html", import.meta.url)),
+        splashscreen: fileURLToPath(new URL("./splashscreen.html", import.meta.url)),
+      },
+    },
   },
   test: {
     environment: "jsdom",

@@ -1,12 +1,16 @@
 // SQL bridge against plain SQLite, measured in the same run on the same file:
-//   1. selecting 10,000 class rows (bridge: command table → worker → rows as JSON → JSON text for the page;
+//   1. selecting 10,000 class rows (bridge: command table → worker → rows written as JSON text for the page;
 //      reference: prepare, step, copy each column out);
 //   2. one 1,000-row multi-row INSERT with bound values, a new statement text each round
-//      (bridge execute vs prepare/bind/step).
-// Prints the median of several rounds and the ratio bridge / reference.
+//      (bridge execute vs prepare/bind/step);
+//   3. the statement log: what one logged statement costs with the log's file and page sinks on
+//      (the sinks the app has), against the same statements with the sinks off.
+// Prints the median of several rounds and the ratio bridge / reference. The page's own side (the
+// answer crossing into the web view and parsed there) is measured by page.mjs.
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -15,9 +19,11 @@
 #include <string>
 #include <vector>
 
+#include "json_text.h"
 #include "log.h"
 #include "migrations.h"
 #include "sql_bridge.h"
+#include "task_pool.h"
 
 namespace {
 
@@ -100,8 +106,8 @@ int main() {
   for (int i = 0; i < rounds; ++i) {
     bridge_select.push_back(time_ms([&] {
       auto r = call(table, "plugin:sql|select", {{"db", db}, {"query", query}, {"values", json::array()}});
-      fail_if(!r.ok() || r.value().size() != select_rows, "bridge select");
-      bytes = r.value().dump().size();
+      fail_if(!r.ok() || !varno::shell::is_json_text(r.value()), "bridge select");
+      bytes = r.value().get_binary().size();
     }));
     raw_select.push_back(time_ms([&] {
       sqlite3_stmt* stmt = nullptr;
@@ -150,11 +156,47 @@ int main() {
     }));
   }
 
+  {
+    auto r = call(table, "plugin:sql|select", {{"db", db}, {"query", query}, {"values", json::array()}});
+    fail_if(!r.ok() || varno::shell::answer_value(r.value()).size() != select_rows, "bridge select rows");
+  }
+
+  // 3. Statement log: small selects, first with the sinks off, then with the file and a page sink
+  // that hands each line to a pool and builds the page's event, as the app does.
+  constexpr int logged = 2000;
+  auto small_selects = [&] {
+    return time_ms([&] {
+      for (int i = 0; i < logged; ++i) {
+        auto r = call(table, "plugin:sql|select", {{"db", db}, {"query", "SELECT id FROM classes LIMIT 1"}, {"values", json::array()}});
+        fail_if(!r.ok(), "small select");
+      }
+    });
+  };
+  std::vector<double> quiet, logging;
+  for (int i = 0; i < 5; ++i) quiet.push_back(small_selects());
+  fail_if(!varno::shell::log().prepare(folder / "logs", "VARNO.log").ok(), "log file");
+  std::atomic<long> events{0};
+  {
+    varno::shell::task_pool pool(2);
+    varno::shell::log().set_page_sink([&](const std::string& line, varno::shell::log_level level) {
+      pool.submit([&events, line, level] {
+        std::string event = json{{"message", line}, {"level", static_cast<int>(level)}}.dump();
+        events += static_cast<long>(event.size() > 0);
+      });
+    });
+    for (int i = 0; i < 5; ++i) logging.push_back(small_selects());
+    varno::shell::log().set_page_sink(nullptr);
+  }
+  double per_quiet = median_ms(quiet) * 1000 / logged, per_logged = median_ms(logging) * 1000 / logged;
+
   double bs = median_ms(bridge_select), rs = median_ms(raw_select);
   double bi = median_ms(bridge_insert), ri = median_ms(raw_insert);
   std::printf("select %d rows:   bridge %8.2f ms   sqlite C API %8.2f ms   ratio %5.2f   (%zu bytes of JSON)\n", select_rows, bs,
               rs, bs / rs, bytes);
   std::printf("insert %d rows:    bridge %8.2f ms   sqlite C API %8.2f ms   ratio %5.2f\n", insert_rows, bi, ri, bi / ri);
+  std::printf("statement log:      %.1f us per small select with the file and page sinks, %.1f us without "
+              "(%.1f us per logged line, %ld events)\n",
+              per_logged, per_quiet, per_logged - per_quiet, events.load());
 
   sqlite3_close(raw);
   std::error_code ec;

@@ -1,16 +1,21 @@
-/* Reference for the start-up benchmark: a bare WebKitGTK window that loads an empty page whose
- * script posts one message; prints "ready" on standard output when the message arrives. */
+/* Reference for the start-up benchmark: a bare WebKitGTK window that loads a small page; the page
+ * posts one message at its first paint (two animation frames after load) and the program prints
+ * "ready" on standard output. With --stay it keeps running afterwards (for memory readings). */
 #include <stdio.h>
+#include <string.h>
 #include <webkit2/webkit2.h>
+
+static gboolean stay;
 
 static void on_message(WebKitUserContentManager *m, WebKitJavascriptResult *r, gpointer d) {
   (void)m; (void)r; (void)d;
   printf("ready\n");
   fflush(stdout);
-  gtk_main_quit();
+  if (!stay) gtk_main_quit();
 }
 
 int main(int argc, char **argv) {
+  stay = argc > 1 && strcmp(argv[1], "--stay") == 0;
   gtk_init(&argc, &argv);
   WebKitUserContentManager *ucm = webkit_user_content_manager_new();
   g_signal_connect(ucm, "script-message-received::ping", G_CALLBACK(on_message), NULL);
@@ -20,7 +25,9 @@ int main(int argc, char **argv) {
   GtkWidget *view = webkit_web_view_new_with_user_content_manager(ucm);
   gtk_container_add(GTK_CONTAINER(win), view);
   webkit_web_view_load_html(WEBKIT_WEB_VIEW(view),
-      "<html><body><script>window.webkit.messageHandlers.ping.postMessage(1)</script></body></html>", NULL);
+      "<html><body><h1>Bare</h1><script>addEventListener('load', () => requestAnimationFrame(() =>"
+      " requestAnimationFrame(() => window.webkit.messageHandlers.ping.postMessage(1))))</script></body></html>",
+      NULL);
   gtk_widget_show_all(win);
   gtk_main();
   return 0;

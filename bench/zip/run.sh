@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Packing and unpacking a ~1 GB tree of mixed files (many small, a few large): the host's archive
 # commands against Info-ZIP's `zip -r -6` and `unzip` in the same run. Run by hand, not from CI.
-#   bench/zip/run.sh [SIZE_MB]      (default 1024)
+#   [ROUNDS=5] bench/zip/run.sh [SIZE_MB]      (default 1024)
+# Reports wall time and CPU time of both sides (the parallel writer against one-thread Info-ZIP).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 build="${BENCH_BUILD_DIR:-$root/build-bench}"
@@ -46,30 +47,41 @@ print(f"{i + 4} files")
 PY
 cat $(find "$work/base" -type f) > /dev/null  # warm the page cache for both sides
 
-best() {  # best of two timed runs of a command; prints seconds
-  local t best=""
-  for _ in 1 2; do
-    t=$( { TIMEFORMAT=%R; time "$@" >/dev/null 2>&1; } 2>&1 )
-    [[ -z $best ]] || (( $(echo "$t < $best" | bc) )) && best=$t
-  done
-  echo "$best"
-}
-
-ours_pack() { rm -f "$work/ours.zip"; "$bench" pack "$work/base/backup" "$work/base" "$work/ours.zip"; }
-ref_pack() { rm -f "$work/ref.zip"; (cd "$work/base" && zip -r -6 -q "$work/ref.zip" backup); }
-ours_unpack() { rm -rf "$work/out1"; "$bench" unpack "$work/ours.zip" "$work/out1"; }
-ref_unpack() { rm -rf "$work/out2"; unzip -q -o "$work/ref.zip" -d "$work/out2"; }
-
-t_ref_pack=$(best ref_pack)
-t_ours_pack=$(best ours_pack)
-t_ref_unpack=$(best ref_unpack)
-t_ours_unpack=$(best ours_unpack)
+rounds="${ROUNDS:-5}"
+# Each side's command, run alternately round by round (the order flips every round); wall time and
+# CPU time (user + system, all threads) of each run; medians and min–max.
+python3 - "$work" "$bench" "$rounds" <<'PY'
+import os, shutil, statistics, subprocess, sys, time
+work, bench, rounds = sys.argv[1], sys.argv[2], int(sys.argv[3])
+def run(cmd, cwd=None):
+    start = time.perf_counter()
+    proc = subprocess.Popen(cmd, cwd=cwd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    _, status, usage = os.wait4(proc.pid, 0)
+    if status != 0: sys.exit(f"{cmd[0]} failed")
+    return time.perf_counter() - start, usage.ru_utime + usage.ru_stime
+def rm(path):
+    if os.path.isdir(path): shutil.rmtree(path)
+    elif os.path.exists(path): os.remove(path)
+def ours_pack(): rm(f"{work}/ours.zip"); return run([bench, "pack", f"{work}/base/backup", f"{work}/base", f"{work}/ours.zip"])
+def ref_pack(): rm(f"{work}/ref.zip"); return run(["zip", "-r", "-6", "-q", f"{work}/ref.zip", "backup"], cwd=f"{work}/base")
+def ours_unpack(): rm(f"{work}/out1"); return run([bench, "unpack", f"{work}/ours.zip", f"{work}/out1"])
+def ref_unpack(): rm(f"{work}/out2"); return run(["unzip", "-q", "-o", f"{work}/ref.zip", "-d", f"{work}/out2"])
+results = {}
+for name, ours, ref in [("pack", ours_pack, ref_pack), ("unpack", ours_unpack, ref_unpack)]:
+    o, r = [], []
+    for i in range(rounds):
+        if i % 2 == 0: o.append(ours()); r.append(ref())
+        else: r.append(ref()); o.append(ours())
+    results[name] = (o, r)
+def fmt(xs): return f"{statistics.median(xs):6.2f} s ({min(xs):.2f}–{max(xs):.2f})"
+for name, (o, r) in results.items():
+    for k, what in [(0, "wall"), (1, "CPU ")]:
+        ov, rv = [x[k] for x in o], [x[k] for x in r]
+        print(f"{name:7} {what}  ours {fmt(ov)}   info-zip {fmt(rv)}   info-zip / ours {statistics.median(rv) / statistics.median(ov):5.2f}")
+PY
 diff -rq "$work/out1/backup" "$work/base/backup" >/dev/null && echo "round trip: identical"
-
 size_ref=$(stat -c %s "$work/ref.zip")
 size_ours=$(stat -c %s "$work/ours.zip")
-printf "%-8s %10s %10s %8s\n" "" "info-zip" "ours" "ratio"
-printf "%-8s %9ss %9ss %7.2fx\n" pack "$t_ref_pack" "$t_ours_pack" "$(echo "$t_ref_pack / $t_ours_pack" | bc -l)"
-printf "%-8s %9ss %9ss %7.2fx\n" unpack "$t_ref_unpack" "$t_ours_unpack" "$(echo "$t_ref_unpack / $t_ours_unpack" | bc -l)"
-printf "%-8s %9sM %9sM %7.3f\n" size $((size_ref >> 20)) $((size_ours >> 20)) "$(echo "$size_ours / $size_ref" | bc -l)"
-echo "ratio > 1: ours is faster (pack, unpack); size: ours / info-zip"
+printf "size     ours %sM   info-zip %sM   ours / info-zip %.3f\n" $((size_ours >> 20)) $((size_ref >> 20)) "$(echo "$size_ours / $size_ref" | bc -l)"
+echo "$rounds rounds, sides alternating; info-zip / ours > 1: ours takes less (the parallel writer spends more CPU for less wall time)"
+

@@ -18,6 +18,12 @@ describe("start-up and the command bridge", () => {
     assert.equal(handles.length, 2);
     await switchToPage(driver, "/splashscreen");
     assert.equal(await driver.executeScript("return location.search"), "?is_navbar_hide=true");
+    // The splash page loads its own small bundle, not the app's.
+    const scripts = await driver.executeScript(
+      "return [...document.scripts].map((s) => s.src).concat(performance.getEntriesByType('resource').map((e) => e.name)).filter((n) => n.endsWith('.js'))",
+    );
+    assert.ok(scripts.some((n) => /\/static\/splashscreen-[^/]+\.js$/.test(n)), String(scripts));
+    assert.ok(!scripts.some((n) => /\/static\/main-[^/]+\.js$|excalidraw-assets/.test(n)), String(scripts));
     await sleep(6500);
     assert.deepEqual((await driver.getAllWindowHandles()).length, 1);
     await switchToPage(driver, "/");

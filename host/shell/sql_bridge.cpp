@@ -1,6 +1,7 @@
 #include "sql_bridge.h"
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include <sqlite3.h>
 
 #include "file_access.h"
+#include "json_text.h"
 #include "log.h"
 #include "task_pool.h"
 
@@ -127,25 +129,78 @@ status bind_values(sqlite3_stmt* stmt, const json& values, std::vector<std::stri
   return {};
 }
 
-json column_value(sqlite3_stmt* stmt, int i) {
-  switch (sqlite3_column_type(stmt, i)) {
-    case SQLITE_INTEGER: return sqlite3_column_int64(stmt, i);
-    case SQLITE_FLOAT: {
-      double d = sqlite3_column_double(stmt, i);
-      return std::isfinite(d) ? json(d) : json(nullptr);
+// Rows written straight as JSON text, [{"column": value, ...}, ...]: integers and reals as numbers
+// (a real that is not finite as null), texts as texts, blobs as arrays of byte values, NULL as null.
+class row_text {
+ public:
+  row_text() { m_out.push_back('['); }
+
+  void start_statement(sqlite3_stmt* stmt) {
+    m_keys.clear();
+    for (int i = 0, n = sqlite3_column_count(stmt); i < n; ++i) {
+      json_bytes key;
+      append_json_string(key, sqlite3_column_name(stmt, i));
+      key.push_back(':');
+      m_keys.push_back(std::move(key));
     }
-    case SQLITE_TEXT:
-      return std::string(reinterpret_cast<const char*>(sqlite3_column_text(stmt, i)),
-                         static_cast<std::size_t>(sqlite3_column_bytes(stmt, i)));
-    case SQLITE_BLOB: {
-      auto* bytes = static_cast<const unsigned char*>(sqlite3_column_blob(stmt, i));
-      json out = json::array();
-      for (int k = 0, n = sqlite3_column_bytes(stmt, i); k < n; ++k) out.push_back(bytes[k]);
-      return out;
-    }
-    default: return nullptr;
   }
-}
+
+  void add_row(sqlite3_stmt* stmt) {
+    if (!m_first) m_out.push_back(',');
+    m_first = false;
+    m_out.push_back('{');
+    for (int i = 0; i < static_cast<int>(m_keys.size()); ++i) {
+      if (i) m_out.push_back(',');
+      m_out.insert(m_out.end(), m_keys[i].begin(), m_keys[i].end());
+      add_value(stmt, i);
+    }
+    m_out.push_back('}');
+  }
+
+  json_bytes finish() {
+    m_out.push_back(']');
+    return std::move(m_out);
+  }
+
+ private:
+  void add_number(auto value) {
+    char buf[32];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
+    m_out.insert(m_out.end(), buf, ec == std::errc() ? end : buf);
+  }
+
+  void add_value(sqlite3_stmt* stmt, int i) {
+    switch (sqlite3_column_type(stmt, i)) {
+      case SQLITE_INTEGER: add_number(static_cast<long long>(sqlite3_column_int64(stmt, i))); break;
+      case SQLITE_FLOAT: {
+        double d = sqlite3_column_double(stmt, i);
+        if (std::isfinite(d)) add_number(d);
+        else append_raw(m_out, "null");
+        break;
+      }
+      case SQLITE_TEXT: {
+        auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
+        append_json_string(m_out, {text, static_cast<std::size_t>(sqlite3_column_bytes(stmt, i))});
+        break;
+      }
+      case SQLITE_BLOB: {
+        auto* bytes = static_cast<const unsigned char*>(sqlite3_column_blob(stmt, i));
+        m_out.push_back('[');
+        for (int k = 0, n = sqlite3_column_bytes(stmt, i); k < n; ++k) {
+          if (k) m_out.push_back(',');
+          add_number(static_cast<unsigned>(bytes[k]));
+        }
+        m_out.push_back(']');
+        break;
+      }
+      default: append_raw(m_out, "null");
+    }
+  }
+
+  json_bytes m_out;
+  std::vector<json_bytes> m_keys;
+  bool m_first = true;
+};
 
 // The statement as one line, cut to a readable length (values are never logged).
 std::string statement_summary(const std::string& sql) {
@@ -208,7 +263,7 @@ struct sql_bridge::connection {
   }
 
   // Runs every statement of the text with the same values; rows go into `rows` when given.
-  result<run_outcome> run(const std::string& sql, const json& values, json* rows) {
+  result<run_outcome> run(const std::string& sql, const json& values, row_text* rows) {
     if (auto ok = check_values(values); !ok) return fail(ok.error_text());
     static const json no_values = json::array();
     const json& vals = values.is_array() ? values : no_values;
@@ -236,10 +291,7 @@ struct sql_bridge::connection {
       std::vector<std::string> keep;
       if (auto bound = bind_values(stmt.get(), vals, keep); !bound) return fail(bound.error_text());
 
-      std::vector<std::string> names;
-      if (rows) {
-        for (int i = 0, n = sqlite3_column_count(stmt.get()); i < n; ++i) names.emplace_back(sqlite3_column_name(stmt.get(), i));
-      }
+      if (rows) rows->start_statement(stmt.get());
       auto total_before = sqlite3_total_changes64(db);
       for (;;) {
         int rc = sqlite3_step(stmt.get());
@@ -250,11 +302,7 @@ struct sql_bridge::connection {
           return fail(text);
         }
         ++returned;
-        if (rows) {
-          json row = json::object();
-          for (int i = 0; i < static_cast<int>(names.size()); ++i) row[names[i]] = column_value(stmt.get(), i);
-          rows->push_back(std::move(row));
-        }
+        if (rows) rows->add_row(stmt.get());
       }
       // changes() keeps the count of the last INSERT/UPDATE/DELETE; only count it if this statement changed rows.
       if (sqlite3_total_changes64(db) != total_before) outcome.rows_affected += sqlite3_changes64(db);
@@ -462,14 +510,21 @@ result<sql_bridge::connection*> sql_bridge::find(const std::optional<std::string
   return fail("several databases are loaded: name the one to use");
 }
 
-result<json> sql_bridge::select(const std::optional<std::string>& db, const std::string& query, const json& values) {
+result<json_bytes> sql_bridge::select_text(const std::optional<std::string>& db, const std::string& query,
+                                           const json& values) {
   std::lock_guard lock(m_mutex);
   auto conn = find(db);
   if (!conn) return fail(conn.error_text());
-  json rows = json::array();
+  row_text rows;
   auto ran = conn.value()->run(query, values, &rows);
   if (!ran) return fail(ran.error_text());
-  return rows;
+  return rows.finish();
+}
+
+result<json> sql_bridge::select(const std::optional<std::string>& db, const std::string& query, const json& values) {
+  auto text = select_text(db, query, values);
+  if (!text) return fail(text.error_text());
+  return json::parse(text.value().begin(), text.value().end());
 }
 
 result<json> sql_bridge::execute(const std::optional<std::string>& db, const std::string& query, const json& values) {
@@ -575,7 +630,12 @@ void register_sql_bridge(command_table& table, std::shared_ptr<sql_bridge> bridg
   add("plugin:sql|load", {{"db", arg_type::text}},
       [](sql_bridge& b, const json& a) { return b.load(a.at("db").get<std::string>()); });
   add("plugin:sql|select", {{"db", arg_type::text, true}, {"query", arg_type::text}, {"values", arg_type::array, true}},
-      [=](sql_bridge& b, const json& a) { return b.select(optional_text(a, "db"), a.at("query").get<std::string>(), values_of(a)); });
+      [=](sql_bridge& b, const json& a) -> result<json> {
+        // The rows go to the page as the JSON text written here, never as a tree of values.
+        auto text = b.select_text(optional_text(a, "db"), a.at("query").get<std::string>(), values_of(a));
+        if (!text) return fail(text.error_text());
+        return json_text_answer(std::move(text).value());
+      });
   add("plugin:sql|execute", {{"db", arg_type::text, true}, {"query", arg_type::text}, {"values", arg_type::array, true}},
       [=](sql_bridge& b, const json& a) { return b.execute(optional_text(a, "db"), a.at("query").get<std::string>(), values_of(a)); });
   add("plugin:sql|transaction", {{"db", arg_type::text, true}, {"statements", arg_type::array}},

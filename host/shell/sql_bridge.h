@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "commands.h"
+#include "json_text.h"
 #include "result.h"
 
 namespace varno::shell {
@@ -52,6 +53,8 @@ class sql_bridge {
   result<json> load(const std::string& db);
   // Rows as objects keyed by column name or alias. `db` may be left out when exactly one database is open.
   result<json> select(const std::optional<std::string>& db, const std::string& query, const json& values);
+  // The same rows written as JSON text (what the page receives).
+  result<json_bytes> select_text(const std::optional<std::string>& db, const std::string& query, const json& values);
   // {rowsAffected, lastInsertId}.
   result<json> execute(const std::optional<std::string>& db, const std::string& query, const json& values);
   // Runs [{query, values}, ...] all or nothing on the opening's one connection; answers the list of

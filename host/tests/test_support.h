@@ -9,6 +9,7 @@
 #include <string>
 
 #include "commands.h"
+#include "json_text.h"
 
 namespace varno::test {
 
@@ -33,7 +34,8 @@ inline shell::result<shell::json> call(const shell::command_table& table, const 
   std::optional<shell::result<shell::json>> answer;
   table.dispatch(name, args, shell::call_context{window}, [&](shell::result<shell::json> r) {
     std::lock_guard lock(m);
-    answer.emplace(std::move(r));
+    if (r.ok()) answer.emplace(shell::answer_value(std::move(r).value()));
+    else answer.emplace(std::move(r));
     cv.notify_all();
   });
   std::unique_lock lock(m);

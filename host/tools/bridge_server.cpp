@@ -26,6 +26,7 @@
 #include "task_pool.h"
 #include "file_access.h"
 #include "fs_bridge.h"
+#include "json_text.h"
 #include "migrations.h"
 #include "sql_bridge.h"
 #include "store_bridge.h"
@@ -58,11 +59,11 @@ void answer(httplib::Response& res, const result<json>& r) {
   if (!r.ok()) {
     res.status = 400;
     res.set_content(r.error_text(), "text/plain; charset=utf-8");
-  } else if (r.value().is_binary()) {
+  } else if (r.value().is_binary() && !is_json_text(r.value())) {
     const auto& bytes = r.value().get_binary();
     res.set_content(std::string(bytes.begin(), bytes.end()), "application/octet-stream");
   } else {
-    res.set_content(r.value().dump(), "application/json");
+    res.set_content(answer_json(r.value()), "application/json");
   }
 }
 

@@ -15,3 +15,5 @@ target_link_libraries(varno_host PUBLIC varno_sql)
 # Run by hand: bench/sql/README.md.
 add_executable(bench_sql EXCLUDE_FROM_ALL ${PROJECT_SOURCE_DIR}/bench/sql/bench_sql.cpp)
 target_link_libraries(bench_sql PRIVATE varno_host)
+add_executable(bench_sql_capi EXCLUDE_FROM_ALL ${PROJECT_SOURCE_DIR}/bench/sql/capi_select.cpp)
+target_link_libraries(bench_sql_capi PRIVATE PkgConfig::SQLITE3)

@@ -3,6 +3,7 @@
 
 #include "app_impl.h"
 #include "downloads.h"
+#include "json_text.h"
 #include "log.h"
 #include "media_permissions.h"
 #include "media_server.h"
@@ -75,6 +76,20 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
 }
 
 // The web view's own context menu is not offered on any page.
+// A GPU that GL can render on shows up as a DRM render node.
+bool gpu_render_node_present() {
+  static const bool present = [] {
+    GDir* dir = g_dir_open("/dev/dri", 0, nullptr);
+    if (!dir) return false;
+    bool found = false;
+    while (const char* name = g_dir_read_name(dir))
+      if (g_str_has_prefix(name, "renderD")) found = true;
+    g_dir_close(dir);
+    return found;
+  }();
+  return present;
+}
+
 gboolean on_context_menu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*, gpointer) { return TRUE; }
 
 GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
@@ -99,19 +114,37 @@ void on_window_destroy(GtkWidget*, gpointer data) {
   if (app->windows.empty()) gtk_main_quit();
 }
 
-void answer(WebKitScriptMessageReply* reply, JSCContext* ctx, const std::string& cmd, const result<json>& r) {
-  if (r.ok() && r.value().is_binary()) {
-    // Bytes have no JSON form here; answering null would pass for an empty success.
-    webkit_script_message_reply_return_error_message(
-        reply, ("command " + cmd + " answers bytes: call it through the binary path").c_str());
-  } else if (r.ok()) {
-    std::string text = r.value().dump(-1, ' ', false, json::error_handler_t::replace);
-    JSCValue* value = jsc_value_new_from_json(ctx, text.c_str());
-    webkit_script_message_reply_return_value(reply, value);
-    g_object_unref(value);
-  } else {
-    webkit_script_message_reply_return_error_message(reply, r.error_text().c_str());
+// An answer made ready for the page where the command finished, off the window thread: the JSON
+// text of a result (parsed once on the page, by the bridge script) or an error's plain text.
+struct page_answer {
+  std::shared_ptr<GBytes> text;  // set when the command succeeded
+  std::string error;
+};
+
+std::shared_ptr<GBytes> owned_bytes(auto* holder) {
+  GBytes* bytes = g_bytes_new_with_free_func(holder->data(), holder->size(),
+                                             [](gpointer p) { delete static_cast<decltype(holder)>(p); }, holder);
+  return std::shared_ptr<GBytes>(bytes, g_bytes_unref);
+}
+
+page_answer prepare_answer(const std::string& cmd, result<json> r) {
+  if (!r.ok()) return {nullptr, r.error_text()};
+  json& value = r.value();
+  if (is_json_text(value)) return {owned_bytes(new json_bytes(std::move(static_cast<json_bytes&>(value.get_binary())))), {}};
+  // Bytes have no JSON form here; answering null would pass for an empty success.
+  if (value.is_binary()) return {nullptr, "command " + cmd + " answers bytes: call it through the binary path"};
+  return {owned_bytes(new std::string(answer_json(value))), {}};
+}
+
+// Window thread: the text goes to the page as one string, whatever its size.
+void answer(WebKitScriptMessageReply* reply, JSCContext* ctx, const page_answer& a) {
+  if (!a.text) {
+    webkit_script_message_reply_return_error_message(reply, a.error.c_str());
+    return;
   }
+  JSCValue* value = jsc_value_new_string_from_bytes(ctx, a.text.get());
+  webkit_script_message_reply_return_value(reply, value);
+  g_object_unref(value);
 }
 
 gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer data) {
@@ -142,8 +175,8 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
   std::string cmd = message["cmd"].get<std::string>();
   // The answer always reaches the page on the window thread; it may come after the application has gone.
   app->dispatch(w, cmd, args, [ui = app->ui, reply, ctx, cmd](result<json> r) {
-    ui->post([reply, ctx, cmd, r = std::move(r)] {
-      answer(reply, ctx, cmd, r);
+    ui->post([reply, ctx, a = prepare_answer(cmd, std::move(r))] {
+      answer(reply, ctx, a);
       webkit_script_message_reply_unref(reply);
       g_object_unref(ctx);
     });
@@ -211,6 +244,10 @@ WebKitWebView* application::impl::make_view(app_window* w) {
   g_object_unref(w->content);
   WebKitSettings* settings = webkit_web_view_get_settings(view);
   webkit_settings_set_enable_developer_extras(settings, FALSE);
+  // Without a GPU, WebKit's accelerated compositing runs on software GL, which costs a full-screen
+  // window tens of MiB (and CPU) for nothing; there the pages are painted without it.
+  if (!gpu_render_node_present())
+    webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
   webkit_settings_set_enable_media_stream(settings, TRUE);
   webkit_settings_set_enable_mediasource(settings, TRUE);

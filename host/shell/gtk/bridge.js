@@ -37,8 +37,9 @@
     } catch (e) {
       return Promise.reject(errorText(e));
     }
+    // The host answers with the JSON text of the result, parsed here once, whatever its size.
     return handler.postMessage({ key: key, cmd: name, args: text }).then(
-      (value) => value,
+      (answer) => JSON.parse(answer),
       (e) => Promise.reject(errorText(e)),
     );
   }

@@ -6,6 +6,7 @@
 #include "app_impl.h"
 #include "bounded_stream.h"
 #include "file_access.h"
+#include "json_text.h"
 #include "log.h"
 
 namespace varno::shell {
@@ -180,15 +181,23 @@ void on_ipc_request(WebKitURISchemeRequest* request, gpointer data) {
   }
   g_object_ref(request);
   app->dispatch(caller, *cmd, args, [ui = app->ui, request](result<json> r) {
-    ui->post([request, r = std::move(r)] {
-      if (!r.ok()) {
-        finish_bytes(request, 400, "text/plain;charset=utf-8", r.error_text());
-      } else if (r.value().is_binary()) {
-        const auto& bin = r.value().get_binary();
-        finish_bytes(request, 200, "application/octet-stream", std::string(bin.begin(), bin.end()));
-      } else {
-        finish_bytes(request, 200, "application/json", r.value().dump(-1, ' ', false, json::error_handler_t::replace));
-      }
+    // The body is made where the command finished, off the window thread.
+    int status = 200;
+    std::string type = "application/json";
+    std::string body;
+    if (!r.ok()) {
+      status = 400;
+      type = "text/plain;charset=utf-8";
+      body = r.error_text();
+    } else if (r.value().is_binary() && !is_json_text(r.value())) {
+      const auto& bin = r.value().get_binary();
+      type = "application/octet-stream";
+      body.assign(bin.begin(), bin.end());
+    } else {
+      body = answer_json(r.value());
+    }
+    ui->post([request, status, type, body = std::move(body)]() mutable {
+      finish_bytes(request, status, type, std::move(body));
       g_object_unref(request);
     });
   });

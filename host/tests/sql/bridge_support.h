@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "commands.h"
+#include "json_text.h"
 
 namespace varno::test {
 
@@ -37,7 +38,9 @@ class temp_folder {
 inline shell::result<json> call(const shell::command_table& table, const std::string& name, const json& args) {
   auto answer = std::make_shared<std::promise<shell::result<json>>>();
   auto future = answer->get_future();
-  table.dispatch(name, args, shell::call_context{"main"}, [answer](shell::result<json> r) { answer->set_value(std::move(r)); });
+  table.dispatch(name, args, shell::call_context{"main"}, [answer](shell::result<json> r) {
+    answer->set_value(r.ok() ? shell::result<json>(shell::answer_value(std::move(r).value())) : std::move(r));
+  });
   if (future.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
     ADD_FAILURE() << name << " never answered";
     return shell::fail("no answer");

@@ -1,0 +1,107 @@
+// Selects of 1,000 / 10,000 / 100,000 rows made from the page of the real app (the test build,
+// driven through WebKitWebDriver; the time is taken on the page with performance.now(), from the
+// call to the parsed rows), against the same select through the SQLite C API on the same database
+// file. The two sides alternate round by round; medians and min–max are printed with the ratio.
+//   node bench/sql/page.mjs BUILD_DIR CAPI_BINARY [ROUNDS]
+import { spawn } from "node:child_process";
+import { once } from "node:events";
+import { createInterface } from "node:readline";
+import { join } from "node:path";
+import { startApp, switchToPage } from "../../e2e/harness.mjs";
+import { median, summary } from "../lib/stats.mjs";
+
+const [build, capiBinary, roundsArg] = process.argv.slice(2);
+const rounds = Number(roundsArg ?? 7);
+const sizes = [1000, 10000, 100000];
+process.env.VARNO_TEST_BIN ??= join(build, "host", "varno-test");
+
+const app = await startApp();
+const { driver } = app;
+await driver.manage().setTimeouts({ script: 120000 });
+await switchToPage(driver, "/dashboard", 20000);
+
+const invoke = (cmd, args) =>
+  driver.executeAsyncScript(
+    `const done = arguments[arguments.length - 1];
+     window.__VARNO_IPC__.invoke(arguments[0], arguments[1]).then(
+       (value) => done({ ok: true, value }), (error) => done({ ok: false, error: String(error) }));`,
+    cmd,
+    args,
+  );
+
+async function must(cmd, args) {
+  const r = await invoke(cmd, args);
+  if (!r.ok) throw new Error(`${cmd}: ${r.error}`);
+  return r.value;
+}
+
+const db = "sqlite:varno.db";
+await must("plugin:sql|load", { db });
+await must("plugin:sql|execute", { db, query: "DROP TABLE IF EXISTS bench_rows", values: [] });
+await must("plugin:sql|execute", { db, query: "CREATE TABLE bench_rows AS SELECT * FROM classes WHERE 0", values: [] });
+// Rows shaped like class rows: a UUID, a name, a null link, two times, a flag and a degree id.
+await must("plugin:sql|execute", {
+  db,
+  query: `INSERT INTO bench_rows
+    WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ${sizes.at(-1)})
+    SELECT lower(hex(randomblob(4)) || '-' || hex(randomblob(2)) || '-4' || substr(hex(randomblob(2)), 2) || '-a' ||
+                 substr(hex(randomblob(2)), 2) || '-' || hex(randomblob(6))),
+           'Kelas ' || i, 'null', 1765800000000 + i, 1765800000000 + i, 'true', 'e49f1091-50a2-427a-bee0-8f6f3b139ade'
+    FROM n`,
+  values: [],
+});
+await must("plugin:sql|execute", { db, query: "PRAGMA wal_checkpoint(TRUNCATE)", values: [] });
+
+// The C API side: one process with its connection open, answering "<rows> <ms>" per request.
+const capi = spawn(capiBinary, [join(app.appData, "varno.db")], { stdio: ["pipe", "pipe", "inherit"] });
+const capiLines = createInterface({ input: capi.stdout })[Symbol.asyncIterator]();
+async function capiSelect(n) {
+  capi.stdin.write(`${n}\n`);
+  const { value } = await capiLines.next();
+  const [rows, ms] = value.split(" ").map(Number);
+  if (rows !== n) throw new Error(`C API select answered ${rows} rows, expected ${n}`);
+  return ms;
+}
+
+async function pageSelect(n) {
+  const r = await driver.executeAsyncScript(
+    `const done = arguments[arguments.length - 1];
+     const started = performance.now();
+     window.__VARNO_IPC__.invoke("plugin:sql|select", { db: "sqlite:varno.db", query: arguments[0], values: [] }).then(
+       (rows) => done({ ms: performance.now() - started, rows: rows.length, name: rows[rows.length - 1].name }),
+       (error) => done({ error: String(error) }));`,
+    `SELECT * FROM bench_rows LIMIT ${n}`,
+  );
+  if (r.error) throw new Error(r.error);
+  if (r.rows !== n || r.name !== `Kelas ${n}`) throw new Error(`page select answered ${r.rows} rows, expected ${n}`);
+  return r.ms;
+}
+
+const results = [];
+for (const n of sizes) {
+  const count = n >= 100000 ? Math.max(3, Math.ceil(rounds / 2)) : rounds;
+  await pageSelect(n); // warm both sides once
+  await capiSelect(n);
+  const page = [];
+  const ref = [];
+  for (let i = 0; i < count; ++i) {
+    if (i % 2 === 0) {
+      page.push(await pageSelect(n));
+      ref.push(await capiSelect(n));
+    } else {
+      ref.push(await capiSelect(n));
+      page.push(await pageSelect(n));
+    }
+  }
+  results.push({ n, page, ref });
+  const ratio = median(page) / median(ref);
+  const ratios = page.map((p, i) => p / ref[i]);
+  console.log(
+    `select ${String(n).padStart(6)} rows: page ${summary(page)} ms   C API ${summary(ref)} ms   ` +
+      `ratio ${ratio.toFixed(2)} (per round ${Math.min(...ratios).toFixed(2)}–${Math.max(...ratios).toFixed(2)}, ${count} rounds)`,
+  );
+}
+
+capi.stdin.end();
+await once(capi, "exit");
+await app.stop();

@@ -1,0 +1,164 @@
+// Start-up benchmark, both sides alternating round by round under the same X display and window manager:
+//  - time from process start to the dashboard's counters shown in the main page (the test build of the
+//    app, driven through WebKitWebDriver; the page reports when the counters appear), and to the main
+//    window's appearance (the page becomes visible after the 5-second splash), against a bare WebKitGTK
+//    window's first paint;
+//  - idle memory with the dashboard shown (the shipped binary, 12 s after start), against the bare
+//    window idle: the proportional set size (PSS) of the whole process tree, host and web processes.
+//   node bench/startup/run.mjs BUILD_DIR BARE_BINARY [ROUNDS]
+import { spawn } from "node:child_process";
+import { mkdtempSync, readFileSync, readdirSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { createInterface } from "node:readline";
+import { startApp } from "../../e2e/harness.mjs";
+import { median, summary } from "../lib/stats.mjs";
+
+const [build, bare, roundsArg] = process.argv.slice(2);
+const rounds = Number(roundsArg ?? 5);
+const host = join(build, "host", "varno");
+process.env.VARNO_TEST_BIN ??= join(build, "host", "varno-test");
+const ticks = 100; // USER_HZ of /proc/<pid>/stat
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+/** Wall-clock time (epoch ms) at which a process started, from /proc (10 ms resolution). */
+function startedAt(pid) {
+  const stat = readFileSync(`/proc/${pid}/stat`, "utf8");
+  const start = Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[19]) / ticks;
+  const uptime = Number(readFileSync("/proc/uptime", "utf8").split(" ")[0]);
+  return Date.now() - (uptime - start) * 1000;
+}
+
+function children(pid) {
+  try {
+    return readFileSync(`/proc/${pid}/task/${pid}/children`, "utf8").split(" ").filter(Boolean).map(Number);
+  } catch {
+    return [];
+  }
+}
+
+function tree(pid) {
+  const out = [pid];
+  for (let i = 0; i < out.length; ++i) out.push(...children(out[i]));
+  return out;
+}
+
+/** PSS of a process and its descendants, in MiB; and how many processes. */
+function pssTree(pid) {
+  let kib = 0;
+  const pids = tree(pid);
+  for (const p of pids) {
+    try {
+      const m = /^Pss:\s+(\d+) kB/m.exec(readFileSync(`/proc/${p}/smaps_rollup`, "utf8"));
+      if (m) kib += Number(m[1]);
+    } catch {
+      /* gone */
+    }
+  }
+  return { mib: kib / 1024, processes: pids.length };
+}
+
+function findByName(root, name) {
+  for (const p of tree(root)) {
+    try {
+      if (readFileSync(`/proc/${p}/comm`, "utf8").trim() === name) return p;
+    } catch {
+      /* gone */
+    }
+  }
+  return null;
+}
+
+async function bareRound(stay) {
+  const proc = spawn(bare, stay ? ["--stay"] : [], { stdio: ["ignore", "pipe", "ignore"] });
+  const started = startedAt(proc.pid);
+  for await (const line of createInterface({ input: proc.stdout })) {
+    if (line === "ready") break;
+  }
+  const ms = Date.now() - started;
+  let mem = null;
+  if (stay) {
+    await sleep(4000);
+    mem = pssTree(proc.pid);
+  }
+  proc.kill();
+  await new Promise((r) => proc.once("exit", r));
+  return { ms, mem };
+}
+
+async function appTimes() {
+  // Scripts run without waiting for the page to load, so the watch below starts before the dashboard shows.
+  const app = await startApp({ capabilities: { pageLoadStrategy: "none" } });
+  const pid = findByName(process.pid, "varno-test");
+  if (!pid) throw new Error("no varno-test process found");
+  const started = startedAt(pid);
+  const { driver } = app;
+  // Find the main window: its page is the one that is not the splash.
+  let found = false;
+  for (let i = 0; i < 200 && !found; ++i) {
+    for (const handle of await driver.getAllWindowHandles()) {
+      await driver.switchTo().window(handle);
+      // Early in the load the document may still be changing; look again then.
+      const path = await driver.executeScript("return location.href").catch(() => "");
+      if (path.startsWith("app://") && !new URL(path).pathname.startsWith("/splashscreen")) found = true;
+      if (found) break;
+    }
+    if (!found) await sleep(10);
+  }
+  const watch = () => driver.executeAsyncScript(`const done = arguments[arguments.length - 1];
+    const now = () => performance.timeOrigin + performance.now();
+    const out = { counters: null, shown: null, late: false };
+    const counters = () => document.querySelector('[data-testid="home-counter"]');
+    if (counters()) out.late = true;
+    if (!document.hidden) out.shown = now();
+    const check = () => {
+      if (!out.counters && counters()) out.counters = now();
+      if (!out.shown && !document.hidden) out.shown = now();
+      if (out.counters && out.shown) { observer.disconnect(); done(out); }
+    };
+    const observer = new MutationObserver(check);
+    observer.observe(document, { childList: true, subtree: true });
+    document.addEventListener("visibilitychange", check);
+    check();`);
+  let times = null;
+  for (let i = 0; i < 50 && !times; ++i) times = await watch().catch(() => sleep(10).then(() => null));
+  if (!times) throw new Error("the main page never answered");
+  await app.stop();
+  return { counters: times.counters - started, shown: times.shown - started, late: times.late };
+}
+
+async function appMemory() {
+  const data = mkdtempSync(join(tmpdir(), "varno-bench-"));
+  const proc = spawn(host, [], { stdio: ["ignore", "ignore", "ignore"], env: { ...process.env, XDG_DATA_HOME: data } });
+  await sleep(12000);
+  const mem = pssTree(proc.pid);
+  proc.kill();
+  await new Promise((r) => proc.once("exit", r));
+  rmSync(data, { recursive: true, force: true });
+  return mem;
+}
+
+const r = { bare: [], counters: [], shown: [], late: 0, appMem: [], bareMem: [], appProcs: [], bareProcs: [] };
+for (let i = 0; i < rounds; ++i) {
+  const first = i % 2 === 0;
+  if (first) r.bare.push((await bareRound(false)).ms);
+  const t = await appTimes();
+  r.counters.push(t.counters);
+  r.shown.push(t.shown);
+  if (t.late) r.late += 1;
+  if (!first) r.bare.push((await bareRound(false)).ms);
+}
+for (let i = 0; i < Math.max(3, Math.ceil(rounds / 2)); ++i) {
+  const pair = i % 2 === 0 ? [await appMemory(), (await bareRound(true)).mem] : [null, (await bareRound(true)).mem];
+  if (!pair[0]) pair[0] = await appMemory();
+  r.appMem.push(pair[0].mib);
+  r.appProcs.push(pair[0].processes);
+  r.bareMem.push(pair[1].mib);
+  r.bareProcs.push(pair[1].processes);
+}
+
+const ratio = (a, b) => (median(a) / median(b)).toFixed(2);
+console.log(`start to dashboard counters shown: app ${summary(r.counters, 0)} ms, bare window first paint ${summary(r.bare, 0)} ms, ratio ${ratio(r.counters, r.bare)}` +
+  (r.late ? `  (${r.late} rounds: counters already shown when looked at; those times are late)` : ""));
+console.log(`start to main window shown:        app ${summary(r.shown, 0)} ms (the splash stays 5000 ms)`);
+console.log(`idle PSS, whole process tree:      app ${summary(r.appMem)} MiB (${median(r.appProcs)} processes), bare ${summary(r.bareMem)} MiB (${median(r.bareProcs)} processes), ratio ${ratio(r.appMem, r.bareMem)}`);
