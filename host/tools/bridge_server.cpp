@@ -1,4 +1,5 @@
-// Test-only host: serves the page's SQL, store and file bridges, registered exactly as the app does,
+// Test-only host: serves the page's SQL, store and file bridges and the own commands (archives, file
+// size; no windows here), registered exactly as the app does,
 // over loopback HTTP so the page's tests run against the real dispatcher and real SQLite.
 //
 //   varno-bridge-server DATA_FOLDER
@@ -24,6 +25,7 @@
 #include "file_access.h"
 #include "fs_bridge.h"
 #include "migrations.h"
+#include "own_commands.h"
 #include "sql_bridge.h"
 #include "store_bridge.h"
 
@@ -78,6 +80,15 @@ int main(int argc, char** argv) {
   register_sql_bridge(table, std::make_shared<sql_bridge>(data, varno::app_migrations()));
   register_store_bridge(table, std::make_shared<store_bridge>(data));
   register_fs_bridge(table, fs_scope(data, data / "Documents", data / "Downloads"));
+  // No windows in this host: the splash hand-over answers that "main" is gone.
+  struct no_windows : varno::window_ops {
+    bool exists(const std::string&) override { return false; }
+    bool close(const std::string&) override { return false; }
+    bool set_fullscreen(const std::string&, bool) override { return false; }
+    bool show(const std::string&) override { return false; }
+  };
+  varno::shell::task_pool pool(1);
+  varno::register_own_commands(table, std::make_shared<no_windows>(), pool);
 
   const std::string token = random_token();
   std::mutex window_thread;
