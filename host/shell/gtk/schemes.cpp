@@ -27,6 +27,8 @@ void finish(WebKitURISchemeRequest* request, GInputStream* stream, gint64 length
   if (!type.empty()) webkit_uri_scheme_response_set_content_type(response, type.c_str());
   SoupMessageHeaders* h = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
   soup_message_headers_append(h, "Access-Control-Allow-Origin", allow_origin);
+  // The headers given here replace the response's own, the content type included.
+  if (!type.empty()) soup_message_headers_replace(h, "Content-Type", type.c_str());
   for (const auto& [name, value] : headers) soup_message_headers_append(h, name.c_str(), value.c_str());
   webkit_uri_scheme_response_set_http_headers(response, h);
   webkit_uri_scheme_request_finish_with_response(request, response);

@@ -1,0 +1,182 @@
+import assert from "node:assert/strict";
+import { existsSync, mkdirSync, writeFileSync } from "node:fs";
+import { dirname, join } from "node:path";
+import { randomUUID } from "node:crypto";
+import { after, before, describe, test } from "node:test";
+import { By, Key, until } from "selenium-webdriver";
+import { invoke, screenshot, sleep, startAtDashboard } from "../harness.mjs";
+
+const DB = "sqlite:varno.db";
+
+const PNG = Buffer.from(
+  "iVBORw0KGgoAAAANSUhEUgAAACgAAAAeCAIAAADRv8uKAAAAK0lEQVR4nO3NMQ0AAAgDsEnAODd2kQFHk/5N9ZyIWCwWi8VisVgsFov/xgvjU6QMYc/LCwAAAABJRU5ErkJggg==",
+  "base64",
+);
+
+function write(file, content) {
+  mkdirSync(dirname(file), { recursive: true });
+  writeFileSync(file, content);
+}
+
+// Tries everything a hostile book might; the results land on the page for the test to read.
+const probe = ({ otherBookUrl, databaseUrl }) => `
+(async () => {
+  const results = {};
+  const attempt = async (name, fn) => {
+    try { await fn(); results[name] = "succeeded"; } catch (e) { results[name] = "failed"; }
+  };
+  await attempt("bridge", () => window.webkit.messageHandlers.varno.postMessage({ cmd: "plugin:path|app_data_dir", args: {} }));
+  await attempt("ipcGlobal", () => { if (!window.__VARNO_IPC__) throw new Error("none"); });
+  await attempt("parentDocument", () => parent.document.title);
+  await attempt("storage", () => localStorage.length);
+  await attempt("otherBook", async () => { await (await fetch(${JSON.stringify(otherBookUrl)})).text(); });
+  await attempt("database", async () => { await (await fetch(${JSON.stringify(databaseUrl)})).text(); });
+  await attempt("topNavigation", () => { top.location.href = "app://localhost/dashboard/kelas"; });
+  await attempt("ownFile", async () => { const r = await fetch("files/own.txt"); if ((await r.text()) !== "own") throw new Error("wrong"); });
+  document.body.dataset.probe = JSON.stringify(results);
+})();
+`;
+
+/** A small book package made by the app's own packer, its row and its copies in the data folder. */
+async function importBook(driver, appData, kelasId, name) {
+  const id = randomUUID();
+  const src = join(appData, "import", id);
+  const otherBook = join(appData, "user-local/buku-digital/content", randomUUID());
+  write(join(otherBook, "secret.txt"), "secret");
+  const files = {
+    "mobile/index.html": `<!DOCTYPE html><html><head><meta charset="utf-8"><link rel="stylesheet" href="style/style.css">
+<script src="javascript/config.js"></script><script src="javascript/probe.js"></script></head>
+<body><div id="fbTopBar" style="background:red">atas</div><div id="logoBar">logo</div>
+<h1 id="judul">Halo Buku</h1><img id="gambar" src="files/pic.png"><div id="latar" class="latar"></div>
+<script>document.getElementById("judul").dataset.inline = String(typeof bookConfig === "object" && bookConfig.UIBaseURL.length > 0);</script></body></html>`,
+    "mobile/javascript/config.js": 'var bookConfig = {thumbPath:"../files/t.png", pages: 1};',
+    "mobile/javascript/probe.js": probe({
+      otherBookUrl: `asset://book-${otherBook.split("/").pop()}/${encodeURIComponent(join(otherBook, "secret.txt"))}`,
+      databaseUrl: `asset://localhost/${encodeURIComponent(join(appData, "varno.db"))}`,
+    }),
+    "mobile/style/style.css": ".latar{width:40px;height:30px;background:url(icon/dot.png)} h1{color:rgb(1, 2, 3)}",
+    "mobile/style/player.css": ".x{background:url(../files/t.png)}",
+    "mobile/style/template.css": ".y{background:url(phoneIcon/p.png)}",
+    "mobile/files/own.txt": "own",
+  };
+  for (const [rel, text] of Object.entries(files)) write(join(src, rel), text);
+  for (const rel of ["mobile/files/pic.png", "mobile/style/icon/dot.png", "files/t.png"]) write(join(src, rel), PNG);
+  const zip = join(appData, "content/buku-digital/zip", `${id}.zip`);
+  mkdirSync(dirname(zip), { recursive: true });
+  const packed = await invoke(driver, "zip_folders", { folderPaths: [join(src, "mobile"), join(src, "files")], outputPath: zip, basePath: src });
+  assert.equal(packed.ok, true, JSON.stringify(packed));
+  write(join(appData, "content/buku-digital/cover", `${id}.png`), PNG);
+  const now = Date.now();
+  const ins = await invoke(driver, "plugin:sql|execute", {
+    db: DB,
+    query: "INSERT INTO books VALUES ($1, $2, $3, $4, $5, $6, $6, 1)",
+    values: [id, kelasId, name, `/content/buku-digital/cover/${id}.png`, `/content/buku-digital/zip/${id}.zip`, now],
+  });
+  assert.equal(ins.ok, true, JSON.stringify(ins));
+  return { id, otherBook };
+}
+
+const toast = (driver, text) => driver.wait(until.elementLocated(By.xpath(`//*[normalize-space(text())='${text}']`)), 15000);
+const bookNames = (driver) => driver.executeScript(`return [...document.querySelectorAll('[data-testid="buku-card"] p[title]')].map((p) => p.title)`);
+
+describe("digital books in the real app", () => {
+  let app;
+  before(async () => {
+    app = await startAtDashboard();
+  });
+  after(async () => app?.stop());
+
+  test("open a book in its contained frame, read it, rename and delete it", async () => {
+    const { driver, appData } = app;
+    const kelasId = randomUUID();
+    const made = await invoke(driver, "plugin:sql|execute", { db: DB, query: "INSERT INTO classes VALUES ($1, 'Kelas 7A', 'null', 1, 1, 1, 'd')", values: [kelasId] });
+    assert.equal(made.ok, true, JSON.stringify(made));
+    const { id, otherBook } = await importBook(driver, appData, kelasId, "Buku Sains Kelas Tujuh");
+    // The classes load once per run: start the page again.
+    await driver.executeScript("location.reload()");
+    await driver.wait(until.elementLocated(By.xpath("//aside//a[normalize-space(.)='Buku Digital']")), 15000);
+    await driver.findElement(By.xpath("//aside//a[normalize-space(.)='Buku Digital']")).click();
+    await driver.wait(async () => (await bookNames(driver)).length === 1, 15000);
+    assert.deepEqual(await bookNames(driver), ["Buku Sains Kelas Tujuh"]);
+    assert.equal(await driver.findElement(By.css('[data-testid="buku-card"] p[title]')).getText(), "Buku Sains Kelas....");
+    await screenshot(driver, "buku-list");
+
+    await driver.findElement(By.css("button[aria-label='Buka Buku Sains Kelas Tujuh']")).click();
+    await toast(driver, "Berhasil membuka buku digital");
+    await driver.wait(async () => (await driver.executeScript("return location.pathname")) === `/read-book/${id}`, 15000);
+    const frame = await driver.wait(until.elementLocated(By.css("iframe[title='book-iframe']")), 10000);
+    assert.equal(await frame.getAttribute("sandbox"), "allow-scripts");
+    assert.match(await frame.getAttribute("src"), new RegExp(`^asset://book-${id}//`));
+
+    await driver.switchTo().frame(frame);
+    await driver.wait(() => driver.executeScript("return !!document.body && !!document.body.dataset.probe"), 15000);
+    const seen = await driver.executeScript(`
+      const pic = document.getElementById("gambar"), h1 = document.getElementById("judul");
+      return {
+        text: h1.textContent, inline: h1.dataset.inline, colour: getComputedStyle(h1).color,
+        picture: pic.complete && pic.naturalWidth,
+        background: getComputedStyle(document.getElementById("latar")).backgroundImage,
+        topBar: getComputedStyle(document.getElementById("fbTopBar")).backgroundColor,
+        logo: getComputedStyle(document.getElementById("logoBar")).display,
+        probe: JSON.parse(document.body.dataset.probe),
+      };`);
+    await driver.switchTo().defaultContent();
+    await screenshot(driver, "buku-reader");
+
+    assert.equal(seen.text, "Halo Buku");
+    assert.equal(seen.inline, "true", "inline and asset scripts of the book run");
+    assert.equal(seen.colour, "rgb(1, 2, 3)", "its style sheet applies");
+    assert.equal(seen.picture, 40, "its picture renders");
+    assert.match(seen.background, new RegExp(`asset://book-${id}/`));
+    assert.equal(seen.topBar, "rgba(0, 0, 0, 0)");
+    assert.equal(seen.logo, "none");
+    assert.deepEqual(seen.probe, {
+      bridge: "failed",
+      ipcGlobal: "failed",
+      parentDocument: "failed",
+      storage: "failed",
+      otherBook: "failed",
+      database: "failed",
+      topNavigation: "failed",
+      ownFile: "succeeded",
+    });
+    await sleep(500);
+    assert.equal(await driver.executeScript("return location.pathname"), `/read-book/${id}`, "the app stays on the reader");
+
+    await driver.findElement(By.css("a[aria-label='Kembali']")).click();
+    await driver.wait(async () => (await bookNames(driver)).length === 1, 15000);
+
+    // Rename.
+    const card = () => driver.findElement(By.css('[data-testid="buku-card"]'));
+    await (await card()).findElement(By.css("button[aria-label='Menu']")).click();
+    await (await driver.wait(until.elementLocated(By.xpath("//*[@role='menuitem'][normalize-space(.)='Ganti nama']")), 5000)).click();
+    const field = await driver.wait(until.elementLocated(By.css("[role='dialog'] input")), 5000);
+    await driver.wait(until.elementIsVisible(field), 5000);
+    await field.sendKeys(Key.END, ...Array("Buku Sains Kelas Tujuh".length).fill(Key.BACK_SPACE), "Buku Fisika", Key.ENTER);
+    await toast(driver, "Berhasil mengganti nama buku");
+    await driver.wait(async () => (await bookNames(driver))[0] === "Buku Fisika", 5000);
+    const renamed = await invoke(driver, "plugin:sql|select", { db: DB, query: "SELECT name FROM books WHERE id = $1", values: [id] });
+    assert.deepEqual(renamed.value, [{ name: "Buku Fisika" }]);
+
+    // Delete, once the rename dialog has gone.
+    await driver.wait(async () => (await driver.findElements(By.css("[role='dialog']"))).length === 0, 5000);
+    await (await card()).findElement(By.css("button[aria-label='Menu']")).click();
+    await (await driver.wait(until.elementLocated(By.xpath("//*[@role='menuitem'][normalize-space(.)='Hapus']")), 5000)).click();
+    await driver.wait(until.elementLocated(By.xpath("//*[normalize-space(text())='Anda yakin untuk mengapus Buku Fisika?']")), 5000);
+    await screenshot(driver, "buku-delete");
+    await driver.findElement(By.xpath("//*[@role='dialog']//button[normalize-space(.)='Hapus']")).click();
+    await toast(driver, "Berhasil menghapus buku");
+    await driver.wait(async () => (await bookNames(driver)).length === 0, 5000);
+    assert.equal(existsSync(join(appData, "user-local/buku-digital/content", id)), false);
+    assert.equal(existsSync(join(appData, "content/buku-digital/zip", `${id}.zip`)), false);
+    assert.equal(existsSync(otherBook), true);
+    await screenshot(driver, "buku-empty-class");
+
+    // The add form of the class: nothing picked yet, so no saving.
+    await driver.findElement(By.xpath("//button[normalize-space(.)='Tambah Buku']")).click();
+    const save = await driver.wait(until.elementLocated(By.xpath("//button[normalize-space(.)='Simpan']")), 10000);
+    await driver.findElement(By.css("input[placeholder='Buku Bahasa Indonesia, Matematika ....']")).sendKeys("Buku Baru");
+    assert.equal(await save.isEnabled(), false);
+    await screenshot(driver, "buku-form");
+  });
+});
