@@ -1,7 +1,7 @@
 // The add-book form's fields; they outlast a visit to the form.
 import { toast } from "react-toastify";
-import { create } from "zustand";
-import { errorText, invoke, logError, logInfo, openDialog, readFile, type Database } from "@/shell";
+import { createStore, failLog, infoLog } from "@/shared";
+import { errorText, invoke, openDialog, readFile, type Database } from "@/shell";
 import { bukuDigitalAction } from "../stores/buku_digital.store";
 
 export const BUKU_FORM_TOAST = {
@@ -41,7 +41,7 @@ async function pickOne(extensions: string[]): Promise<string | null> {
 
 export const canSaveBuku = (s: BukuDigitalFormState) => s.name !== "" && s.file_size > 0 && s.image_blob !== undefined;
 
-export const useBukuDigitalHandler = create<BukuDigitalFormState & BukuDigitalFormHandlers>()((set, get) => ({
+export const useBukuDigitalHandler = createStore<BukuDigitalFormState & BukuDigitalFormHandlers>((set, get) => ({
   ...initial,
 
   _handleInitializeBukuForm() {
@@ -83,8 +83,8 @@ export const useBukuDigitalHandler = create<BukuDigitalFormState & BukuDigitalFo
       await afterSave();
       get()._handleClearState();
     } catch (error) {
-      void logInfo("===== BukuDigitalForm | _handleSave =====").catch(() => undefined);
-      void logError(errorText(error)).catch(() => undefined);
+      infoLog("===== BukuDigitalForm | _handleSave =====");
+      failLog(errorText(error));
       toast.update(id, { render: BUKU_FORM_TOAST.saveFailed, type: "error", isLoading: false, autoClose: 3000, closeButton: true });
       set({ is_save_loading: false });
     }

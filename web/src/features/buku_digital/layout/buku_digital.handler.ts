@@ -1,7 +1,6 @@
 // Screen state of the books page: which dialog is open for which book, and what its buttons do.
 import { toast } from "react-toastify";
-import { create } from "zustand";
-import type { BukuDigitalType } from "@/shared";
+import { createStore, type BukuDigitalType } from "@/shared";
 import type { Database } from "@/shell";
 import { bukuDigitalAction } from "../stores/buku_digital.store";
 import { extractAndFixBookPath } from "../stores/open-book";
@@ -36,7 +35,7 @@ interface BukuDigitalHandlers {
   _handleOpenBook(db: Database | null, id: string, navigate: (id: string) => void): Promise<void>;
 }
 
-export const useBukuDigitalPageHandler = create<BukuDigitalHandlerState & BukuDigitalHandlers>()((set, get) => ({
+export const useBukuDigitalPageHandler = createStore<BukuDigitalHandlerState & BukuDigitalHandlers>((set, get) => ({
   _handleModalEditOpen: (buku) => set({ editing: buku, deleting: undefined }),
   _handleModalDeleteOpen: (buku) => set({ deleting: buku, editing: undefined }),
   _handleModalClose: () => set({ editing: undefined, deleting: undefined }),

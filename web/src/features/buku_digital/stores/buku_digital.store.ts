@@ -1,6 +1,5 @@
-import { create } from "zustand";
-import { createFolder, newRowId, serialQueue, storedPathToAssetUrl, keyValDB, CONTENT_PATH, type BukuDigitalType, type KelasType, type RowId, type StoredPath } from "@/shared";
-import { appDataDir, convertFileSrc, copyFile, errorText, exists, join, logError, logInfo, removeDir, removeFile, type AbsolutePath, type Database } from "@/shell";
+import { createFolder, createStore, failLog, infoLog, newRowId, serialQueue, storedPathToAssetUrl, keyValDB, CONTENT_PATH, type BukuDigitalType, type KelasType, type RowId, type StoredPath } from "@/shared";
+import { appDataDir, convertFileSrc, copyFile, errorText, exists, join, removeDir, removeFile, type AbsolutePath, type Database } from "@/shell";
 import { kelasActions, kelasStore, registerKelasInitialData } from "@/features/kelas";
 import { bukuDigitalQuery } from "../helper/buku_digital-query";
 import { fileExtension, isBookId, storedFileIn } from "../helper/book-paths";
@@ -30,15 +29,14 @@ export const BUKU_DIGITAL_ERROR = {
 
 const initialState: BukuDigitalStoreState = { class_indeep: {}, is_load_from_db: false, loading: true };
 
-export const bukuDigitalStore = create<BukuDigitalStoreState>()(() => initialState);
+export const bukuDigitalStore = createStore<BukuDigitalStoreState>(initialState);
 export const useBukuDigitalStore = bukuDigitalStore;
 
 const set = bukuDigitalStore.setState;
 const get = bukuDigitalStore.getState;
 
-// Log lines never fail an action.
-export const info = (message: string) => void logInfo(message).catch(() => undefined);
-export const fail = (message: string) => void logError(message).catch(() => undefined);
+export const info = infoLog;
+export const fail = failLog;
 
 /** Actions that change a class's list run one at a time. */
 const runTask = serialQueue();
