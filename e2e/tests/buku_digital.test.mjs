@@ -76,6 +76,7 @@ async function importBook(driver, appData, kelasId, name) {
   return { id, otherBook };
 }
 
+const noDialog = (driver) => driver.wait(async () => (await driver.findElements(By.css("[role='dialog']"))).length === 0, 5000);
 const toast = (driver, text) => driver.wait(until.elementLocated(By.xpath(`//*[normalize-space(text())='${text}']`)), 15000);
 const bookNames = (driver) => driver.executeScript(`return [...document.querySelectorAll('[data-testid="buku-card"] p[title]')].map((p) => p.title)`);
 
@@ -159,7 +160,7 @@ describe("digital books in the real app", () => {
     assert.deepEqual(renamed.value, [{ name: "Buku Fisika" }]);
 
     // Delete, once the rename dialog has gone.
-    await driver.wait(async () => (await driver.findElements(By.css("[role='dialog']"))).length === 0, 5000);
+    await noDialog(driver);
     await (await card()).findElement(By.css("button[aria-label='Menu']")).click();
     await (await driver.wait(until.elementLocated(By.xpath("//*[@role='menuitem'][normalize-space(.)='Hapus']")), 5000)).click();
     await driver.wait(until.elementLocated(By.xpath("//*[normalize-space(text())='Anda yakin untuk mengapus Buku Fisika?']")), 5000);
@@ -173,6 +174,7 @@ describe("digital books in the real app", () => {
     await screenshot(driver, "buku-empty-class");
 
     // The add form of the class: nothing picked yet, so no saving.
+    await noDialog(driver);
     await driver.findElement(By.xpath("//button[normalize-space(.)='Tambah Buku']")).click();
     const save = await driver.wait(until.elementLocated(By.xpath("//button[normalize-space(.)='Simpan']")), 10000);
     await driver.findElement(By.css("input[placeholder='Buku Bahasa Indonesia, Matematika ....']")).sendKeys("Buku Baru");
