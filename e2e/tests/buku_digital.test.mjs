@@ -1,6 +1,7 @@
 import assert from "node:assert/strict";
-import { existsSync, mkdirSync, writeFileSync } from "node:fs";
+import { existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { dirname, join } from "node:path";
+import { fileURLToPath } from "node:url";
 import { randomUUID } from "node:crypto";
 import { after, before, describe, test } from "node:test";
 import { By, Key, until } from "selenium-webdriver";
@@ -12,6 +13,9 @@ const PNG = Buffer.from(
   "iVBORw0KGgoAAAANSUhEUgAAACgAAAAeCAIAAADRv8uKAAAAK0lEQVR4nO3NMQ0AAAgDsEnAODd2kQFHk/5N9ZyIWCwWi8VisVgsFov/xgvjU6QMYc/LCwAAAABJRU5ErkJggg==",
   "base64",
 );
+
+// A real font for the book: the app's own, from its web dependencies.
+const FONT = readFileSync(fileURLToPath(new URL("../../web/node_modules/@fontsource/poppins/files/poppins-latin-400-normal.woff2", import.meta.url)));
 
 function write(file, content) {
   mkdirSync(dirname(file), { recursive: true });
@@ -47,23 +51,27 @@ async function importBook(driver, appData, kelasId, name) {
     "mobile/index.html": `<!DOCTYPE html><html><head><meta charset="utf-8"><link rel="stylesheet" href="style/style.css">
 <script src="javascript/config.js"></script><script src="javascript/probe.js"></script></head>
 <body><div id="fbTopBar" style="background:red">atas</div><div id="logoBar">logo</div>
-<h1 id="judul">Halo Buku</h1><img id="gambar" src="files/pic.png"><div id="latar" class="latar"></div>
+<h1 id="judul">Halo Buku</h1><p id="kutip" class="kutip"></p><img id="gambar" src="files/pic.png"><div id="latar" class="latar"></div>
 <script>document.getElementById("judul").dataset.inline = String(typeof bookConfig === "object" && bookConfig.UIBaseURL.length > 0);</script></body></html>`,
     "mobile/javascript/config.js": 'var bookConfig = {thumbPath:"../files/t.png", pages: 1};',
     "mobile/javascript/probe.js": probe({
       otherBookUrl: `asset://book-${otherBook.split("/").pop()}/${encodeURIComponent(join(otherBook, "secret.txt"))}`,
       databaseUrl: `asset://localhost/${encodeURIComponent(join(appData, "varno.db"))}`,
     }),
-    "mobile/style/style.css": ".latar{width:40px;height:30px;background:url(icon/dot.png)} h1{color:rgb(1, 2, 3)}",
+    "mobile/style/style.css":
+      "@font-face{font-family:BukuFont;src:url(../fonts/buku.woff2)} .latar{width:40px;height:30px;background:url(icon/dot.png)} h1{color:rgb(1, 2, 3);font-family:BukuFont}" +
+      // Quoted, so no rewrite: it resolves against the style sheet's own address.
+      ' .kutip{background-image:url("icon/dot.png")}',
     "mobile/style/player.css": ".x{background:url(../files/t.png)}",
     "mobile/style/template.css": ".y{background:url(phoneIcon/p.png)}",
     "mobile/files/own.txt": "own",
   };
   for (const [rel, text] of Object.entries(files)) write(join(src, rel), text);
   for (const rel of ["mobile/files/pic.png", "mobile/style/icon/dot.png", "files/t.png"]) write(join(src, rel), PNG);
+  write(join(src, "fonts/buku.woff2"), FONT);
   const zip = join(appData, "content/buku-digital/zip", `${id}.zip`);
   mkdirSync(dirname(zip), { recursive: true });
-  const packed = await invoke(driver, "zip_folders", { folderPaths: [join(src, "mobile"), join(src, "files")], outputPath: zip, basePath: src });
+  const packed = await invoke(driver, "zip_folders", { folderPaths: [join(src, "mobile"), join(src, "files"), join(src, "fonts")], outputPath: zip, basePath: src });
   assert.equal(packed.ok, true, JSON.stringify(packed));
   write(join(appData, "content/buku-digital/cover", `${id}.png`), PNG);
   const now = Date.now();
@@ -111,12 +119,15 @@ describe("digital books in the real app", () => {
 
     await driver.switchTo().frame(frame);
     await driver.wait(() => driver.executeScript("return !!document.body && !!document.body.dataset.probe"), 15000);
+    const font = await driver.executeAsyncScript(`const done = arguments[0];
+      document.fonts.load("16px BukuFont").then((faces) => done(faces.map((f) => f.status)), (e) => done(String(e)));`);
     const seen = await driver.executeScript(`
       const pic = document.getElementById("gambar"), h1 = document.getElementById("judul");
       return {
         text: h1.textContent, inline: h1.dataset.inline, colour: getComputedStyle(h1).color,
         picture: pic.complete && pic.naturalWidth,
         background: getComputedStyle(document.getElementById("latar")).backgroundImage,
+        quoted: getComputedStyle(document.getElementById("kutip")).backgroundImage,
         topBar: getComputedStyle(document.getElementById("fbTopBar")).backgroundColor,
         logo: getComputedStyle(document.getElementById("logoBar")).display,
         probe: JSON.parse(document.body.dataset.probe),
@@ -129,6 +140,8 @@ describe("digital books in the real app", () => {
     assert.equal(seen.colour, "rgb(1, 2, 3)", "its style sheet applies");
     assert.equal(seen.picture, 40, "its picture renders");
     assert.match(seen.background, new RegExp(`asset://book-${id}/`));
+    assert.deepEqual(font, ["loaded"], "its font loads");
+    assert.match(seen.quoted, new RegExp(`asset://book-${id}//.*/mobile/style/icon/dot.png`), "a reference relative to its style sheet resolves there");
     assert.equal(seen.topBar, "rgba(0, 0, 0, 0)");
     assert.equal(seen.logo, "none");
     assert.deepEqual(seen.probe, {
