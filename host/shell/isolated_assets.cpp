@@ -55,6 +55,12 @@ std::string slash_form_url(const std::string& origin, const std::string& path) {
   return out;
 }
 
+bool shows_as_document(const std::string& content_type) {
+  for (const char* type : {"text/html", "application/xhtml+xml", "image/svg+xml", "application/xml", "text/xml"})
+    if (content_type == type) return true;
+  return false;
+}
+
 std::string isolated_policy(const isolated_asset_hosts& hosts, const std::string& origin) {
   std::string text = hosts.csp;
   const std::string mark = "{origin}";

@@ -37,6 +37,9 @@ result<isolated_request> parse_isolated_request(const isolated_asset_hosts& host
 // The link of `path` on `origin` that keeps its slashes (each component percent-encoded).
 std::string slash_form_url(const std::string& origin, const std::string& path);
 
+// Kinds of file a frame shows as a document, scripts and all: they get the host's policy.
+bool shows_as_document(const std::string& content_type);
+
 std::string isolated_policy(const isolated_asset_hosts& hosts, const std::string& origin);
 
 // For a style sheet or page asked for by its encoded single component: a small answer that sends the

@@ -96,6 +96,9 @@ TEST(isolated_assets, a_book_policy_names_only_the_book_itself) {
   EXPECT_NE(policy.find("script-src asset://book-1 'unsafe-inline'"), std::string::npos);
   EXPECT_NE(policy.find("connect-src asset://book-1;"), std::string::npos);
   for (const char* never : {"app://", "ipc://", "localhost", "http"}) EXPECT_EQ(policy.find(never), std::string::npos) << never;
+  // Pictures that are documents too (an SVG opened in a frame runs its scripts) get the policy.
+  for (const char* type : {"text/html", "image/svg+xml", "application/xml"}) EXPECT_TRUE(shows_as_document(type)) << type;
+  for (const char* type : {"image/png", "text/css", "text/javascript"}) EXPECT_FALSE(shows_as_document(type)) << type;
 }
 
 }  // namespace

@@ -98,7 +98,7 @@ void on_isolated_asset_request(WebKitURISchemeRequest* request, const isolated_a
     return;
   }
   std::vector<std::pair<std::string, std::string>> headers = {{"X-Content-Type-Options", "nosniff"}};
-  if (plan.content_type == "text/html") headers.emplace_back("Content-Security-Policy", isolated_policy(hosts, req.origin));
+  if (shows_as_document(plan.content_type)) headers.emplace_back("Content-Security-Policy", isolated_policy(hosts, req.origin));
   if (req.encoded_component && range.empty()) {
     if (auto body = slash_form_redirect_body(plan.content_type, slash_form_url(req.origin, req.path))) {
       finish_bytes(request, 200, plan.content_type, *body, headers, "*");
