@@ -1,6 +1,7 @@
 import assert from "node:assert/strict";
-import { existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, writeFileSync } from "node:fs";
 import { dirname, join } from "node:path";
+import { tmpdir } from "node:os";
 import { fileURLToPath } from "node:url";
 import { randomUUID } from "node:crypto";
 import { after, before, describe, test } from "node:test";
@@ -8,6 +9,11 @@ import { By, Key, until } from "selenium-webdriver";
 import { invoke, screenshot, sleep, startAtDashboard } from "../harness.mjs";
 
 const DB = "sqlite:varno.db";
+
+// Open dialogs of the test build answer from this file, one element per dialog.
+const answers = join(mkdtempSync(join(tmpdir(), "varno-picks-")), "answers.json");
+process.env.VARNO_TEST_DIALOG_ANSWERS = answers;
+const pickNext = (...paths) => writeFileSync(answers, JSON.stringify(paths));
 
 const PNG = Buffer.from(
   "iVBORw0KGgoAAAANSUhEUgAAACgAAAAeCAIAAADRv8uKAAAAK0lEQVR4nO3NMQ0AAAgDsEnAODd2kQFHk/5N9ZyIWCwWi8VisVgsFov/xgvjU6QMYc/LCwAAAABJRU5ErkJggg==",
@@ -41,10 +47,9 @@ const probe = ({ otherBookUrl, databaseUrl }) => `
 })();
 `;
 
-/** A small book package made by the app's own packer, its row and its copies in the data folder. */
-async function importBook(driver, appData, kelasId, name) {
-  const id = randomUUID();
-  const src = join(appData, "import", id);
+/** A small book package made by the app's own packer, outside the app's content folders. */
+async function makePackage(driver, appData) {
+  const src = join(appData, "import", "buku");
   const otherBook = join(appData, "user-local/buku-digital/content", randomUUID());
   write(join(otherBook, "secret.txt"), "secret");
   const files = {
@@ -66,22 +71,16 @@ async function importBook(driver, appData, kelasId, name) {
     "mobile/style/template.css": ".y{background:url(phoneIcon/p.png)}",
     "mobile/files/own.txt": "own",
   };
-  for (const [rel, text] of Object.entries(files)) write(join(src, rel), text);
-  for (const rel of ["mobile/files/pic.png", "mobile/style/icon/dot.png", "files/t.png"]) write(join(src, rel), PNG);
-  write(join(src, "fonts/buku.woff2"), FONT);
-  const zip = join(appData, "content/buku-digital/zip", `${id}.zip`);
-  mkdirSync(dirname(zip), { recursive: true });
-  const packed = await invoke(driver, "zip_folders", { folderPaths: [join(src, "mobile"), join(src, "files"), join(src, "fonts")], outputPath: zip, basePath: src });
+  for (const [rel, text] of Object.entries(files)) write(join(src, "tree", rel), text);
+  for (const rel of ["mobile/files/pic.png", "mobile/style/icon/dot.png", "files/t.png"]) write(join(src, "tree", rel), PNG);
+  write(join(src, "tree", "fonts/buku.woff2"), FONT);
+  const zip = join(src, "Buku Sains.zip");
+  const tree = join(src, "tree");
+  const packed = await invoke(driver, "zip_folders", { folderPaths: ["mobile", "files", "fonts"].map((f) => join(tree, f)), outputPath: zip, basePath: tree });
   assert.equal(packed.ok, true, JSON.stringify(packed));
-  write(join(appData, "content/buku-digital/cover", `${id}.png`), PNG);
-  const now = Date.now();
-  const ins = await invoke(driver, "plugin:sql|execute", {
-    db: DB,
-    query: "INSERT INTO books VALUES ($1, $2, $3, $4, $5, $6, $6, 1)",
-    values: [id, kelasId, name, `/content/buku-digital/cover/${id}.png`, `/content/buku-digital/zip/${id}.zip`, now],
-  });
-  assert.equal(ins.ok, true, JSON.stringify(ins));
-  return { id, otherBook };
+  const cover = join(src, "sampul.PNG");
+  write(cover, PNG);
+  return { zip, cover, otherBook };
 }
 
 const noDialog = (driver) => driver.wait(async () => (await driver.findElements(By.css("[role='dialog']"))).length === 0, 5000);
@@ -95,16 +94,39 @@ describe("digital books in the real app", () => {
   });
   after(async () => app?.stop());
 
-  test("open a book in its contained frame, read it, rename and delete it", async () => {
+  test("import a book through the form, read it in its contained frame, rename and delete it", async () => {
     const { driver, appData } = app;
     const kelasId = randomUUID();
     const made = await invoke(driver, "plugin:sql|execute", { db: DB, query: "INSERT INTO classes VALUES ($1, 'Kelas 7A', 'null', 1, 1, 1, 'd')", values: [kelasId] });
     assert.equal(made.ok, true, JSON.stringify(made));
-    const { id, otherBook } = await importBook(driver, appData, kelasId, "Buku Sains Kelas Tujuh");
+    const { zip, cover, otherBook } = await makePackage(driver, appData);
     // The classes load once per run: start the page again.
     await driver.executeScript("location.reload()");
     await driver.wait(until.elementLocated(By.xpath("//aside//a[normalize-space(.)='Buku Digital']")), 15000);
     await driver.findElement(By.xpath("//aside//a[normalize-space(.)='Buku Digital']")).click();
+
+    // Import through the add form: title, cover and package picked in the (test build's) dialog.
+    await (await driver.wait(until.elementLocated(By.xpath("//button[normalize-space(.)='Tambah Buku']")), 15000)).click();
+    const save = await driver.wait(until.elementLocated(By.xpath("//button[normalize-space(.)='Simpan']")), 10000);
+    await driver.findElement(By.css("input[placeholder='Buku Bahasa Indonesia, Matematika ....']")).sendKeys("Buku Sains Kelas Tujuh");
+    assert.equal(await save.isEnabled(), false);
+    pickNext(cover, zip);
+    await driver.findElement(By.css("button[aria-label='Cover Buku']")).click();
+    await driver.wait(until.elementLocated(By.css("img[alt='Cover buku']")), 10000);
+    await driver.findElement(By.css("button[aria-label='File Buku']")).click();
+    const fileRow = await driver.wait(until.elementLocated(By.css("[data-testid='buku-file']")), 10000);
+    assert.match(await fileRow.getText(), /Buku Sains\.zip/);
+    await driver.wait(() => save.isEnabled(), 5000);
+    await screenshot(driver, "buku-form-filled");
+    await save.click();
+    await toast(driver, "Berhasil menyimpan Buku digital");
+    await driver.wait(async () => (await driver.executeScript("return location.pathname")) === "/dashboard/buku-digital", 10000);
+    const rows = await invoke(driver, "plugin:sql|select", { db: DB, query: "SELECT id, cover, content FROM books", values: [] });
+    assert.equal(rows.value.length, 1);
+    const { id } = rows.value[0];
+    assert.deepEqual(rows.value[0], { id, cover: `/content/buku-digital/cover/${id}.PNG`, content: `/content/buku-digital/zip/${id}.zip` });
+    assert.equal(readFileSync(join(appData, "content/buku-digital/zip", `${id}.zip`)).equals(readFileSync(zip)), true);
+
     await driver.wait(async () => (await bookNames(driver)).length === 1, 15000);
     assert.deepEqual(await bookNames(driver), ["Buku Sains Kelas Tujuh"]);
     assert.equal(await driver.findElement(By.css('[data-testid="buku-card"] p[title]')).getText(), "Buku Sains Kelas....");
@@ -186,12 +208,5 @@ describe("digital books in the real app", () => {
     assert.equal(existsSync(otherBook), true);
     await screenshot(driver, "buku-empty-class");
 
-    // The add form of the class: nothing picked yet, so no saving.
-    await noDialog(driver);
-    await driver.findElement(By.xpath("//button[normalize-space(.)='Tambah Buku']")).click();
-    const save = await driver.wait(until.elementLocated(By.xpath("//button[normalize-space(.)='Simpan']")), 10000);
-    await driver.findElement(By.css("input[placeholder='Buku Bahasa Indonesia, Matematika ....']")).sendKeys("Buku Baru");
-    assert.equal(await save.isEnabled(), false);
-    await screenshot(driver, "buku-form");
   });
 });
