@@ -57,6 +57,7 @@ async function makePackage(driver, appData) {
 <script src="javascript/config.js"></script><script src="javascript/probe.js"></script></head>
 <body><div id="fbTopBar" style="background:red">atas</div><div id="logoBar">logo</div>
 <h1 id="judul">Halo Buku</h1><p id="kutip" class="kutip"></p><img id="gambar" src="files/pic.png"><div id="latar" class="latar"></div>
+<iframe id="halaman" src="pages/p2.html"></iframe>
 <script>document.getElementById("judul").dataset.inline = String(typeof bookConfig === "object" && bookConfig.UIBaseURL.length > 0);</script></body></html>`,
     "mobile/javascript/config.js": 'var bookConfig = {thumbPath:"../files/t.png", pages: 1};',
     "mobile/javascript/probe.js": probe({
@@ -70,6 +71,8 @@ async function makePackage(driver, appData) {
     "mobile/style/player.css": ".x{background:url(../files/t.png)}",
     "mobile/style/template.css": ".y{background:url(phoneIcon/p.png)}",
     "mobile/files/own.txt": "own",
+    // A second page, linked (and so rewritten) like every other: its own relative picture must load.
+    "mobile/pages/p2.html": '<!DOCTYPE html><img id="p2" src="../files/pic.png"><script>document.title = location.href</script>',
   };
   for (const [rel, text] of Object.entries(files)) write(join(src, "tree", rel), text);
   for (const rel of ["mobile/files/pic.png", "mobile/style/icon/dot.png", "files/t.png"]) write(join(src, "tree", rel), PNG);
@@ -154,8 +157,14 @@ describe("digital books in the real app", () => {
         logo: getComputedStyle(document.getElementById("logoBar")).display,
         probe: JSON.parse(document.body.dataset.probe),
       };`);
+    await driver.switchTo().frame(await driver.findElement(By.id("halaman")));
+    await driver.wait(() => driver.executeScript("return document.readyState === 'complete' && !!document.getElementById('p2') && document.getElementById('p2').complete"), 10000);
+    const second = await driver.executeScript("return { href: location.href, title: document.title, picture: document.getElementById('p2').naturalWidth }");
     await driver.switchTo().defaultContent();
     await screenshot(driver, "buku-reader");
+    assert.match(second.href, new RegExp(`^asset://book-${id}//.*/mobile/pages/p2\\.html$`), "the page is shown by its slash form");
+    assert.equal(second.title, second.href, "its script runs");
+    assert.equal(second.picture, 40, "its relative picture renders");
 
     assert.equal(seen.text, "Halo Buku");
     assert.equal(seen.inline, "true", "inline and asset scripts of the book run");
