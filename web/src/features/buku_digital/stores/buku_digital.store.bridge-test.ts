@@ -198,6 +198,23 @@ describe("opening a book", () => {
     expect(callback).toHaveBeenCalledOnce();
   });
 
+  it("a failed opening tried again rewrites fresh files, never rewritten text; a package that is no ZIP fails", async () => {
+    const pkg = await makePackage("no-template");
+    // The same package without one of the rewritten style sheets.
+    rmSync(path.join(data(), "pkg", "no-template", "mobile", "style", "template.css"));
+    rmSync(pkg);
+    await invoke("zip_folders", { folderPaths: [path.join(data(), "pkg", "no-template", "mobile")], outputPath: pkg, basePath: path.join(data(), "pkg", "no-template") });
+    const row = await addBook("Tanpa template", pkg);
+    for (let attempt = 0; attempt < 2; attempt++) await expect(extractAndFixBookPath(db, row.id, () => undefined)).rejects.toBeTruthy();
+    const page = readFileSync(unpacked(row.id, "mobile/index.html"), "utf8");
+    expect(page.split("asset://book-").length - 1).toBe(2);
+    expect(page.split('id="varno-reader-style"').length - 1).toBe(1);
+
+    const notZip = await addBook("Bukan ZIP", write("import/bukan.zip", "not a zip"));
+    await expect(extractAndFixBookPath(db, notZip.id, () => undefined)).rejects.toBe("Error can't extract");
+    expect(await (await opened()).get(notZip.id)).toBeNull();
+  });
+
   it("fails without recording the book: a package lacking a rewritten file, a stored path outside its folder, an unknown book", async () => {
     const broken = await addBook("Rusak");
     // A package without its configuration.

@@ -34,11 +34,15 @@ async function openBook(db: Database, buku_id: string, callback: () => void): Pr
     if (!zipPath) throw new Error(OPEN_BOOK_ERROR.badPath);
     await invoke("extract_zip_to_target_dir", { zipPath, outPath: files.base });
     const ctx = bookLinkContext(buku_id, files.base);
-    await Promise.all([
+    // All five end before the opening does, failed or not: a rewrite still running could otherwise
+    // write into the fresh files of the next attempt.
+    const rewrites = await Promise.allSettled([
       rewriteFile(files.startPage, (text) => withReaderStyle(rewriteStartPage(text, ctx))),
       rewriteFile(files.config, (text) => rewriteConfig(text, ctx)),
       ...files.styles.map((sheet) => rewriteFile(sheet, (text) => rewriteStyleSheet(text, ctx, files))),
     ]);
+    const failed = rewrites.find((r): r is PromiseRejectedResult => r.status === "rejected");
+    if (failed) throw failed.reason;
     await opened.set(buku_id, { id: buku_id as RowId, extracted_src: files.startPage });
     await opened.save();
     callback();
