@@ -15,6 +15,7 @@
 
 #include "assets.h"
 #include "commands.h"
+#include "isolated_assets.h"
 
 namespace varno::shell {
 
@@ -36,6 +37,7 @@ struct app_config {
   std::vector<window_config> windows;
   std::string csp;                                   // sent with every HTML answer of app://
   std::vector<std::filesystem::path> asset_scope;   // roots the asset protocol and media endpoint serve
+  isolated_asset_hosts isolated_assets;              // asset hosts of one folder each (book pages)
   std::string media_base;                            // loopback media endpoint, for the page
   std::string icon_asset;                            // embedded PNG shown as the 32×32 window icon
   bool automation = false;                           // WebDriver control (test builds only)

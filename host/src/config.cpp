@@ -13,8 +13,16 @@ std::string content_security_policy(const std::string& media_origin) {
   return "default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline' asset://localhost; "
          "img-src 'self' asset://localhost data: blob:; media-src 'self' asset://localhost" + media + " blob:; "
          "font-src 'self' data:; connect-src 'self' ipc://localhost asset://localhost" + media + " blob:; "
-         "frame-src asset://localhost; frame-ancestors 'none'; worker-src 'self' blob:; object-src 'none'; "
+         "frame-src asset://localhost asset://*; frame-ancestors 'none'; worker-src 'self' blob:; object-src 'none'; "
          "base-uri 'self'; form-action 'none'";
+}
+
+// The pages of an unpacked book: their own scripts, styles and files and nothing else (no app, no
+// bridge, no network). "{origin}" is the book's own asset host.
+std::string book_content_security_policy() {
+  return "default-src 'none'; script-src {origin} 'unsafe-inline' 'unsafe-eval'; style-src {origin} 'unsafe-inline'; "
+         "img-src {origin} data: blob:; media-src {origin} data: blob:; font-src {origin} data:; connect-src {origin}; "
+         "frame-src {origin}; worker-src {origin} blob:; object-src 'none'; base-uri {origin}; form-action 'none'";
 }
 
 shell::app_config make_app_config(const std::filesystem::path& app_data, const std::string& media_origin) {
@@ -24,6 +32,9 @@ shell::app_config make_app_config(const std::filesystem::path& app_data, const s
   c.identifier = app_identifier;
   c.csp = content_security_policy(media_origin);
   c.asset_scope = {app_data};
+  // "asset://book-<id>/…" serves only the unpacked folder of book <id>.
+  c.isolated_assets = {.host_prefix = "book-", .parent = app_data / "user-local" / "buku-digital" / "content",
+                       .csp = book_content_security_policy()};
   c.icon_asset = "/images/icon-192x192.png";
   c.windows = {
       {.label = "main", .url = "index.html", .title = "V ARNO", .width = 800, .height = 600, .visible = false,

@@ -1,4 +1,5 @@
-// Test-only host: serves the page's SQL, store and file bridges, registered exactly as the app does,
+// Test-only host: serves the page's SQL, store and file bridges and the own commands (archives, file
+// size; no windows here), registered exactly as the app does,
 // over loopback HTTP so the page's tests run against the real dispatcher and real SQLite.
 //
 //   varno-bridge-server DATA_FOLDER
@@ -83,8 +84,15 @@ int main(int argc, char** argv) {
   register_store_bridge(table, std::make_shared<store_bridge>(data));
   fs_scope scope(data, data / "Documents", data / "Downloads");
   register_fs_bridge(table, scope);
-  // The archive commands as the app has them (no windows here: the splash hand-over is not served).
-  varno::register_own_commands(table, nullptr, task_pool::shared(), scope, nullptr);
+  // The own commands as the app has them. No windows in this host: the splash hand-over answers
+  // that "main" is gone.
+  struct no_windows : varno::window_ops {
+    bool exists(const std::string&) override { return false; }
+    bool close(const std::string&) override { return false; }
+    bool set_fullscreen(const std::string&, bool) override { return false; }
+    bool show(const std::string&) override { return false; }
+  };
+  varno::register_own_commands(table, std::make_shared<no_windows>(), task_pool::shared(), scope, nullptr);
   // Dialogs answer from the test's list (see test_dialog.h); without one they cancel.
   auto answers = varno::test_dialog_answers();
   for (bool save : {false, true}) {

@@ -39,7 +39,8 @@ gboolean on_response(WebKitPolicyDecision* decision) {
   return TRUE;
 }
 
-gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer) {
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer data) {
+  auto* w = static_cast<app_window*>(data);
   if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
     // No second app window: web links a page opens in a new window go to the system browser.
     auto* nav = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
@@ -57,7 +58,7 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
     auto* nav = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
     auto* action = webkit_navigation_policy_decision_get_navigation_action(nav);
     const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-    if (!uri || !allowed_navigation(uri)) {
+    if (!uri || !(allowed_navigation(uri) || is_isolated_asset_uri(w->owner->config.isolated_assets, uri))) {
       webkit_policy_decision_ignore(decision);
       return TRUE;
     }

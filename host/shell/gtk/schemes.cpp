@@ -7,6 +7,7 @@
 #include "bounded_stream.h"
 #include "file_access.h"
 #include "json_text.h"
+#include "isolated_assets.h"
 #include "log.h"
 
 namespace varno::shell {
@@ -28,12 +29,14 @@ std::string strip_query(std::string uri) {
 }
 
 void finish(WebKitURISchemeRequest* request, GInputStream* stream, gint64 length, int status, const std::string& type,
-            const std::vector<std::pair<std::string, std::string>>& headers) {
+            const std::vector<std::pair<std::string, std::string>>& headers, const char* allow_origin = app_origin) {
   WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, length);
   webkit_uri_scheme_response_set_status(response, status, nullptr);
   if (!type.empty()) webkit_uri_scheme_response_set_content_type(response, type.c_str());
   SoupMessageHeaders* h = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-  soup_message_headers_append(h, "Access-Control-Allow-Origin", app_origin);
+  soup_message_headers_append(h, "Access-Control-Allow-Origin", allow_origin);
+  // The headers given here replace the response's own, the content type included.
+  if (!type.empty()) soup_message_headers_replace(h, "Content-Type", type.c_str());
   for (const auto& [name, value] : headers) soup_message_headers_append(h, name.c_str(), value.c_str());
   webkit_uri_scheme_response_set_http_headers(response, h);
   webkit_uri_scheme_request_finish_with_response(request, response);
@@ -41,13 +44,14 @@ void finish(WebKitURISchemeRequest* request, GInputStream* stream, gint64 length
 }
 
 void finish_bytes(WebKitURISchemeRequest* request, int status, const std::string& type, std::string bytes,
-                  const std::vector<std::pair<std::string, std::string>>& headers = {}) {
+                  const std::vector<std::pair<std::string, std::string>>& headers = {},
+                  const char* allow_origin = app_origin) {
   auto* copy = new std::string(std::move(bytes));
   GBytes* gbytes = g_bytes_new_with_free_func(copy->data(), copy->size(), [](gpointer p) { delete static_cast<std::string*>(p); }, copy);
   GInputStream* stream = g_memory_input_stream_new_from_bytes(gbytes);
   gint64 size = static_cast<gint64>(g_bytes_get_size(gbytes));
   g_bytes_unref(gbytes);
-  finish(request, stream, size, status, type, headers);
+  finish(request, stream, size, status, type, headers, allow_origin);
   g_object_unref(stream);
 }
 
@@ -92,9 +96,53 @@ bool is_app_document(const std::string& uri) {
 
 namespace {
 
+void finish_file(WebKitURISchemeRequest* request, const file_answer& plan, const char* allow_origin) {
+  GFile* file = g_file_new_for_path(plan.file.c_str());
+  GFileInputStream* in = g_file_read(file, nullptr, nullptr);
+  g_object_unref(file);
+  GInputStream* stream = in ? gtk::bounded_stream_new(in, plan.offset, plan.length) : nullptr;
+  if (!stream) {
+    finish_bytes(request, 404, "text/plain", "", {}, allow_origin);
+    return;
+  }
+  finish(request, stream, static_cast<gint64>(plan.length), plan.status, plan.content_type, plan.headers, allow_origin);
+  g_object_unref(stream);
+}
+
+// A host of one folder (a digital book): answered only from that folder, its pages under their own
+// policy. Its documents have an opaque origin (sandboxed frame), hence "*" for their own fetches.
+void on_isolated_asset_request(WebKitURISchemeRequest* request, const isolated_asset_hosts& hosts, const std::string& uri) {
+  auto parsed = parse_isolated_request(hosts, uri);
+  if (!parsed) {
+    finish_bytes(request, 403, "text/plain", "", {}, "*");
+    return;
+  }
+  const isolated_request& req = parsed.value();
+  std::string range = request_header(request, "Range");
+  file_answer plan = plan_file_answer(req.path, range, {req.root});
+  if (plan.status != 200 && plan.status != 206) {
+    finish_bytes(request, plan.status, "text/plain", "", plan.headers, "*");
+    return;
+  }
+  std::vector<std::pair<std::string, std::string>> headers = {{"X-Content-Type-Options", "nosniff"}};
+  if (shows_as_document(plan.content_type)) headers.emplace_back("Content-Security-Policy", isolated_policy(hosts, req.origin));
+  if (req.encoded_component && range.empty()) {
+    if (auto body = slash_form_redirect_body(plan.content_type, slash_form_url(req.origin, req.path))) {
+      finish_bytes(request, 200, plan.content_type, *body, headers, "*");
+      return;
+    }
+  }
+  plan.headers.insert(plan.headers.end(), headers.begin(), headers.end());
+  finish_file(request, plan, "*");
+}
+
 void on_asset_request(WebKitURISchemeRequest* request, gpointer data) {
   auto* app = static_cast<application::impl*>(data);
   std::string uri = strip_query(webkit_uri_scheme_request_get_uri(request));
+  if (is_isolated_asset_uri(app->config.isolated_assets, uri)) {
+    on_isolated_asset_request(request, app->config.isolated_assets, uri);
+    return;
+  }
   const std::string base = "asset://localhost/";
   std::optional<std::string> path;
   if (uri.rfind(base, 0) == 0) path = percent_decode(uri.substr(base.size()));
@@ -117,6 +165,7 @@ void on_asset_request(WebKitURISchemeRequest* request, gpointer data) {
   if (is_document_type(plan.content_type)) plan.headers.emplace_back("Content-Security-Policy", asset_document_policy(plan.file));
   finish(request, stream, static_cast<gint64>(plan.length), plan.status, plan.content_type, plan.headers);
   g_object_unref(stream);
+  finish_file(request, plan, app_origin);
 }
 
 std::optional<std::string> query_value(const std::string& uri, const std::string& name) {

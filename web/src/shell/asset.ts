@@ -22,3 +22,15 @@ export function convertFileSrc(path: AbsolutePath): string {
 export function convertMediaSrc(path: AbsolutePath): string {
   return transport().config.mediaBase + encodeURIComponent(path);
 }
+
+/**
+ * The asset prefix of a host that serves one folder only ("book-<id>" serves that book's unpacked
+ * folder): pages loaded from it reach nothing else of the machine.
+ */
+export function isolatedAssetBase(host: string): string {
+  if (!/^[A-Za-z0-9-]{1,64}$/.test(host)) throw new Error(`not an asset host name: ${host}`);
+  const base = transport().config.assetBase;
+  const at = base.indexOf("://localhost/");
+  if (at < 0) throw new Error(`no isolated hosts under ${base}`);
+  return `${base.slice(0, at)}://${host}/${base.slice(at + "://localhost/".length)}`;
+}

@@ -26,7 +26,7 @@ export { openUrl, isWebUrl } from "./opener";
 export { appWindow } from "./window";
 export { getVersion, relaunch } from "./app";
 export { writeText } from "./clipboard";
-export { convertFileSrc, convertMediaSrc, asAbsolutePath, isAbsolutePath } from "./asset";
+export { convertFileSrc, convertMediaSrc, asAbsolutePath, isAbsolutePath, isolatedAssetBase } from "./asset";
 export type { AbsolutePath } from "./asset";
 export { Database } from "./sql";
 export { Store } from "./store";

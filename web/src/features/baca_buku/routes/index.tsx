@@ -1,18 +1,22 @@
 import { createRoute } from "@tanstack/react-router";
 import type { RootRoute } from "@/routes/root";
 import { NoSideBarLayout } from "@/components/layout/NoSideBarLayout";
-import { EmptyScreen } from "@/components/layout/EmptyScreen";
+import { openedBookUrl } from "@/features/buku_digital";
+import { BacaBukuLayout } from "../layout/baca_buku.layout";
 
 export function baca_bukuRoute(parent: RootRoute) {
-  return createRoute({
+  const route = createRoute({
     getParentRoute: () => parent,
     path: "read-book/$id",
-    component: () => (
-      <NoSideBarLayout>
-        <div className="pt-[2rem]">
-          <EmptyScreen breadcrumbs={["Buku Digital", "Baca Buku"]} title="Baca Buku" />
-        </div>
-      </NoSideBarLayout>
-    ),
+    loader: async ({ params }) => ({ src: await openedBookUrl(params.id) }),
+    component: function BacaBuku() {
+      const { src } = route.useLoaderData();
+      return (
+        <NoSideBarLayout>
+          <BacaBukuLayout src={src} />
+        </NoSideBarLayout>
+      );
+    },
   });
+  return route;
 }

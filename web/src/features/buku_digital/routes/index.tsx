@@ -1,7 +1,10 @@
 import { createRoute, Outlet } from "@tanstack/react-router";
 import type { DashboardRoute } from "@/routes/dashboard";
 import { getDatabase } from "@/shared";
-import { EmptyScreen } from "@/components/layout/EmptyScreen";
+import { kelasQuery } from "@/features/kelas";
+import { bukuDigitalAction } from "../stores/buku_digital.store";
+import { BukuDigitalLayout } from "../layout/buku_digital.layout";
+import { BukuDigitalFormLayout } from "../layout/buku_digital-form.layout";
 
 export function buku_digitalRoute(parent: DashboardRoute) {
   const route = createRoute({ getParentRoute: () => parent, path: "buku-digital", component: Outlet });
@@ -9,15 +12,27 @@ export function buku_digitalRoute(parent: DashboardRoute) {
   const index = createRoute({
     getParentRoute: () => route,
     path: "/",
-    loader: async () => ({ db: await getDatabase() }),
-    component: () => <EmptyScreen breadcrumbs={["Dashboard", "Buku Digital"]} title="Buku Digital" />,
+    loader: async () => {
+      const db = await getDatabase();
+      await bukuDigitalAction.initilizeKelasForBukuDigital(db);
+      return { db };
+    },
+    component: BukuDigitalLayout,
   });
 
   const add = createRoute({
     getParentRoute: () => route,
     path: "$kelas_id/new",
-    loader: async () => ({ db: await getDatabase() }),
-    component: () => <EmptyScreen breadcrumbs={["Dashboard", "Buku Digital", "Tambah Buku"]} title="Tambah Buku" />,
+    loader: async ({ params }) => {
+      const db = await getDatabase();
+      // After a reload the store is empty: fill it from the database before the form adds to it.
+      await bukuDigitalAction.initilizeKelasForBukuDigital(db);
+      return { db, kelas: await kelasQuery.getKelasInfoByID(params.kelas_id, db) };
+    },
+    component: function BukuDigitalNew() {
+      const { kelas } = add.useLoaderData();
+      return <BukuDigitalFormLayout kelas={kelas[0]} />;
+    },
   });
 
   return route.addChildren([index, add]);

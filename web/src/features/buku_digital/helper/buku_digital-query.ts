@@ -1,0 +1,60 @@
+// Statements on books. Every value is bound as a parameter.
+import type { Database, ExecuteResult, SqlStatement, SqlValue } from "@/shell";
+import { insertRowsStatement, type BukuDigitalType } from "@/shared";
+
+/** The columns of `books` in the order of every insert. */
+export const BUKU_COLUMNS = ["id", "class_id", "name", "cover", "content", "created_at", "updated_at", "is_local"] as const satisfies readonly (keyof BukuDigitalType)[];
+
+export type BukuValuesGroup = SqlValue[];
+
+export const bukuDigitalHelper = {
+  /** One row's VALUES group for `insertBukuUsingQueryBuilder`: its eight values in column order. */
+  bukuQueryBuilder(row: BukuDigitalType): BukuValuesGroup {
+    return BUKU_COLUMNS.map((column) => row[column] as SqlValue);
+  },
+};
+
+/** One INSERT OR REPLACE of every group (a book has no rows under it that a replace could take). */
+export function insertBukuStatement(groups: readonly BukuValuesGroup[]): SqlStatement | null {
+  const rows = groups.map((group) => {
+    if (group.length !== BUKU_COLUMNS.length) throw new Error(`a book row has ${BUKU_COLUMNS.length} values, not ${group.length}`);
+    return Object.fromEntries(BUKU_COLUMNS.map((column, i) => [column, group[i]])) as Record<(typeof BUKU_COLUMNS)[number], SqlValue>;
+  });
+  const statement = insertRowsStatement("books", BUKU_COLUMNS, rows);
+  if (!statement) return null;
+  return { ...statement, query: statement.query.replace(/^INSERT INTO /, "INSERT OR REPLACE INTO ") };
+}
+
+export const bukuDigitalQuery = {
+  addNewBukuDigitalQuery(row: BukuDigitalType, db: Database): Promise<ExecuteResult> {
+    return db.execute(
+      "INSERT INTO books (id, class_id, name, cover, content, created_at, updated_at, is_local) VALUES ($1, $2, $3, $4, $5, $6, $7, $8)",
+      bukuDigitalHelper.bukuQueryBuilder(row),
+    );
+  },
+
+  deleteBukuDigitalByID(id: string, db: Database): Promise<ExecuteResult> {
+    return db.execute("DELETE FROM books WHERE id = $1", [id]);
+  },
+
+  async getBukuDigitalByClassIDs({ kelas_ids }: { kelas_ids: readonly string[] }, db: Database): Promise<BukuDigitalType[]> {
+    if (kelas_ids.length === 0) return [];
+    const marks = kelas_ids.map((_, i) => `$${i + 1}`).join(", ");
+    return db.select<BukuDigitalType>(`SELECT * FROM books WHERE class_id IN (${marks}) ORDER BY updated_at DESC`, [...kelas_ids]);
+  },
+
+  getDetailBukuByID(id: string, db: Database): Promise<BukuDigitalType[]> {
+    return db.select<BukuDigitalType>("SELECT * FROM books WHERE id = $1 LIMIT 1", [id]);
+  },
+
+  editBukuDigitalNameByID({ id, name, updated_at }: { id: string; name: string; updated_at: number }, db: Database): Promise<ExecuteResult> {
+    return db.execute("UPDATE books SET name = $2, updated_at = $3 WHERE id = $1", [id, name, updated_at]);
+  },
+
+  /** The rows of a backup import: one statement for all of them; an id that exists is replaced. */
+  async insertBukuUsingQueryBuilder(groups: readonly BukuValuesGroup[], db: Database): Promise<ExecuteResult> {
+    const statement = insertBukuStatement(groups);
+    if (!statement) return { rowsAffected: 0, lastInsertId: 0 };
+    return db.execute(statement.query, statement.values);
+  },
+};
