@@ -16,6 +16,7 @@ import { BACKUP_TOAST } from "./setting-constant";
 import { kelasActions, kelasStore } from "@/features/kelas";
 import { pembelajaranStore } from "@/features/pembelajaran";
 import { modulAjarStore } from "@/features/modul_ajar";
+import { bukuDigitalStore } from "@/features/buku_digital";
 
 // Dialogs of the test host answer from this list.
 const answers = path.join(mkdtempSync(path.join(tmpdir(), "varno-dialog-")), "answers.json");
@@ -237,6 +238,7 @@ describe("backup round trip", () => {
     // The stores show the class and its courses in order.
     expect(kelasStore.getState().classes.map((k) => [k.id, k.pembelajaran_count, k.buku_digital_count])).toContainEqual([fx.kelas, 2, 1]);
     expect(modulAjarStore.getState().class_indeep[fx.kelas]?.teaching_modules.map((m) => m.id)).toEqual([fx.module]);
+    expect(bukuDigitalStore.getState().class_indeep[fx.kelas]?.buku_digital.map((b) => b.id)).toEqual([fx.book]);
     expect(pembelajaranStore.getState().classes_indeed[fx.kelas]?.courses.map((c) => [c.id, c.total_bab, c.total_media, c.total_file])).toEqual([
       [fx.courses[0], 0, 0, 0],
       [fx.courses[1], 2, 3, 1],

@@ -226,12 +226,14 @@ async function publishImport(plan: ImportPlan): Promise<void> {
     const opened = await keyValDB({ dbName: "user_local_opened_book" });
     for (const b of contents.books) await opened.delete(b.id);
     await opened.save();
+    const { bukuDigitalAction } = await import("@/features/buku_digital");
+    await bukuDigitalAction.addBukuDigitalFromImport({ listBuku: contents.books, kelas_id });
   }
   if (contents.teaching_modules.length > 0) {
     const { modulAjarAction } = await import("@/features/modul_ajar");
     await modulAjarAction.addModulAjarFromImport(kelas_id, contents.teaching_modules);
   }
-  // The book store registers its own import action here once it exists.
+  // Any further store that keeps per-class rows hears of the restored class here.
   await restoredEntries({ kelas_id, books: contents.books, modules: contents.teaching_modules });
 }
 
