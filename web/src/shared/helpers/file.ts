@@ -47,14 +47,19 @@ export function storedPathToMediaUrl(appData: AbsolutePath, stored: string): str
 }
 
 /**
- * The file a stored path names, or null unless it lies inside the content folder ("<data>/content/").
+ * The file a stored path names, or null unless it lies inside `folder` (by default the content
+ * folder, "<data>/content/").
  * Only content files are ever removed through a row: a row naming the database, a store file or
  * anything outside the content folder is refused.
  */
-export function storedContentFile(appData: AbsolutePath, stored: string): AbsolutePath | null {
+export function storedContentFile(
+  appData: AbsolutePath,
+  stored: string,
+  folder: string = CONTENT_PATH.CONTENT_MAIN_PATH,
+): AbsolutePath | null {
   if (stored === "" || /(^|[\\/])\.\.([\\/]|$)/.test(stored)) return null;
   const absolute = storedPathToAbsolute(appData, stored);
-  const root = storedPathToAbsolute(appData, CONTENT_PATH.CONTENT_MAIN_PATH);
+  const root = storedPathToAbsolute(appData, folder);
   const inside = absolute.length > root.length + 1 && absolute.startsWith(root) && /[\\/]/.test(absolute[root.length]!);
   return inside ? absolute : null;
 }

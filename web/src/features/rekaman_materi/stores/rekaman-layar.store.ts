@@ -1,6 +1,6 @@
 // The recordings of "user_local_screen_record", with their files as media URLs for the players.
 import { toast } from "react-toastify";
-import { createStore, keyValDB, storedContentFile, storedPathToMediaUrl, type RawScreenRecordType, type StoredPath } from "@/shared";
+import { CONTENT_PATH, createStore, keyValDB, storedContentFile, storedPathToMediaUrl, type RawScreenRecordType, type StoredPath } from "@/shared";
 import { appDataDir, copyFile, downloadDir, errorText, exists, join, logError, removeFile, saveDialog, type AbsolutePath } from "@/shell";
 import { reloadPage } from "@/components/navbar/recorder/reload";
 
@@ -90,7 +90,7 @@ export const rekamanLayarAction = {
       const records = await store();
       const stored = await records.get(id);
       if (!stored) throw new Error(REKAMAN_NOT_FOUND);
-      const file = storedContentFile(await appDataDir(), stored.source);
+      const file = storedContentFile(await appDataDir(), stored.source, CONTENT_PATH.RECORDED_VIDEO_PATH);
       if (file) {
         try {
           await removeFile(file);
@@ -121,7 +121,7 @@ export const rekamanLayarAction = {
       if (!chosen) return;
       const recording = get().listRekamanLayar.find((r) => r.id === id);
       if (!recording) throw new Error(REKAMAN_NOT_FOUND);
-      const file = storedContentFile(appData, recording.raw_source);
+      const file = storedContentFile(appData, recording.raw_source, CONTENT_PATH.RECORDED_VIDEO_PATH);
       if (!file) throw new Error(`not a recording path: ${recording.raw_source}`);
       // The recording itself chosen as the copy: nothing to copy, and the file must stay.
       if (join(chosen) === file) throw new Error("the copy would replace the recording itself");
