@@ -75,7 +75,7 @@ async function deleteFirstKelas(driver) {
   const confirm = await driver.wait(until.elementLocated(By.css("input[placeholder='Masukan kata : hapus kelas']")), 5000);
   await driver.wait(until.elementIsVisible(confirm), 5000);
   await confirm.sendKeys("hapus kelas");
-  await driver.findElement(By.xpath("//button[normalize-space(.)='Hapus Permanent']")).click();
+  await (await driver.wait(until.elementLocated(By.xpath("//button[normalize-space(.)='Hapus Permanent']")), 10000)).click();
   await text(driver, "Berhasil menghapus kelas");
 }
 
@@ -114,7 +114,7 @@ describe("settings page in the real app", () => {
     // Export through the dialog.
     await sidebar(driver, "Pengaturan");
     await text(driver, "Tanggal backup terakir akan muncul disini");
-    await driver.findElement(By.xpath("//button[normalize-space(.)='Backup']")).click();
+    await (await driver.wait(until.elementLocated(By.xpath("//button[normalize-space(.)='Backup']")), 10000)).click();
     await text(driver, "Pilih kelas yang ingin di backup");
     await sleep(400); // the dialog's opening transition
     // Opens the class list (again, if a slow machine let the first click go by) and picks the class.
@@ -134,7 +134,7 @@ describe("settings page in the real app", () => {
         return false;
       }
     }, 10000);
-    await driver.findElement(By.xpath("//label[normalize-space(.)='Pilih Manual']")).click();
+    await (await driver.wait(until.elementLocated(By.xpath("//label[normalize-space(.)='Pilih Manual']")), 10000)).click();
     await screenshot(driver, "settings-backup-manual");
     const group = await driver.wait(until.elementLocated(By.xpath("//*[contains(@class,'manual-select')]//label[normalize-space(.)='Semua Pelajaran']")), 5000);
     await screenshot(driver, "settings-backup-tree");
@@ -143,7 +143,7 @@ describe("settings page in the real app", () => {
     await screenshot(driver, "settings-backup-dialog");
     const archive = join(scratch, "kelas-cadangan.bvx");
     answerDialogs(archive);
-    await driver.findElement(By.xpath("//*[@role='dialog']//button[normalize-space(.)='Backup']")).click();
+    await (await driver.wait(until.elementLocated(By.xpath("//*[@role='dialog']//button[normalize-space(.)='Backup']")), 10000)).click();
     await text(driver, "Berhasil menyimpan pencadangan", 20000);
     assert.ok(existsSync(archive));
     await driver.wait(until.elementLocated(By.xpath("//*[starts-with(normalize-space(text()), 'Backup terakhir : ')]")), 5000);
@@ -158,7 +158,7 @@ describe("settings page in the real app", () => {
     // Import it back.
     await sidebar(driver, "Pengaturan");
     answerDialogs(archive);
-    await driver.findElement(By.xpath("//button[normalize-space(.)='Import']")).click();
+    await (await driver.wait(until.elementLocated(By.xpath("//button[normalize-space(.)='Import']")), 10000)).click();
     await text(driver, "Berhasil mengimport data", 20000);
     await sleep(300);
     await screenshot(driver, "settings-after-import");
