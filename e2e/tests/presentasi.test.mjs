@@ -105,7 +105,9 @@ describe("presenting a chapter in the real app", () => {
     assert.equal(await driver.findElement(By.css("[data-testid='playlist-count']")).getText(), "4 Modul");
     // Every readable medium reports its length on its row; the total adds them once.
     await driver.wait(async () => (await driver.findElements(By.xpath("//*[@data-testid='video-list-item']/span[contains(@class,'tabular-nums')]"))).length === 3, 15000);
-    assert.equal(await driver.findElement(By.css("[data-testid='playlist-minutes']")).getText(), "1+ Menit"); // 30 s + 20 s + 12 s
+    const minutes = () => driver.findElement(By.css("[data-testid='playlist-minutes']")).getText();
+    await driver.wait(async () => (await minutes()) === "1+ Menit", 10000).catch(() => undefined);
+    assert.equal(await minutes(), "1+ Menit"); // 30 s + 20 s + 12 s
 
     // The PDF is drawn with its pages; the player waits paused on the first medium.
     await driver.wait(until.elementLocated(By.css("[data-testid='pdf-viewer'] .react-pdf__Page canvas")), 15000);
