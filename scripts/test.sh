@@ -4,13 +4,14 @@
 # tests of the real application.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-source scripts/node-env.sh
 export BUILD_DIR=${BUILD_DIR:-build}
 
 step() { printf '\n==== %s ====\n' "$*"; }
 
 step "dependencies"
 scripts/install-deps.sh
+# The install may have brought the project's own Node.js: every later step uses it.
+source scripts/node-env.sh
 (cd e2e && { [[ -d node_modules ]] || npm ci --no-audit --no-fund; })
 
 step "web: type check, lint, unit tests"
