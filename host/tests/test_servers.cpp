@@ -1,5 +1,7 @@
 // The loopback servers: the local asset server and the media endpoint.
 #include <arpa/inet.h>
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -153,7 +155,11 @@ TEST(asset_server, a_taken_port_stops_only_the_server) {
   EXPECT_FALSE(server.wait_listening());
   server.stop();
   close(squatter);
-  EXPECT_NE(testing::internal::GetCapturedStderr().find("Unable to spawn server"), std::string::npos);
+  // The fixed text first, then the cause.
+  std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(said.rfind("Unable to spawn server", 0), 0u) << said;
+  EXPECT_NE(said.find("localhost:" + std::to_string(*port)), std::string::npos) << said;
+  EXPECT_NE(said.find(std::strerror(EADDRINUSE)), std::string::npos) << said;
 }
 
 }  // namespace
