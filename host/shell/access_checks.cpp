@@ -17,17 +17,33 @@ std::string random_token(std::size_t bytes) {
   return out;
 }
 
-bool path_within(const std::filesystem::path& path, const std::filesystem::path& folder) {
-  if (path.empty() || folder.empty()) return false;
+namespace {
+
+// How many components `path` has below `folder`, or -1 when it does not lie within it.
+int depth_below(const std::filesystem::path& path, const std::filesystem::path& folder) {
+  if (path.empty() || folder.empty()) return -1;
   const auto p = path.lexically_normal();
   const auto f = folder.lexically_normal();
   auto at = p.begin();
   for (const auto& part : f) {
     if (part.empty()) continue;  // trailing separator of the folder
-    if (at == p.end() || *at != part) return false;
+    if (at == p.end() || *at != part) return -1;
     ++at;
   }
-  return true;
+  int depth = 0;
+  for (; at != p.end(); ++at)
+    if (!at->empty()) ++depth;
+  return depth;
+}
+
+}  // namespace
+
+bool path_within(const std::filesystem::path& path, const std::filesystem::path& folder) {
+  return depth_below(path, folder) >= 0;
+}
+
+bool path_below(const std::filesystem::path& path, const std::filesystem::path& folder) {
+  return depth_below(path, folder) > 0;
 }
 
 }  // namespace varno::shell

@@ -15,5 +15,7 @@ std::string random_token(std::size_t bytes = 16);
 // folded (so "/a/bc" is not inside "/a/b", nor "/a/b/../c"). Links are not followed: resolve them
 // first where a link could lead out. An empty folder holds nothing.
 bool path_within(const std::filesystem::path& path, const std::filesystem::path& folder);
+// The same, but the folder itself does not count: `path` names something inside it.
+bool path_below(const std::filesystem::path& path, const std::filesystem::path& folder);
 
 }  // namespace varno::shell

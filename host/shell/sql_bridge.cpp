@@ -12,6 +12,7 @@
 
 #include <sqlite3.h>
 
+#include "access_checks.h"
 #include "file_access.h"
 #include "json_text.h"
 #include "log.h"
@@ -319,14 +320,12 @@ result<std::filesystem::path> sql_bridge::file_for(const std::string& db) const 
   // The file must stay inside the application data folder.
   auto folder = m_data_folder.lexically_normal();
   auto file = (folder / name).lexically_normal();
-  auto inside = file.lexically_relative(folder);
-  if (name.empty() || name.has_root_path() || inside.empty() || *inside.begin() == ".." || inside == ".")
+  if (name.empty() || name.has_root_path() || !path_below(file, folder))
     return fail("connection string " + db + " does not name a file inside the application data folder");
   // Checked again with every link on the way followed: a link inside the folder must not lead out of it.
   auto real_folder = resolve_links(folder.string());
   auto real_file = resolve_links(file.string());
-  if (!real_folder || !real_file || real_file.value() == real_folder.value() ||
-      !path_within(real_file.value(), real_folder.value()))
+  if (!real_folder || !real_file || !path_below(real_file.value(), real_folder.value()))
     return fail("connection string " + db + " does not name a file inside the application data folder");
   return real_file.value();
 }

@@ -10,32 +10,38 @@ using namespace varno::shell;
 namespace {
 
 TEST(path_within, compares_whole_components_after_folding_dots) {
+  // within: the folder or below it; below: strictly below it.
   struct row {
     const char* path;
     const char* folder;
     bool within;
+    bool below;
   };
   const row rows[] = {
-      {"/a/b", "/a/b", true},         // the folder itself
-      {"/a/b/c.txt", "/a/b", true},   // below it
-      {"/a/b/c/d", "/a/b/", true},    // folder written with a trailing separator
-      {"/a/b/", "/a/b", true},        // path written with one
-      {"/a/bc", "/a/b", false},       // same prefix, other name
-      {"/a/bc/d", "/a/b", false},
-      {"/a", "/a/b", false},          // above it
-      {"/", "/a/b", false},
-      {"/a/b/../c", "/a/b", false},   // ".." steps out
-      {"/a/b/c/../../x", "/a/b", false},
-      {"/a/b/c/..", "/a/b", true},    // and back to the folder
-      {"/a/x/../b/c", "/a/b", true},  // ".." that stays inside
-      {"/a/./b/c", "/a/b", true},
-      {"/a/b/c", "/a/x/../b", true},  // the folder folded too
-      {"/a/b", "/", true},
-      {"a/b", "/a", false},           // relative against absolute
-      {"", "/a", false},
-      {"/a", "", false},              // an empty folder holds nothing
+      {"/a/b", "/a/b", true, false},         // the folder itself
+      {"/a/b/c.txt", "/a/b", true, true},    // below it
+      {"/a/b/c/d", "/a/b/", true, true},     // folder written with a trailing separator
+      {"/a/b/", "/a/b", true, false},        // path written with one
+      {"/a/b/.", "/a/b", true, false},
+      {"/a/bc", "/a/b", false, false},       // same prefix, other name
+      {"/a/bc/d", "/a/b", false, false},
+      {"/a", "/a/b", false, false},          // above it
+      {"/", "/a/b", false, false},
+      {"/a/b/../c", "/a/b", false, false},   // ".." steps out
+      {"/a/b/c/../../x", "/a/b", false, false},
+      {"/a/b/c/..", "/a/b", true, false},    // and back to the folder
+      {"/a/x/../b/c", "/a/b", true, true},   // ".." that stays inside
+      {"/a/./b/c", "/a/b", true, true},
+      {"/a/b/c", "/a/x/../b", true, true},   // the folder folded too
+      {"/a/b", "/", true, true},
+      {"a/b", "/a", false, false},           // relative against absolute
+      {"", "/a", false, false},
+      {"/a", "", false, false},              // an empty folder holds nothing
   };
-  for (const auto& r : rows) EXPECT_EQ(path_within(r.path, r.folder), r.within) << r.path << " in " << r.folder;
+  for (const auto& r : rows) {
+    EXPECT_EQ(path_within(r.path, r.folder), r.within) << r.path << " in " << r.folder;
+    EXPECT_EQ(path_below(r.path, r.folder), r.below) << r.path << " below " << r.folder;
+  }
 }
 
 TEST(random_token, is_lower_case_hex_of_the_asked_length_and_never_repeats) {
