@@ -1,7 +1,9 @@
 #include "asset_server.h"
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <thread>
 
 #include <httplib.h>
@@ -39,9 +41,18 @@ asset_server::~asset_server() { stop(); }
 void asset_server::start(std::uint16_t port) {
   auto* d = m_impl.get();
   d->thread.start([d, port] {
-    if (!d->server.listen("127.0.0.1", port)) {
+    // Bound first so that the cause of a failure (errno of the bind or listen) is still at hand.
+    errno = 0;
+    if (!d->server.bind_to_port("127.0.0.1", port)) {
+      int cause = errno;
+      std::fprintf(stderr, "Unable to spawn server: cannot listen on localhost:%u: %s\n", unsigned(port),
+                   cause ? std::strerror(cause) : "the address could not be bound");
       d->failed = true;
-      std::fprintf(stderr, "Unable to spawn server: cannot listen on localhost:%u\n", unsigned(port));
+      return;
+    }
+    if (!d->server.listen_after_bind()) {
+      std::fprintf(stderr, "Unable to spawn server: accepting connections on localhost:%u failed\n", unsigned(port));
+      d->failed = true;
     }
   });
 }

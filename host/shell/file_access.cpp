@@ -8,17 +8,6 @@ namespace fs = std::filesystem;
 
 namespace varno::shell {
 
-namespace {
-bool inside(const fs::path& child, const fs::path& root) {
-  auto c = child.begin();
-  for (auto r = root.begin(); r != root.end(); ++r, ++c) {
-    if (r->empty()) continue;  // trailing separator
-    if (c == child.end() || *c != *r) return false;
-  }
-  return true;
-}
-}  // namespace
-
 result<fs::path> resolve_links(const std::string& text, bool follow_final) {
   if (text.empty()) return fail("the path is empty");
   if (text.find('\0') != std::string::npos) return fail("the path contains a NUL character");
@@ -57,15 +46,6 @@ result<fs::path> resolve_links(const std::string& text, bool follow_final) {
   return current;
 }
 
-bool path_within(const fs::path& path, const fs::path& folder) {
-  auto p = path.begin();
-  for (auto f = folder.begin(); f != folder.end(); ++f, ++p) {
-    if (f->empty()) continue;  // trailing separator of the folder
-    if (p == path.end() || *p != *f) return false;
-  }
-  return true;
-}
-
 result<fs::path> resolve_in_scope(const fs::path& path, const std::vector<fs::path>& roots) {
   if (!path.is_absolute()) return fail("not an absolute path");
   std::error_code ec;
@@ -74,7 +54,7 @@ result<fs::path> resolve_in_scope(const fs::path& path, const std::vector<fs::pa
   for (const auto& root : roots) {
     fs::path real_root = fs::weakly_canonical(root, ec);
     if (ec) continue;
-    if (inside(real, real_root)) return real;
+    if (path_within(real, real_root)) return real;
   }
   return fail("outside the allowed folders");
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "access_checks.h"
 #include "result.h"
 
 namespace varno::shell {
@@ -17,9 +18,6 @@ namespace varno::shell {
 // that do not exist yet are kept as written (a file about to be created). With `follow_final` false a
 // link in the last place stays the link itself (for removing it, never its target).
 result<std::filesystem::path> resolve_links(const std::string& text, bool follow_final = true);
-
-// True when `path` is `folder` or lies below it (whole components compared).
-bool path_within(const std::filesystem::path& path, const std::filesystem::path& folder);
 
 // Canonical form of `path` (symlinks and ".." resolved) if it names an existing file inside one of
 // the roots; an error otherwise.

@@ -1,28 +1,16 @@
 #include "media_server.h"
 
 #include <fstream>
-#include <random>
 #include <thread>
 
 #include <httplib.h>
 
 #include "http_thread.h"
 
+#include "access_checks.h"
 #include "file_access.h"
 
 namespace varno::shell {
-
-std::string random_token(std::size_t bytes) {
-  std::random_device rd;
-  static const char* hex = "0123456789abcdef";
-  std::string out;
-  for (std::size_t i = 0; i < bytes; ++i) {
-    unsigned v = rd() & 0xff;
-    out += hex[v >> 4];
-    out += hex[v & 15];
-  }
-  return out;
-}
 
 struct media_server::impl {
   std::vector<std::filesystem::path> roots;

@@ -30,6 +30,4 @@ class media_server {
   std::unique_ptr<impl> m_impl;
 };
 
-std::string random_token(std::size_t bytes = 16);
-
 }  // namespace varno::shell

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "access_checks.h"
 #include "log.h"
 #include "media_server.h"
 #include "screencast_portal.h"

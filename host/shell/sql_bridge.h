@@ -23,23 +23,9 @@
 #include "commands.h"
 #include "json_text.h"
 #include "result.h"
+#include "sql_migrations.h"
 
 namespace varno::shell {
-
-struct migration {
-  std::int64_t version;
-  std::string description;
-  std::string sql;
-};
-
-// Connection string → its migrations (any order; applied by ascending version).
-using migration_list = std::map<std::string, std::vector<migration>>;
-
-// Name of the table that records applied migrations, kept in every migrated database.
-inline constexpr const char* migrations_table = "schema_migrations";
-
-// The 48-byte SHA-384 digest of the bytes, as stored in the migrations table.
-std::vector<unsigned char> sha384(std::string_view bytes);
 
 class sql_bridge {
  public:

@@ -12,6 +12,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include "access_checks.h"
 #include "log.h"
 #include "task_pool.h"
 
@@ -126,8 +127,7 @@ result<store_bridge::store*> store_bridge::open(const std::string& path) {
   if (ec) file = given.lexically_normal();
   fs::path root = fs::weakly_canonical(m_root, ec);
   if (ec) root = m_root;
-  auto inside = file.lexically_relative(root);
-  if (inside.empty() || inside == "." || *inside.begin() == ".." || !file.has_filename())
+  if (!path_below(file, root) || !file.has_filename())
     return fail("store path " + path + " is outside the store folder " + m_root.string());
 
   if (auto it = m_stores.find(file); it != m_stores.end()) return it->second.get();

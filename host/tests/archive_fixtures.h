@@ -1,5 +1,5 @@
-// Small helpers for the archive tests and the reader's fuzz target: temporary folders, files,
-// and hand-built ZIP archives with any name, flags and method.
+// Hand-built ZIP archives for the archive tests, with any name, flags and method (temporary
+// folders and files come from the host tests' kit).
 #pragma once
 
 #include <bzlib.h>
@@ -9,46 +9,19 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
+
+#include "test_support.h"
 
 namespace varno::testing {
 
 namespace fs = std::filesystem;
 
-class temp_dir {
- public:
-  temp_dir() {
-    std::string pattern = (fs::temp_directory_path() / "varno-archive-XXXXXX").string();
-    m_path = ::mkdtemp(pattern.data());
-  }
-  ~temp_dir() {
-    std::error_code ec;
-    fs::remove_all(m_path, ec);
-  }
-  temp_dir(const temp_dir&) = delete;
-  temp_dir& operator=(const temp_dir&) = delete;
-  const fs::path& path() const { return m_path; }
-  fs::path operator/(const fs::path& p) const { return m_path / p; }
-
- private:
-  fs::path m_path;
-};
-
-inline void write_file(const fs::path& path, const std::string& content) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << content;
-}
-
-inline std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using test::read_text;
+using test::temp_dir;
+using test::write_text;
 
 enum method : uint16_t { stored = 0, deflated = 8, bzip2 = 12, zstd = 93 };
 

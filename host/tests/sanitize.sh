@@ -7,4 +7,4 @@ build="${SANITIZE_BUILD_DIR:-$root/build-sanitize}"
 cmake -S "$root" -B "$build" -DVARNO_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
 cmake --build "$build" -j"$(nproc)" --target archive_tests sql_bridge_tests fs_bridge_tests
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
-ctest --test-dir "$build" --output-on-failure -j"$(nproc)" -R '^(archive|sql_bridge|store_bridge|FsBridge|migration_text)'
+ctest --test-dir "$build" --output-on-failure -j"$(nproc)" -R '^(archive|sql_bridge|store_bridge|FsBridge|migration_text|run_migrations)'

@@ -46,7 +46,7 @@ std::vector<std::string> names(const json& info) {
 std::map<std::string, std::string> tree(const fs::path& root) {
   std::map<std::string, std::string> out;
   for (const auto& e : fs::recursive_directory_iterator(root))
-    if (e.is_regular_file()) out[fs::relative(e.path(), root).generic_string()] = read_file(e.path());
+    if (e.is_regular_file()) out[fs::relative(e.path(), root).generic_string()] = read_text(e.path());
   return out;
 }
 
@@ -84,11 +84,11 @@ class archive_test : public ::testing::Test {
 
   // Docs/backup with a nested file, an empty file, an empty folder, a non-ASCII name and one large file.
   void make_backup_tree() {
-    write_file(base() / "backup/backup.json", R"({"class_info":{}})");
-    write_file(base() / "backup/content/a/x.mp4", mixed_data(200000, 1));
-    write_file(base() / "backup/content/kosong.txt", "");
-    write_file(base() / "backup/content/café ü.png", mixed_data(5000, 2));
-    write_file(base() / "backup/content/big.bin", mixed_data(3'500'000, 3));
+    write_text(base() / "backup/backup.json", R"({"class_info":{}})");
+    write_text(base() / "backup/content/a/x.mp4", mixed_data(200000, 1));
+    write_text(base() / "backup/content/kosong.txt", "");
+    write_text(base() / "backup/content/café ü.png", mixed_data(5000, 2));
+    write_text(base() / "backup/content/big.bin", mixed_data(3'500'000, 3));
     fs::create_directories(base() / "backup/content/empty");
   }
 
@@ -101,7 +101,7 @@ class archive_test : public ::testing::Test {
   }
 
   shell::status extract_built(const std::vector<zip_entry>& entries, const fs::path& out) {
-    write_file(m_dir / "in.zip", build_zip(entries));
+    write_text(m_dir / "in.zip", build_zip(entries));
     return extract_zip_to_target_dir((m_dir / "in.zip").string(), out.string());
   }
 };
@@ -156,18 +156,18 @@ TEST_F(archive_test, round_trip_and_re_extraction_overwrites) {
   ASSERT_TRUE(extract_zip_to_target_dir(archive().string(), out.string()).ok());
   EXPECT_EQ(tree(out), tree(base()));
 
-  write_file(out / "backup/backup.json", "changed");
-  write_file(out / "backup/own.txt", "stays");
+  write_text(out / "backup/backup.json", "changed");
+  write_text(out / "backup/own.txt", "stays");
   ASSERT_TRUE(extract_zip_to_target_dir(archive().string(), out.string()).ok());
   auto files = tree(out);
-  EXPECT_EQ(files["backup/backup.json"], read_file(base() / "backup/backup.json"));
+  EXPECT_EQ(files["backup/backup.json"], read_text(base() / "backup/backup.json"));
   EXPECT_EQ(files["backup/own.txt"], "stays");
 }
 
 TEST_F(archive_test, folder_paths_and_base_path) {
-  write_file(base() / "a/one.txt", "1");
-  write_file(base() / "b/two.txt", "2");
-  write_file(m_dir / "Docs2/backup/three.txt", "3");
+  write_text(base() / "a/one.txt", "1");
+  write_text(base() / "b/two.txt", "2");
+  write_text(m_dir / "Docs2/backup/three.txt", "3");
   std::string b = base().string();
 
   struct row {
@@ -190,12 +190,12 @@ TEST_F(archive_test, folder_paths_and_base_path) {
 
   // The same file twice: unpacking writes it twice and ends with the later entry.
   ASSERT_TRUE(extract_built({{"a.txt", "first"}, {"a.txt", "second"}}, m_dir / "dup").ok());
-  EXPECT_EQ(read_file(m_dir / "dup/a.txt"), "second");
+  EXPECT_EQ(read_text(m_dir / "dup/a.txt"), "second");
 }
 
 TEST_F(archive_test, failed_packing_leaves_the_existing_output_alone) {
-  write_file(base() / "backup/x.txt", "x");
-  write_file(archive(), "previous archive");
+  write_text(base() / "backup/x.txt", "x");
+  write_text(archive(), "previous archive");
   std::string b = base().string();
   struct row {
     std::vector<std::string> folders;
@@ -213,7 +213,7 @@ TEST_F(archive_test, failed_packing_leaves_the_existing_output_alone) {
     auto result = zip_folders(r.folders, archive().string(), r.base);
     ASSERT_FALSE(result.ok());
     EXPECT_EQ(result.error_text().rfind(zip_failed, 0), 0u) << result.error_text();
-    EXPECT_EQ(read_file(archive()), "previous archive");
+    EXPECT_EQ(read_text(archive()), "previous archive");
   }
   auto missing_folder = zip_folders({b + "/backup"}, (m_dir / "no/such/out.zip").string(), b);
   ASSERT_FALSE(missing_folder.ok());
@@ -221,20 +221,20 @@ TEST_F(archive_test, failed_packing_leaves_the_existing_output_alone) {
   EXPECT_FALSE(zip_folders({b + "/backup"}, "", b).ok());
 
   // Entries carry 32-bit sizes: a larger file (sparse here) is refused before anything is written.
-  write_file(base() / "huge/big.bin", "");
+  write_text(base() / "huge/big.bin", "");
   fs::resize_file(base() / "huge/big.bin", (uint64_t{1} << 32) + 1);
   auto huge = zip_folders({b + "/huge"}, archive().string(), b);
   ASSERT_FALSE(huge.ok());
   EXPECT_EQ(huge.error_text(), zip_failed + "Large file option has not been set");
-  EXPECT_EQ(read_file(archive()), "previous archive");
+  EXPECT_EQ(read_text(archive()), "previous archive");
   fs::remove_all(base() / "huge");
 
   // A name that is not UTF-8 cannot become an entry name.
-  write_file(base() / "backup/bad\xff.txt", "x");
+  write_text(base() / "backup/bad\xff.txt", "x");
   auto bad_name = zip_folders({b + "/backup"}, archive().string(), b);
   ASSERT_FALSE(bad_name.ok());
   EXPECT_EQ(bad_name.error_text().rfind(zip_failed, 0), 0u);
-  EXPECT_EQ(read_file(archive()), "previous archive");
+  EXPECT_EQ(read_text(archive()), "previous archive");
   EXPECT_EQ(std::distance(fs::directory_iterator(m_dir.path()), fs::directory_iterator()), 2);  // no temp left
 
   // Success replaces the old file rather than appending to it.
@@ -245,14 +245,14 @@ TEST_F(archive_test, failed_packing_leaves_the_existing_output_alone) {
 
 TEST_F(archive_test, links_are_followed_without_looping_and_the_output_is_not_packed) {
   std::string b = base().string();
-  write_file(base() / "backup/real/x.txt", "x");
-  write_file(m_dir / "elsewhere.txt", "linked");
+  write_text(base() / "backup/real/x.txt", "x");
+  write_text(m_dir / "elsewhere.txt", "linked");
   fs::create_directory_symlink(base() / "backup", base() / "backup/real/loop");
   fs::create_symlink(m_dir / "elsewhere.txt", base() / "backup/link.txt");
   fs::create_symlink(m_dir / "gone", base() / "backup/dangling");
   // The archive is written into the folder being packed, over an older one.
   fs::path inside = base() / "backup/real/out.zip";
-  write_file(inside, "old");
+  write_text(inside, "old");
 
   auto r = zip_folders({b + "/backup"}, inside.string(), b);
   ASSERT_TRUE(r.ok()) << r.error_text();
@@ -260,7 +260,7 @@ TEST_F(archive_test, links_are_followed_without_looping_and_the_output_is_not_pa
   std::vector<std::string> listed = names(info);
   std::multiset<std::string> got(listed.begin(), listed.end());
   EXPECT_EQ(got, (std::multiset<std::string>{"backup/real/x.txt", "backup/link.txt"}));
-  EXPECT_EQ(read_file(m_dir / "py/backup/link.txt"), "linked");
+  EXPECT_EQ(read_text(m_dir / "py/backup/link.txt"), "linked");
 }
 
 TEST(archive_names, safe_names_stay_inside) {
@@ -331,7 +331,7 @@ TEST_F(archive_test, hostile_names_never_land_outside) {
 TEST_F(archive_test, existing_links_in_the_target_are_not_followed) {
   fs::path out = m_dir / "out", away = m_dir / "away";
   fs::create_directories(out);
-  write_file(away / "victim.txt", "keep");
+  write_text(away / "victim.txt", "keep");
   fs::create_directory_symlink(away, out / "dirlink");
   fs::create_symlink(away / "victim.txt", out / "filelink");
 
@@ -351,8 +351,8 @@ TEST_F(archive_test, reads_every_supported_method) {
     SCOPED_TRACE(m);
     fs::path out = m_dir / ("m" + std::to_string(m));
     ASSERT_TRUE(extract_built({{"dir/data.bin", data, m}, {"empty.txt", "", m}}, out).ok());
-    EXPECT_EQ(read_file(out / "dir/data.bin"), data);
-    EXPECT_EQ(read_file(out / "empty.txt"), "");
+    EXPECT_EQ(read_text(out / "dir/data.bin"), data);
+    EXPECT_EQ(read_text(out / "empty.txt"), "");
   }
 }
 
@@ -377,14 +377,14 @@ TEST_F(archive_test, damaged_or_unsupported_archives_are_refused) {
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.what);
-    write_file(m_dir / "bad.zip", r.bytes);
+    write_text(m_dir / "bad.zip", r.bytes);
     auto result = extract_zip_to_target_dir((m_dir / "bad.zip").string(), (m_dir / "out").string());
     ASSERT_FALSE(result.ok());
     EXPECT_EQ(result.error_text(), cant_extract);
   }
   // Refused archives that are not archives at all write nothing.
   EXPECT_FALSE(fs::exists(m_dir / "never"));
-  write_file(m_dir / "text.zip", "plain text");
+  write_text(m_dir / "text.zip", "plain text");
   EXPECT_FALSE(extract_zip_to_target_dir((m_dir / "text.zip").string(), (m_dir / "never").string()).ok());
   EXPECT_FALSE(extract_zip_to_target_dir((m_dir / "missing.zip").string(), (m_dir / "never").string()).ok());
   EXPECT_FALSE(fs::exists(m_dir / "never"));
@@ -395,7 +395,7 @@ TEST_F(archive_test, entries_stop_at_their_declared_size_and_leave_no_partial_fi
   for (uint16_t m : {stored, deflated, bzip2, zstd}) {
     SCOPED_TRACE(m);
     fs::path out = m_dir / ("d" + std::to_string(m));
-    write_file(out / "book/page.html", "old page");
+    write_text(out / "book/page.html", "old page");
     zip_entry liar{"book/page.html", big, m};
     liar.declared = 5;
     zip_entry short_one{"book/short.txt", "ten bytes!", m};
@@ -454,7 +454,7 @@ TEST(archive_limits, real_content_passes_and_bombs_or_overfull_disks_do_not) {
 
 TEST_F(archive_test, many_entries_use_the_archive_level_extension) {
   // More entries than the plain end record can count: 1320 files, the folder named 50 times.
-  for (int i = 0; i < 1320; ++i) write_file(base() / "many" / std::to_string(i % 10) / std::to_string(i), "");
+  for (int i = 0; i < 1320; ++i) write_text(base() / "many" / std::to_string(i % 10) / std::to_string(i), "");
   std::vector<std::string> folders(50, (base() / "many").string());
   pack(folders, base().string());
   EXPECT_EQ(inspect(archive(), "--names")["entries"].size(), 66000u);

@@ -45,7 +45,7 @@ struct fixture : ::testing::Test {
   shell::task_pool pool{2};
   // The folders the commands may use: every path of these tests lies in `home`.
   test::temp_dir home;
-  std::filesystem::path data = home.path / "data", docs = home.path / "Documents", downloads = home.path / "Downloads";
+  std::filesystem::path data = home.path() / "data", docs = home.path() / "Documents", downloads = home.path() / "Downloads";
   shell::fs_scope scope{data, docs, downloads};
   std::mutex events_mutex;
   std::vector<sent_event> events;
@@ -128,7 +128,7 @@ TEST_F(fixture, archive_commands_check_arguments_in_order_and_round_trip) {
 
 TEST_F(fixture, every_path_argument_of_the_own_commands_stays_in_the_scope) {
   namespace fs = std::filesystem;
-  const fs::path outside = home.path / "outside";
+  const fs::path outside = home.path() / "outside";
   fs::create_directories(outside / "secret");
   std::ofstream(outside / "secret" / "a.txt") << "secret";
   fs::create_directories(data / "content");
@@ -174,7 +174,7 @@ TEST_F(fixture, every_path_argument_of_the_own_commands_stays_in_the_scope) {
   EXPECT_FALSE(fs::exists(data / "u"));
 
   // The same commands inside the scope: data, documents, downloads, and a path picked in a dialog.
-  const fs::path picked = home.path / "picked";
+  const fs::path picked = home.path() / "picked";
   fs::create_directories(picked);
   scope.allow(picked);
   ASSERT_TRUE(call("extract_zip_to_target_dir", {{"zipPath", good_zip}, {"outPath", (downloads / "u").string()}}).ok());

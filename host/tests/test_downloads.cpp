@@ -4,10 +4,10 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include "gtk/downloads.h"
+#include "test_support.h"
 
 namespace fs = std::filesystem;
 
@@ -93,22 +93,15 @@ gboolean answer_save_dialog(gpointer data) {
   return G_SOURCE_CONTINUE;
 }
 
-std::string read_all(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using varno::test::read_text;
 
 class downloads : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!gtk_init_check(nullptr, nullptr)) GTEST_SKIP() << "no display";
-    m_dir = fs::temp_directory_path() / ("varno-downloads-" + std::to_string(::getpid()));
-    fs::create_directories(m_dir);
   }
-  void TearDown() override { fs::remove_all(m_dir); }
-  fs::path m_dir;
+  varno::test::temp_dir m_tmp;
+  fs::path m_dir = m_tmp.path();
 };
 
 TEST_F(downloads, writes_the_file_where_the_teacher_chose) {
@@ -118,7 +111,7 @@ TEST_F(downloads, writes_the_file_where_the_teacher_chose) {
   EXPECT_EQ(s.suggested, "gambar.excalidraw");
   EXPECT_TRUE(s.finished);
   EXPECT_FALSE(s.failed);
-  EXPECT_EQ(read_all(target), "{\"type\":\"excalidraw\"}");
+  EXPECT_EQ(read_text(target), "{\"type\":\"excalidraw\"}");
 }
 
 TEST_F(downloads, native_dialog_offers_the_name_and_saves_where_chosen) {
@@ -127,7 +120,7 @@ TEST_F(downloads, native_dialog_offers_the_name_and_saves_where_chosen) {
   run_state s = run_download(download_page("gambar.png", "png bytes"), "", true);
   EXPECT_EQ(answer.shown_name, "gambar.png");
   EXPECT_TRUE(s.finished);
-  EXPECT_EQ(read_all(answer.path), "png bytes");
+  EXPECT_EQ(read_text(answer.path), "png bytes");
 }
 
 TEST_F(downloads, replaces_a_file_the_dialog_confirmed) {
@@ -135,7 +128,7 @@ TEST_F(downloads, replaces_a_file_the_dialog_confirmed) {
   std::ofstream(target) << "old";
   run_state s = run_download(download_page("gambar.png", "new"), target.string());
   EXPECT_TRUE(s.finished);
-  EXPECT_EQ(read_all(target), "new");
+  EXPECT_EQ(read_text(target), "new");
 }
 
 TEST_F(downloads, cancelled_dialog_writes_nothing) {

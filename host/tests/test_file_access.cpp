@@ -14,8 +14,8 @@ struct scope_fixture : ::testing::Test {
   test::temp_dir dir;
   fs::path root, outside;
   void SetUp() override {
-    root = dir.path / "appdata";
-    outside = dir.path / "secret";
+    root = dir.path() / "appdata";
+    outside = dir.path() / "secret";
     fs::create_directories(root / "content");
     fs::create_directories(outside);
     std::ofstream(root / "content" / "clip.mp4") << std::string(1000, 'v');
@@ -46,9 +46,9 @@ TEST_F(scope_fixture, paths_are_checked_after_resolving_links_and_dots) {
   };
   for (const auto& r : rows) EXPECT_EQ(get(r.path).status, r.status) << r.path;
   // A sibling folder whose name starts like the root is outside.
-  fs::create_directories(dir.path / "appdata2");
-  std::ofstream(dir.path / "appdata2" / "x") << "x";
-  EXPECT_EQ(get((dir.path / "appdata2" / "x").string()).status, 403);
+  fs::create_directories(dir.path() / "appdata2");
+  std::ofstream(dir.path() / "appdata2" / "x") << "x";
+  EXPECT_EQ(get((dir.path() / "appdata2" / "x").string()).status, 403);
 }
 
 TEST_F(scope_fixture, ranges_give_206_and_unsatisfiable_ones_416) {

@@ -1,26 +1,16 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <fstream>
-#include <future>
-#include <random>
-
 #include "fs_bridge.h"
+#include "test_support.h"
 
 namespace fs = std::filesystem;
+using namespace varno;
 using namespace varno::shell;
 
 namespace {
 
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void put(const fs::path& p, const std::string& text) {
-  fs::create_directories(p.parent_path());
-  std::ofstream(p, std::ios::binary) << text;
-}
+using test::read_text;
+using test::write_text;
 
 // A home with the three base folders and an outside folder the page must never reach.
 class FsBridge : public ::testing::Test {
@@ -31,27 +21,21 @@ class FsBridge : public ::testing::Test {
     downloads = root / "Downloads";
     outside = root / "outside";
     for (const auto& p : {app, docs, downloads, outside}) fs::create_directories(p);
-    put(outside / "secret.txt", "secret");
+    write_text(outside / "secret.txt", "secret");
     fs::create_directory_symlink(outside, app / "link-out");
     fs::create_symlink(outside / "secret.txt", app / "secret-link");
     register_fs_bridge(table, scope);
   }
-  void TearDown() override { fs::remove_all(root); }
 
-  result<json> call(const std::string& name, json args) {
-    std::promise<result<json>> answer;
-    auto got = answer.get_future();
-    table.dispatch(name, args, call_context{"main"}, [&](result<json> r) { answer.set_value(std::move(r)); });
-    EXPECT_EQ(got.wait_for(std::chrono::seconds(10)), std::future_status::ready);
-    return got.get();
-  }
+  result<json> call(const std::string& name, json args) { return test::call(table, name, args); }
   std::string error_of(const std::string& name, json args) {
     auto r = call(name, std::move(args));
     EXPECT_FALSE(r.ok()) << name << " succeeded: " << (r.ok() ? r.value().dump() : "");
     return r.ok() ? "" : r.error_text();
   }
 
-  fs::path root = fs::temp_directory_path() / ("varno-fs-" + std::to_string(std::random_device{}()));
+  test::temp_dir home;
+  fs::path root = home.path();
   fs::path app, docs, downloads, outside;
   fs_scope scope{root / "data" / "id.varno", root / "Documents", root / "Downloads"};
   command_table table;
@@ -96,13 +80,13 @@ TEST_F(FsBridge, HostilePathsAreRefusedForEveryOperation) {
     error_of("plugin:fs|copy_file", {{"source", path}, {"destination", a + "/copy.txt"}});
     error_of("plugin:fs|copy_file", {{"source", (app / "copy-src.txt").string()}, {"destination", path}});
   }
-  EXPECT_EQ(slurp(outside / "secret.txt"), "secret");
+  EXPECT_EQ(read_text(outside / "secret.txt"), "secret");
   EXPECT_TRUE(fs::exists(outside / "secret.txt"));
   EXPECT_NE(error_of("plugin:fs|exists", {{"path", "/etc/passwd"}}).find("access denied"), std::string::npos);
 }
 
 TEST_F(FsBridge, RemovingALinkTakesTheLinkNeverItsTarget) {
-  put(app / "content" / "real.mp4", "real");
+  write_text(app / "content" / "real.mp4", "real");
   fs::create_symlink(app / "content" / "real.mp4", app / "content" / "inner-link");
   fs::create_symlink(root / "gone", app / "dangling");
   for (const fs::path& link : {app / "secret-link", app / "content" / "inner-link", app / "dangling"}) {
@@ -111,14 +95,14 @@ TEST_F(FsBridge, RemovingALinkTakesTheLinkNeverItsTarget) {
     ASSERT_TRUE(r.ok()) << r.error_text();
     EXPECT_FALSE(fs::exists(fs::symlink_status(link)));
   }
-  EXPECT_EQ(slurp(outside / "secret.txt"), "secret");
-  EXPECT_EQ(slurp(app / "content" / "real.mp4"), "real");
+  EXPECT_EQ(read_text(outside / "secret.txt"), "secret");
+  EXPECT_EQ(read_text(app / "content" / "real.mp4"), "real");
   // The same for a link to a folder, even with recursive: the folder and its files stay.
-  put(docs / "kept" / "notes.txt", "notes");
+  write_text(docs / "kept" / "notes.txt", "notes");
   fs::create_directory_symlink(docs / "kept", app / "folder-link");
   ASSERT_TRUE(call("plugin:fs|remove_dir", {{"path", (app / "folder-link").string()}, {"recursive", true}}).ok());
   EXPECT_FALSE(fs::exists(fs::symlink_status(app / "folder-link")));
-  EXPECT_EQ(slurp(docs / "kept" / "notes.txt"), "notes");
+  EXPECT_EQ(read_text(docs / "kept" / "notes.txt"), "notes");
   // A link reached through a folder link that leads out is still outside.
   fs::create_symlink(outside / "secret.txt", outside / "second-link");
   EXPECT_FALSE(error_of("plugin:fs|remove_file", {{"path", (app / "link-out" / "second-link").string()}}).empty());
@@ -149,27 +133,27 @@ TEST_F(FsBridge, CreateDirRules) {
   EXPECT_FALSE(error_of("plugin:fs|create_dir", {{"path", deep.string()}}).empty());  // parent missing
   ASSERT_TRUE(call("plugin:fs|create_dir", {{"path", deep.string()}, {"recursive", true}}).ok());
   EXPECT_TRUE(fs::is_directory(deep));
-  put(deep / "keep.txt", "k");
+  write_text(deep / "keep.txt", "k");
   EXPECT_TRUE(call("plugin:fs|create_dir", {{"path", deep.string()}, {"recursive", true}}).ok());
-  EXPECT_EQ(slurp(deep / "keep.txt"), "k");
-  put(app / "file", "f");
+  EXPECT_EQ(read_text(deep / "keep.txt"), "k");
+  write_text(app / "file", "f");
   EXPECT_FALSE(error_of("plugin:fs|create_dir", {{"path", (app / "file" / "sub").string()}, {"recursive", true}}).empty());
 }
 
 TEST_F(FsBridge, CopyOntoItselfKeepsTheFile) {
-  put(app / "media" / "x.mp4", "video bytes");
-  put(app / "media" / "y.mp4", "old");
+  write_text(app / "media" / "x.mp4", "video bytes");
+  write_text(app / "media" / "y.mp4", "old");
   const std::string x = (app / "media" / "x.mp4").string();
   for (const std::string& same : {x, (app / "media" / "." / "x.mp4").string(), (app / "other" / ".." / "media" / "x.mp4").string()}) {
     ASSERT_TRUE(call("plugin:fs|copy_file", {{"source", x}, {"destination", same}}).ok()) << same;
-    EXPECT_EQ(slurp(app / "media" / "x.mp4"), "video bytes");
+    EXPECT_EQ(read_text(app / "media" / "x.mp4"), "video bytes");
   }
   fs::create_hard_link(app / "media" / "x.mp4", app / "media" / "hard.mp4");
   ASSERT_TRUE(call("plugin:fs|copy_file", {{"source", x}, {"destination", (app / "media" / "hard.mp4").string()}}).ok());
-  EXPECT_EQ(slurp(app / "media" / "x.mp4"), "video bytes");
+  EXPECT_EQ(read_text(app / "media" / "x.mp4"), "video bytes");
 
   ASSERT_TRUE(call("plugin:fs|copy_file", {{"source", x}, {"destination", (app / "media" / "y.mp4").string()}}).ok());
-  EXPECT_EQ(slurp(app / "media" / "y.mp4"), "video bytes");
+  EXPECT_EQ(read_text(app / "media" / "y.mp4"), "video bytes");
 }
 
 TEST_F(FsBridge, MissingFilesAreErrors) {
@@ -183,7 +167,7 @@ TEST_F(FsBridge, MissingFilesAreErrors) {
 }
 
 TEST_F(FsBridge, RemoveRules) {
-  put(app / "tree" / "a" / "b.txt", "b");
+  write_text(app / "tree" / "a" / "b.txt", "b");
   EXPECT_FALSE(error_of("plugin:fs|remove_dir", {{"path", (app / "tree").string()}}).empty());  // not empty
   EXPECT_FALSE(error_of("plugin:fs|remove_file", {{"path", (app / "tree").string()}}).empty());  // a folder
   ASSERT_TRUE(call("plugin:fs|remove_dir", {{"path", (app / "tree").string()}, {"recursive", true}}).ok());
@@ -191,29 +175,29 @@ TEST_F(FsBridge, RemoveRules) {
   for (const auto& base : {app, docs, downloads})
     EXPECT_FALSE(error_of("plugin:fs|remove_dir", {{"path", base.string()}, {"recursive", true}}).empty());
   EXPECT_TRUE(fs::exists(app) && fs::exists(docs) && fs::exists(downloads));
-  put(app / "gone.txt", "g");
+  write_text(app / "gone.txt", "g");
   ASSERT_TRUE(call("plugin:fs|remove_file", {{"path", (app / "gone.txt").string()}}).ok());
   EXPECT_FALSE(fs::exists(app / "gone.txt"));
 }
 
 TEST_F(FsBridge, RenameMovesWithoutReplacingUnlessAsked) {
-  put(app / "work" / "a.bin", "new");
-  put(app / "content" / "a.bin", "old");
+  write_text(app / "work" / "a.bin", "new");
+  write_text(app / "content" / "a.bin", "old");
   auto from = (app / "work" / "a.bin").string(), to = (app / "content" / "a.bin").string();
   EXPECT_NE(error_of("plugin:fs|rename", {{"oldPath", from}, {"newPath", to}}).find("exists already"), std::string::npos);
-  EXPECT_EQ(slurp(app / "content" / "a.bin"), "old");
+  EXPECT_EQ(read_text(app / "content" / "a.bin"), "old");
   ASSERT_TRUE(call("plugin:fs|rename", {{"oldPath", from}, {"newPath", to}, {"overwrite", true}}).ok());
-  EXPECT_EQ(slurp(app / "content" / "a.bin"), "new");
+  EXPECT_EQ(read_text(app / "content" / "a.bin"), "new");
   EXPECT_FALSE(fs::exists(app / "work" / "a.bin"));
   EXPECT_FALSE(error_of("plugin:fs|rename", {{"oldPath", from}, {"newPath", to}}).empty());  // gone
   EXPECT_FALSE(error_of("plugin:fs|rename", {{"oldPath", to}, {"newPath", (outside / "a.bin").string()}}).empty());
   EXPECT_FALSE(error_of("plugin:fs|rename", {{"oldPath", (outside / "secret.txt").string()}, {"newPath", to}}).empty());
-  EXPECT_EQ(slurp(outside / "secret.txt"), "secret");
+  EXPECT_EQ(read_text(outside / "secret.txt"), "secret");
 }
 
 TEST_F(FsBridge, ReadDirListsOneLevelSortedWithoutFollowingLinks) {
-  put(app / "tree" / "b.txt", "b");
-  put(app / "tree" / "a" / "deep.txt", "d");
+  write_text(app / "tree" / "b.txt", "b");
+  write_text(app / "tree" / "a" / "deep.txt", "d");
   fs::create_symlink(outside / "secret.txt", app / "tree" / "c-link");
   auto r = call("plugin:fs|read_dir", {{"path", (app / "tree").string()}});
   ASSERT_TRUE(r.ok()) << r.error_text();
@@ -231,13 +215,13 @@ TEST_F(FsBridge, ReadDirListsOneLevelSortedWithoutFollowingLinks) {
 
 TEST_F(FsBridge, PickedPathsAreAdmitted) {
   auto picked = outside / "picked.bvx";
-  put(picked, "archive");
+  write_text(picked, "archive");
   EXPECT_FALSE(error_of("plugin:fs|read_file", {{"path", picked.string()}}).empty());
   fs_scope shared = scope;  // the dialog code keeps its own copy
   shared.allow(picked);
   EXPECT_TRUE(call("plugin:fs|read_file", {{"path", picked.string()}}).ok());
   ASSERT_TRUE(call("plugin:fs|copy_file", {{"source", picked.string()}, {"destination", (app / "in.bvx").string()}}).ok());
-  EXPECT_EQ(slurp(app / "in.bvx"), "archive");
+  EXPECT_EQ(read_text(app / "in.bvx"), "archive");
   EXPECT_FALSE(error_of("plugin:fs|read_file", {{"path", (outside / "secret.txt").string()}}).empty());
 }
 
@@ -249,7 +233,7 @@ TEST_F(FsBridge, WrongArgumentsAreRefusedBeforeRunning) {
 }
 
 TEST_F(FsBridge, InvalidUtf8IsNotAnsweredAsText) {
-  put(app / "bin.dat", std::string("\xff\xfe\x00", 3));
+  write_text(app / "bin.dat", std::string("\xff\xfe\x00", 3));
   EXPECT_NE(error_of("plugin:fs|read_text_file", {{"path", (app / "bin.dat").string()}}).find("UTF-8"), std::string::npos);
 }
 

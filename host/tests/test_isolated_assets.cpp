@@ -20,14 +20,14 @@ struct books_fixture : ::testing::Test {
   isolated_asset_hosts hosts;
   fs::path book, other;
   void SetUp() override {
-    hosts = {.host_prefix = "book-", .parent = dir.path / "content", .csp = "default-src {origin}; img-src {origin}"};
+    hosts = {.host_prefix = "book-", .parent = dir.path() / "content", .csp = "default-src {origin}; img-src {origin}"};
     book = hosts.parent / id;
     other = hosts.parent / "other";
     fs::create_directories(book / "my book" / "style");
     fs::create_directories(other);
     std::ofstream(book / "my book" / "style" / "a.css") << "b{}";
     std::ofstream(other / "secret.txt") << "secret";
-    std::ofstream(dir.path / "varno.db") << "db";
+    std::ofstream(dir.path() / "varno.db") << "db";
   }
   // The status the host would answer for the URI: the parse, then the scope of the book's own folder.
   int status(const std::string& uri) {
@@ -50,10 +50,10 @@ TEST_F(books_fixture, a_book_host_answers_only_from_its_own_folder_in_both_link_
       {origin + "/" + (book / "my%20book" / "style" / "a.css").string(), 200},                  // only blanks encoded
       {origin + "/" + (book / "my book" / ".." / ".." / "other" / "secret.txt").string(), 403},  // climbs out
       {origin + "/" + (other / "secret.txt").string(), 403},                                      // another book
-      {origin + "/" + percent_encode_component((dir.path / "varno.db").string()), 403},          // the database
+      {origin + "/" + percent_encode_component((dir.path() / "varno.db").string()), 403},          // the database
       {"asset://book-other/" + percent_encode_component((other / "secret.txt").string()), 200},  // its own host
-      {"asset://book-../" + (dir.path / "varno.db").string(), 403},                               // bad name
-      {"asset://book-/" + (dir.path / "varno.db").string(), 403},
+      {"asset://book-../" + (dir.path() / "varno.db").string(), 403},                               // bad name
+      {"asset://book-/" + (dir.path() / "varno.db").string(), 403},
       {origin + "/style/a.css", 403},                                                             // not absolute
       {origin + "/%2", 403},                                                                      // bad escape
       {origin + "/" + (book / "none.css").string(), 404},

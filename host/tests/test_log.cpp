@@ -1,6 +1,5 @@
 #include <fstream>
 #include <gtest/gtest.h>
-#include <sstream>
 
 #include "commands.h"
 #include "log.h"
@@ -11,13 +10,6 @@ using namespace varno;
 using namespace std::chrono;
 
 namespace {
-
-std::string read(const std::filesystem::path& p) {
-  std::ifstream in(p);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 TEST(log_line, is_utc_with_target_and_level) {
   shell::log_record r;
@@ -43,7 +35,7 @@ TEST(log_file, is_started_anew_only_when_over_the_limit) {
   };
   for (row r : {row{40000, true}, row{40001, false}, row{10, true}}) {
     test::temp_dir dir;
-    auto folder = dir.path / "a" / "b" / "logs";  // missing parents are made
+    auto folder = dir.path() / "a" / "b" / "logs";  // missing parents are made
     std::filesystem::create_directories(folder);
     std::ofstream(folder / "VARNO.log") << std::string(r.size, 'x');
     shell::logger log;
@@ -60,15 +52,15 @@ TEST(log_file, missing_folder_is_created_and_growth_is_not_cut) {
   test::temp_dir dir;
   shell::logger log;
   log.set_stdout(false);
-  ASSERT_TRUE(log.prepare(dir.path / "x" / "logs", "VARNO.log").ok());
+  ASSERT_TRUE(log.prepare(dir.path() / "x" / "logs", "VARNO.log").ok());
   for (int i = 0; i < 1000; ++i) log.write(shell::log_level::info, "t", std::string(100, 'y'));
-  EXPECT_GT(std::filesystem::file_size(dir.path / "x" / "logs" / "VARNO.log"), 40000u);
+  EXPECT_GT(std::filesystem::file_size(dir.path() / "x" / "logs" / "VARNO.log"), 40000u);
 }
 
 TEST(log_bridge, page_records_reach_file_and_page_sink) {
   test::temp_dir dir;
   shell::log().set_stdout(false);
-  ASSERT_TRUE(shell::log().prepare(dir.path, "VARNO.log").ok());
+  ASSERT_TRUE(shell::log().prepare(dir.path(), "VARNO.log").ok());
   std::vector<std::pair<std::string, shell::log_level>> sent;
   shell::log().set_page_sink([&](const std::string& line, shell::log_level l) { sent.emplace_back(line, l); });
   shell::command_table table;
@@ -79,7 +71,7 @@ TEST(log_bridge, page_records_reach_file_and_page_sink) {
   EXPECT_FALSE(bad.ok());
   shell::log().set_page_sink(nullptr);
 
-  std::string text = read(dir.path / "VARNO.log");
+  std::string text = test::read_text(dir.path() / "VARNO.log");
   auto first_nl = text.find('\n');
   std::string first = text.substr(0, first_nl);
   EXPECT_EQ(first.substr(22), "[webview][ERROR] word");

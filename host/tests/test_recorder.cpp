@@ -80,7 +80,7 @@ recording_options x11_with_tone(const fs::path& out) {
 TEST(Recorder, RecordsTheXDisplayWithSoundIntoASeekableWebmOfTheRecordedLength) {
   ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under xvfb-run";
   temp_dir dir;
-  auto out = dir.path / "rec.webm";
+  auto out = dir.path() / "rec.webm";
   auto rec = recording::start(x11_with_tone(out));
   ASSERT_TRUE(rec) << rec.error_text();
   auto began = std::chrono::steady_clock::now();
@@ -104,7 +104,7 @@ TEST(Recorder, RecordsTheXDisplayWithSoundIntoASeekableWebmOfTheRecordedLength) 
 
 TEST(Recorder, ASourceThatCannotStartFailsAndLeavesNoFile) {
   temp_dir dir;
-  auto out = dir.path / "rec.webm";
+  auto out = dir.path() / "rec.webm";
   auto o = x11_with_tone(out);
   o.video.display = ":987";  // no such display
   auto rec = recording::start(o);
@@ -120,7 +120,7 @@ TEST(Recorder, ASourceThatCannotStartFailsAndLeavesNoFile) {
 
 TEST(Recorder, ASourceEndingByItselfFinishesTheFileAndTellsSo) {
   temp_dir dir;
-  auto out = dir.path / "rec.webm";
+  auto out = dir.path() / "rec.webm";
   recording_options o;
   o.output = out;
   o.video.type = video_source::kind::test;
@@ -166,7 +166,7 @@ TEST(Recorder, PortalRequestPathsNameTheCaller) {
 class RecorderBridge : public ::testing::Test {
  protected:
   temp_dir dir;
-  fs::path recordings = dir.path / "user-local" / "rekaman-layar";
+  fs::path recordings = dir.path() / "user-local" / "rekaman-layar";
   command_table table;
   std::shared_ptr<recorder_service> service;
 
@@ -204,7 +204,7 @@ TEST_F(RecorderBridge, OneRecordingAtATimeAndAFailedSaveKeepsTheFileForARetry) {
   // Refused destinations: outside the recordings folder, through "..", onto an existing file.
   fs::create_directories(recordings);
   std::ofstream(recordings / "taken.mp4") << "x";
-  for (const std::string& bad : {(dir.path / "elsewhere.mp4").string(), (recordings / ".." / "up.mp4").string(),
+  for (const std::string& bad : {(dir.path() / "elsewhere.mp4").string(), (recordings / ".." / "up.mp4").string(),
                                  (recordings / "taken.mp4").string(), std::string("relative.mp4")}) {
     auto saved = call(table, "plugin:recorder|save", {{"recording", id}, {"destination", bad}});
     EXPECT_FALSE(saved) << bad;

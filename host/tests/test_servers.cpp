@@ -1,5 +1,7 @@
 // The loopback servers: the local asset server and the media endpoint.
 #include <arpa/inet.h>
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -20,24 +22,24 @@ namespace {
 
 TEST(media_server, needs_its_token_and_host_and_serves_ranges_in_scope) {
   test::temp_dir dir;
-  std::filesystem::create_directories(dir.path / "data");
-  std::ofstream(dir.path / "data" / "clip.webm") << std::string(5000, 'w');
-  std::ofstream(dir.path / "other.webm") << "x";
-  media_server server({dir.path / "data"}, "app://localhost");
+  std::filesystem::create_directories(dir.path() / "data");
+  std::ofstream(dir.path() / "data" / "clip.webm") << std::string(5000, 'w');
+  std::ofstream(dir.path() / "other.webm") << "x";
+  media_server server({dir.path() / "data"}, "app://localhost");
   ASSERT_TRUE(server.start());
   std::string base = server.base_url();
   std::string prefix = base.substr(base.find('/', 7));  // "/TOKEN/"
   httplib::Client client("127.0.0.1", server.port());
   auto url = [&](const std::filesystem::path& p) { return prefix + percent_encode_component(p.string()); };
 
-  auto whole = client.Get(url(dir.path / "data" / "clip.webm"));
+  auto whole = client.Get(url(dir.path() / "data" / "clip.webm"));
   ASSERT_TRUE(whole);
   EXPECT_EQ(whole->status, 200);
   EXPECT_EQ(whole->body.size(), 5000u);
   EXPECT_EQ(whole->get_header_value("Content-Type"), "video/webm");
   EXPECT_EQ(whole->get_header_value("Access-Control-Allow-Origin"), "app://localhost");
 
-  auto part = client.Get(url(dir.path / "data" / "clip.webm"), {{"Range", "bytes=4000-"}});
+  auto part = client.Get(url(dir.path() / "data" / "clip.webm"), {{"Range", "bytes=4000-"}});
   ASSERT_TRUE(part);
   EXPECT_EQ(part->status, 206);
   EXPECT_EQ(part->body.size(), 1000u);
@@ -48,11 +50,11 @@ TEST(media_server, needs_its_token_and_host_and_serves_ranges_in_scope) {
     int status;
   };
   std::vector<row> rows = {
-      {url(dir.path / "other.webm"), {}, 403},
-      {url(dir.path / "data" / ".." / "other.webm"), {}, 403},
-      {"/0123/" + percent_encode_component((dir.path / "data" / "clip.webm").string()), {}, 403},
-      {url(dir.path / "data" / "clip.webm"), {{"Host", "evil.example:80"}}, 403},
-      {url(dir.path / "data" / "missing.webm"), {}, 404},
+      {url(dir.path() / "other.webm"), {}, 403},
+      {url(dir.path() / "data" / ".." / "other.webm"), {}, 403},
+      {"/0123/" + percent_encode_component((dir.path() / "data" / "clip.webm").string()), {}, 403},
+      {url(dir.path() / "data" / "clip.webm"), {{"Host", "evil.example:80"}}, 403},
+      {url(dir.path() / "data" / "missing.webm"), {}, 404},
   };
   for (const auto& r : rows) {
     auto res = client.Get(r.path, r.headers);
@@ -64,12 +66,12 @@ TEST(media_server, needs_its_token_and_host_and_serves_ranges_in_scope) {
 
 TEST(media_server, answers_ranges_as_the_asset_protocol_does) {
   test::temp_dir dir;
-  std::filesystem::create_directories(dir.path / "data");
-  std::ofstream(dir.path / "data" / "clip.webm") << std::string(1000, 'w');
-  media_server server({dir.path / "data"}, "app://localhost");
+  std::filesystem::create_directories(dir.path() / "data");
+  std::ofstream(dir.path() / "data" / "clip.webm") << std::string(1000, 'w');
+  media_server server({dir.path() / "data"}, "app://localhost");
   ASSERT_TRUE(server.start());
   std::string base = server.base_url();
-  std::string path = base.substr(base.find('/', 7)) + percent_encode_component((dir.path / "data" / "clip.webm").string());
+  std::string path = base.substr(base.find('/', 7)) + percent_encode_component((dir.path() / "data" / "clip.webm").string());
   httplib::Client client("127.0.0.1", server.port());
   struct row {
     std::string range;
@@ -96,7 +98,7 @@ TEST(media_server, answers_ranges_as_the_asset_protocol_does) {
   }
   // The asset protocol's own plan answers the same table.
   for (const auto& r : rows) {
-    file_answer plan = plan_file_answer((dir.path / "data" / "clip.webm").string(), r.range, {dir.path / "data"});
+    file_answer plan = plan_file_answer((dir.path() / "data" / "clip.webm").string(), r.range, {dir.path() / "data"});
     EXPECT_EQ(plan.status, r.status) << r.range;
   }
   server.stop();
@@ -153,7 +155,11 @@ TEST(asset_server, a_taken_port_stops_only_the_server) {
   EXPECT_FALSE(server.wait_listening());
   server.stop();
   close(squatter);
-  EXPECT_NE(testing::internal::GetCapturedStderr().find("Unable to spawn server"), std::string::npos);
+  // The fixed text first, then the cause.
+  std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(said.rfind("Unable to spawn server", 0), 0u) << said;
+  EXPECT_NE(said.find("localhost:" + std::to_string(*port)), std::string::npos) << said;
+  EXPECT_NE(said.find(std::strerror(EADDRINUSE)), std::string::npos) << said;
 }
 
 }  // namespace

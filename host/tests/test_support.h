@@ -1,46 +1,86 @@
-// Small helpers shared by the host tests.
+// The host tests' kit: a temporary folder, whole-file text read and write, and a command call that
+// waits for its answer (with a timeout, so a handler that never answers fails the test instead of
+// hanging it).
 #pragma once
 
-#include <condition_variable>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <chrono>
 #include <filesystem>
-#include <mutex>
+#include <fstream>
+#include <future>
+#include <iterator>
+#include <memory>
 #include <optional>
-#include <random>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "commands.h"
 #include "json_text.h"
 
 namespace varno::test {
 
-struct temp_dir {
-  std::filesystem::path path;
+using shell::json;
+
+// A fresh folder of its own under the system's temporary folder, removed with everything in it.
+class temp_dir {
+ public:
   temp_dir() {
-    std::random_device rd;
-    path = std::filesystem::temp_directory_path() / ("varno-test-" + std::to_string(rd()) + std::to_string(rd()));
-    std::filesystem::create_directories(path);
+    std::string pattern = (std::filesystem::temp_directory_path() / "varno-test-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot create a temporary folder");
+    m_path = pattern;
   }
   ~temp_dir() {
     std::error_code ec;
-    std::filesystem::remove_all(path, ec);
+    std::filesystem::remove_all(m_path, ec);
   }
+  temp_dir(const temp_dir&) = delete;
+  temp_dir& operator=(const temp_dir&) = delete;
+
+  const std::filesystem::path& path() const { return m_path; }
+  std::filesystem::path operator/(const std::filesystem::path& p) const { return m_path / p; }
+
+ private:
+  std::filesystem::path m_path;
 };
 
-// Dispatches and waits for the answer, wherever the handler sends it from.
+// The file's bytes; empty when it cannot be read.
+inline std::string read_text(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Writes the bytes, creating the missing folders on the way; `perms` when given.
+inline void write_text(const std::filesystem::path& path, std::string_view text,
+                       std::optional<std::filesystem::perms> perms = std::nullopt) {
+  if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary).write(text.data(), static_cast<std::streamsize>(text.size()));
+  if (perms) std::filesystem::permissions(path, *perms);
+}
+
+// Dispatches as the window thread does and waits for the answer, wherever the handler sends it
+// from. Answers written as JSON text come back as values.
 inline shell::result<shell::json> call(const shell::command_table& table, const std::string& name,
-                                       const shell::json& args, const std::string& window = "main") {
-  std::mutex m;
-  std::condition_variable cv;
-  std::optional<shell::result<shell::json>> answer;
-  table.dispatch(name, args, shell::call_context{window}, [&](shell::result<shell::json> r) {
-    std::lock_guard lock(m);
-    if (r.ok()) answer.emplace(shell::answer_value(std::move(r).value()));
-    else answer.emplace(std::move(r));
-    cv.notify_all();
+                                       const shell::json& args, const std::string& window = "main",
+                                       std::chrono::seconds timeout = std::chrono::seconds(30)) {
+  // Shared with the handler: an answer that comes after the timeout must not write into a gone frame.
+  auto answer = std::make_shared<std::promise<shell::result<shell::json>>>();
+  auto future = answer->get_future();
+  table.dispatch(name, args, shell::call_context{window}, [answer](shell::result<shell::json> r) {
+    answer->set_value(r.ok() ? shell::result<shell::json>(shell::answer_value(std::move(r).value())) : std::move(r));
   });
-  std::unique_lock lock(m);
-  cv.wait(lock, [&] { return answer.has_value(); });
-  return std::move(*answer);
+  if (future.wait_for(timeout) != std::future_status::ready) {
+    ADD_FAILURE() << name << " never answered";
+    return shell::fail("no answer");
+  }
+  return future.get();
+}
+
+// The error text, or a text that says there was none (for comparing with an expected error).
+inline std::string error_of(const shell::result<shell::json>& r) {
+  return r.ok() ? "(no error: " + r.value().dump() + ")" : r.error_text();
 }
 
 }  // namespace varno::test

@@ -17,6 +17,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "test_support.h"
 #include "updater.h"
 
 namespace fs = std::filesystem;
@@ -24,22 +25,9 @@ using namespace varno::shell;
 
 namespace {
 
-std::string read_text(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void write_text(const fs::path& p, const std::string& text, fs::perms perms = fs::perms::owner_read | fs::perms::owner_write) {
-  fs::create_directories(p.parent_path());
-  std::ofstream(p, std::ios::binary) << text;
-  fs::permissions(p, perms);
-}
-
-fs::path make_temp_dir() {
-  std::string tmpl = (fs::temp_directory_path() / "varno-updater-test-XXXXXX").string();
-  if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
-  return tmpl;
-}
+using varno::test::read_text;
+using varno::test::temp_dir;
+using varno::test::write_text;
 
 std::string b64(std::string_view bytes) {
   std::string out(sodium_base64_encoded_len(bytes.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
@@ -158,8 +146,9 @@ struct pki {
 
 pki& test_pki() {
   static pki p = [] {
+    static temp_dir folder;
     pki made;
-    made.dir = make_temp_dir();
+    made.dir = folder.path();
     const std::string d = made.dir.string();
     const std::string cmd =
         "cd '" + d + "' && "
@@ -180,9 +169,6 @@ pki& test_pki() {
     made.server_key = made.dir / "server.key";
     return made;
   }();
-  static struct cleanup {
-    ~cleanup() { fs::remove_all(p.dir); }
-  } removes_it_at_exit;
   return p;
 }
 
@@ -256,14 +242,12 @@ class updater_flow : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_GE(sodium_init(), 0);
-    m_root = make_temp_dir();
     m_install = m_root / "app";
     write_text(m_install / "varno", "#!/bin/sh\nexit 0\n", fs::perms::owner_all);
     write_text(m_install / "old-only.txt", "old release");
     write_text(m_install / bundle_marker, "");
     fs::permissions(m_install, fs::perms(0755));
   }
-  void TearDown() override { fs::remove_all(m_root); }
 
   update_config config() {
     update_config c;
@@ -347,7 +331,8 @@ class updater_flow : public ::testing::Test {
 
   test_server m_server;
   signing_key m_key;
-  fs::path m_root, m_install;
+  temp_dir m_tmp;
+  fs::path m_root = m_tmp.path(), m_install;
 };
 
 // ---- tests ---------------------------------------------------------------------------------
@@ -657,7 +642,8 @@ TEST_F(updater_flow, no_content_answer_means_up_to_date) {
 }
 
 TEST(update_install, only_bundle_folders_are_replaced) {
-  auto root = make_temp_dir();
+  temp_dir folder;
+  const fs::path root = folder.path();
   const auto package = root / "p.tar.gz";
   write_text(package, good_bundle());
   EXPECT_TRUE(install_bundle(package, root / "app", "varno"));
@@ -670,7 +656,6 @@ TEST(update_install, only_bundle_folders_are_replaced) {
   ASSERT_FALSE(refused);
   EXPECT_NE(refused.error_text().find("not an application bundle"), std::string::npos);
   EXPECT_EQ(read_text(root / "bin/other-program"), "keep");
-  fs::remove_all(root);
 }
 
 TEST(update_config, a_program_outside_a_bundle_folder_is_not_updated_by_itself) {

@@ -17,10 +17,10 @@
 #include <future>
 #include <iostream>
 #include <mutex>
-#include <random>
 #include <string>
 #include <thread>
 
+#include "access_checks.h"
 #include "commands.h"
 #include "own_commands.h"
 #include "test_dialog.h"
@@ -36,14 +36,6 @@ namespace fs = std::filesystem;
 using namespace varno::shell;
 
 namespace {
-
-std::string random_token() {
-  std::random_device rd;
-  static const char digits[] = "0123456789abcdef";
-  std::string token;
-  for (int i = 0; i < 32; ++i) token += digits[rd() % 16];
-  return token;
-}
 
 // One caller at a time, as on the window thread; async work still runs on the bridges' own threads.
 result<json> run(const command_table& table, std::mutex& window_thread, const std::string& name, const json& args) {

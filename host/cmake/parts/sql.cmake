@@ -4,6 +4,7 @@ pkg_check_modules(LIBCRYPTO REQUIRED IMPORTED_TARGET libcrypto)
 
 add_library(varno_sql STATIC
   ${CMAKE_CURRENT_SOURCE_DIR}/shell/sql_bridge.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/shell/sql_migrations.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/shell/store_bridge.cpp
 )
 target_link_libraries(varno_sql PUBLIC varno_shell PkgConfig::SQLITE3 PRIVATE PkgConfig::LIBCRYPTO)

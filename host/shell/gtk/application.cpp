@@ -1,6 +1,7 @@
 #include <cstdio>
 #include <unistd.h>
 
+#include "access_checks.h"
 #include "app_impl.h"
 #include "downloads.h"
 #include "json_text.h"

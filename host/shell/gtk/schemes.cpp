@@ -9,6 +9,7 @@
 #include "json_text.h"
 #include "isolated_assets.h"
 #include "log.h"
+#include "request_uri.h"
 
 namespace varno::shell {
 
@@ -20,12 +21,6 @@ constexpr const char* app_origin = "app://localhost";
 bool is_document_type(const std::string& type) {
   return type == "text/html" || type == "application/xhtml+xml" || type == "image/svg+xml" ||
          type == "application/xml" || type == "text/xml";
-}
-
-std::string strip_query(std::string uri) {
-  auto cut = uri.find_first_of("?#");
-  if (cut != std::string::npos) uri.resize(cut);
-  return uri;
 }
 
 void finish(WebKitURISchemeRequest* request, GInputStream* stream, gint64 length, int status, const std::string& type,
@@ -166,22 +161,6 @@ void on_asset_request(WebKitURISchemeRequest* request, gpointer data) {
   finish(request, stream, static_cast<gint64>(plan.length), plan.status, plan.content_type, plan.headers);
   g_object_unref(stream);
   finish_file(request, plan, app_origin);
-}
-
-std::optional<std::string> query_value(const std::string& uri, const std::string& name) {
-  auto q = uri.find('?');
-  if (q == std::string::npos) return std::nullopt;
-  std::string query = uri.substr(q + 1);
-  size_t pos = 0;
-  while (pos <= query.size()) {
-    size_t amp = query.find('&', pos);
-    if (amp == std::string::npos) amp = query.size();
-    std::string pair = query.substr(pos, amp - pos);
-    auto eq = pair.find('=');
-    if (eq != std::string::npos && pair.substr(0, eq) == name) return percent_decode(pair.substr(eq + 1));
-    pos = amp + 1;
-  }
-  return std::nullopt;
 }
 
 void on_ipc_request(WebKitURISchemeRequest* request, gpointer data) {

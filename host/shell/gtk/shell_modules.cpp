@@ -1,68 +1,23 @@
 // The shell's own page-side modules: events, window control, version, opener, clipboard, dialogs,
 // relaunch. They run on the window thread; dialogs answer when the teacher has chosen.
 #include <algorithm>
-#include <cctype>
 #include <unistd.h>
 
 #include "app_impl.h"
+#include "dialog_filters.h"
 #include "log.h"
 
 namespace varno::shell {
 
 namespace {
 
-struct file_filter {
-  std::string name;
-  std::vector<std::string> extensions;
-};
-
-std::vector<file_filter> read_filters(const json& args) {
-  std::vector<file_filter> out;
-  if (!args.contains("filters") || !args["filters"].is_array()) return out;  // null: no filter
-  for (const auto& f : args["filters"]) {
-    if (!f.is_object()) continue;
-    file_filter filter;
-    filter.name = f.value("name", "");
-    if (f.contains("extensions") && f["extensions"].is_array())
-      for (const auto& e : f["extensions"])
-        if (e.is_string()) filter.extensions.push_back(e.get<std::string>());
-    out.push_back(std::move(filter));
-  }
-  return out;
-}
-
-// "*.[mM][pP]4": GTK's patterns are case-sensitive, extension filters here are not.
-std::string case_insensitive_pattern(const std::string& ext) {
-  std::string p = "*.";
-  for (unsigned char c : ext) {
-    if (std::isalpha(c)) {
-      p += '[';
-      p += static_cast<char>(std::tolower(c));
-      p += static_cast<char>(std::toupper(c));
-      p += ']';
-    } else if (c == '*' || c == '?' || c == '[' || c == ']') {
-      p += '?';
-    } else {
-      p += static_cast<char>(c);
-    }
-  }
-  return p;
-}
-
 void add_filters(GtkFileChooser* chooser, const std::vector<file_filter>& filters) {
   for (const auto& f : filters) {
     GtkFileFilter* filter = gtk_file_filter_new();
     gtk_file_filter_set_name(filter, f.name.c_str());
-    for (const auto& e : f.extensions) gtk_file_filter_add_pattern(filter, e == "*" ? "*" : case_insensitive_pattern(e).c_str());
+    for (const auto& e : f.extensions) gtk_file_filter_add_pattern(filter, extension_pattern(e).c_str());
     gtk_file_chooser_add_filter(chooser, filter);
   }
-}
-
-bool has_extension(const std::string& path) {
-  auto slash = path.find_last_of('/');
-  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  auto dot = name.find_last_of('.');
-  return dot != std::string::npos && dot > 0 && dot + 1 < name.size();
 }
 
 struct dialog_state {
@@ -86,16 +41,11 @@ void on_dialog_response(GtkNativeDialog* dialog, gint response, gpointer data) {
       g_free(l->data);
     }
     g_slist_free(files);
-    if (state->save && paths.size() == 1 && !has_extension(paths[0])) {
-      // A name without extension takes the chosen filter's first extension.
-      const file_filter* chosen = nullptr;
+    if (state->save && paths.size() == 1) {
       GtkFileFilter* current = gtk_file_chooser_get_filter(chooser);
       const char* current_name = current ? gtk_file_filter_get_name(current) : nullptr;
-      for (const auto& f : state->filters)
-        if (current_name && f.name == current_name) chosen = &f;
-      if (!chosen && !state->filters.empty()) chosen = &state->filters.front();
-      if (chosen && !chosen->extensions.empty() && chosen->extensions.front() != "*")
-        paths[0] += "." + chosen->extensions.front();
+      paths[0] = with_default_extension(std::move(paths[0]), state->filters,
+                                        current_name ? std::optional<std::string>(current_name) : std::nullopt);
     }
     for (const auto& p : paths)
       if (state->app->config.on_path_picked) state->app->config.on_path_picked(p);
@@ -144,13 +94,9 @@ void show_dialog(application::impl* app, const call_context& ctx, const json& ar
     gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
     std::string def = option<std::string>(args, "defaultPath", "");
     if (!def.empty()) {
-      auto slash = def.find_last_of('/');
-      if (slash != std::string::npos) {
-        gtk_file_chooser_set_current_folder(chooser, def.substr(0, slash).c_str());
-        gtk_file_chooser_set_current_name(chooser, def.substr(slash + 1).c_str());
-      } else {
-        gtk_file_chooser_set_current_name(chooser, def.c_str());
-      }
+      auto [folder, name] = split_default_path(def);
+      if (folder) gtk_file_chooser_set_current_folder(chooser, folder->c_str());
+      gtk_file_chooser_set_current_name(chooser, name.c_str());
     }
   }
   auto* state = new dialog_state{app, std::move(reply), save, multiple, std::move(filters), native};

@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "bridge_support.h"
+#include "test_support.h"
 #include "log.h"
 #include "migrations.h"
 #include "sql_bridge.h"
@@ -107,7 +107,7 @@ struct app_run {
 class sql_bridge_test : public ::testing::Test {
  protected:
   std::filesystem::path file() const { return m_folder.path() / "varno.db"; }
-  temp_folder m_folder;
+  temp_dir m_folder;
 };
 
 const std::vector<std::string> schema_tables = {"books",  "chapter_files", "chapter_medias", "chapters",
@@ -218,7 +218,7 @@ TEST_F(sql_bridge_test, migrator_refuses_databases_it_cannot_trust) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    temp_folder folder;
+    temp_dir folder;
     c.prepare(folder.path());
     const std::string schema = "SELECT name FROM sqlite_master WHERE name NOT LIKE '%schema_migrations%' ORDER BY name";
     auto before = raw_db(folder.path() / "varno.db").rows(schema);
@@ -276,7 +276,7 @@ TEST_F(sql_bridge_test, deletes_and_id_changes_cascade) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.statement);
-    temp_folder folder;
+    temp_dir folder;
     app_run run(folder.path());
     ASSERT_TRUE(run.load().ok());
     fill(run);
@@ -452,7 +452,7 @@ TEST_F(sql_bridge_test, connection_strings_name_files_inside_the_data_folder) {
 
   // Links inside the folder are followed before the check: none may lead out of it.
   namespace fs = std::filesystem;
-  temp_folder away;
+  temp_dir away;
   fs::create_directory_symlink(away.path(), m_folder.path() / "link-out");
   fs::create_symlink(away.path() / "victim.db", m_folder.path() / "dangling.db");
   fs::create_symlink(m_folder.path() / "sub" / "inner.db", m_folder.path() / "inner-link.db");
@@ -468,7 +468,7 @@ TEST_F(sql_bridge_test, statements_cannot_write_files_outside_the_database) {
   namespace fs = std::filesystem;
   app_run run(m_folder.path());
   ASSERT_TRUE(run.load().ok());
-  temp_folder away;
+  temp_dir away;
   const std::string target = (away.path() / "copy.db").string();
   const std::vector<std::string> refused = {
       "ATTACH DATABASE '" + target + "' AS other",

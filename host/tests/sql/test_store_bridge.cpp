@@ -1,31 +1,17 @@
 #include <csignal>
-#include <fstream>
-#include <sstream>
 
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include "bridge_support.h"
+#include "test_support.h"
 #include "store_bridge.h"
 
 namespace varno::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string read(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void write(const fs::path& file, const std::string& bytes) {
-  fs::create_directories(file.parent_path());
-  std::ofstream(file, std::ios::binary) << bytes;
-}
 
 std::vector<fs::path> files_in(const fs::path& folder) {
   std::vector<fs::path> out;
@@ -51,7 +37,7 @@ class store_bridge_test : public ::testing::Test {
  protected:
   fs::path cache() const { return m_folder.path() / "local-cache"; }
   std::string store(const std::string& name = "user_local_setting") const { return (cache() / (name + ".dat")).string(); }
-  temp_folder m_folder;
+  temp_dir m_folder;
 };
 
 TEST_F(store_bridge_test, values_survive_a_save_and_a_restart_in_insertion_order) {
@@ -71,7 +57,7 @@ TEST_F(store_bridge_test, values_survive_a_save_and_a_restart_in_insertion_order
     EXPECT_EQ(run.ok("values", {{"path", store()}}), json::parse(R"([2, {"id":"r1","name":"Rekaman"}])"));
     EXPECT_EQ(run.ok("length", {{"path", store()}}), 2);
     EXPECT_EQ(run.ok("save", {{"path", store()}}), nullptr);  // makes the missing folder
-    EXPECT_EQ(read(store()), R"({"zeta":2,"alpha":{"id":"r1","name":"Rekaman"}})");
+    EXPECT_EQ(read_text(store()), R"({"zeta":2,"alpha":{"id":"r1","name":"Rekaman"}})");
   }
   store_run restarted(m_folder.path());
   EXPECT_EQ(restarted.ok("values", {{"path", store()}}), json::parse(R"([2, {"id":"r1","name":"Rekaman"}])"));
@@ -105,19 +91,19 @@ TEST_F(store_bridge_test, one_store_per_file_however_the_path_is_spelled) {
 TEST_F(store_bridge_test, a_damaged_file_is_moved_aside_not_overwritten) {
   for (std::string damaged : {std::string("{\"half\": [1, 2"), std::string("[1, 2]"), std::string(""), std::string("\xff\xfe{}")}) {
     SCOPED_TRACE(damaged);
-    temp_folder folder;
+    temp_dir folder;
     fs::path file = folder.path() / "local-cache" / "user_local_profile.dat";
-    write(file, damaged);
+    write_text(file, damaged);
     store_run run(folder.path());
     EXPECT_EQ(run.ok("length", {{"path", file.string()}}), 0);
     run.ok("set", {{"path", file.string()}, {"key", "picture_profile"}, {"value", "/p.png"}});
     run.ok("save", {{"path", file.string()}});
-    EXPECT_EQ(read(file), R"({"picture_profile":"/p.png"})");
+    EXPECT_EQ(read_text(file), R"({"picture_profile":"/p.png"})");
     auto files = files_in(file.parent_path());
     ASSERT_EQ(files.size(), 2u);
     fs::path aside = files[0] == file ? files[1] : files[0];
     EXPECT_EQ(aside.filename().string().rfind("user_local_profile.dat.corrupt-", 0), 0u) << aside;
-    EXPECT_EQ(read(aside), damaged);
+    EXPECT_EQ(read_text(aside), damaged);
   }
 }
 
@@ -127,7 +113,7 @@ TEST_F(store_bridge_test, a_crash_between_write_and_rename_leaves_the_old_file) 
     run.ok("set", {{"path", store()}, {"key", "last_backup_date"}, {"value", 1}});
     run.ok("save", {{"path", store()}});
   }
-  std::string old_bytes = read(store());
+  std::string old_bytes = read_text(store());
 
   pid_t child = fork();
   ASSERT_GE(child, 0);
@@ -141,17 +127,17 @@ TEST_F(store_bridge_test, a_crash_between_write_and_rename_leaves_the_old_file) 
   ASSERT_TRUE(WIFSIGNALED(wstatus));
   EXPECT_EQ(WTERMSIG(wstatus), SIGKILL);
 
-  EXPECT_EQ(read(store()), old_bytes);
+  EXPECT_EQ(read_text(store()), old_bytes);
   auto files = files_in(cache());
   ASSERT_EQ(files.size(), 2u);  // the store and the orphaned temporary file with the new bytes
   fs::path temp = files[0] == fs::path(store()) ? files[1] : files[0];
-  EXPECT_EQ(read(temp), R"({"last_backup_date":2})");
+  EXPECT_EQ(read_text(temp), R"({"last_backup_date":2})");
 
   // Files that only look alike, another store's leftover and a save of a live process stay.
   const fs::path live = store() + ".tmp-" + std::to_string(::getpid()) + "-7";
   const fs::path other = store("user_local_opened_book") + ".tmp-" + std::to_string(child) + "-0";
   const fs::path alike = store() + ".tmp-notes";
-  for (const auto& p : {live, other, alike}) write(p, "x");
+  for (const auto& p : {live, other, alike}) write_text(p, "x");
 
   store_run restarted(m_folder.path());
   EXPECT_EQ(restarted.ok("get", {{"path", store()}, {"key", "last_backup_date"}}), 1);
