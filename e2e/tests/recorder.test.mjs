@@ -69,20 +69,26 @@ describe("screen recorder in the real app", () => {
     await driver.wait(async () => /^0:0[2-4]$/.test(await badge.getText()), 10000, "a finite duration near 3 s");
     await screenshot(driver, "recordings-list");
 
-    // Play, then seek to one second.
+    // Play, pause, seek to a third on the bar, close.
+    const player = "#full-video [data-testid='video-player-fullscreen']";
+    const media = (prop) => driver.executeScript(`return document.querySelector("${player} video")?.${prop}`);
     await driver.findElement(By.css('[data-testid="video-card"] button')).click();
-    await driver.wait(until.elementLocated(By.css('[data-testid="recording-player"] video')), 5000);
-    await driver.wait(() => driver.executeScript("const v = document.querySelector('[data-testid=recording-player] video'); return v && v.currentTime > 0.3"), 10000);
-    const max = await driver.executeScript("return Number(document.querySelector('input[aria-label=Posisi]').max)");
+    await driver.wait(until.elementLocated(By.css(`${player} video`)), 5000);
+    await driver.wait(async () => (await media("currentTime")) > 0.3, 10000, "the recording plays");
+    const slider = await driver.findElement(By.css(`${player} [role='slider'][aria-label='Posisi']`));
+    await driver.wait(async () => Number(await slider.getAttribute("aria-valuemax")) > 1, 5000, "the player has the length");
+    const max = Number(await slider.getAttribute("aria-valuemax"));
     assert.ok(max >= 2000 && max <= 4000, `length ${max} ms`);
-    await driver.executeScript(`const v = document.querySelector('[data-testid=recording-player] video'); v.pause();
-      const input = document.querySelector('input[aria-label=Posisi]');
-      Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(input, '1000');
-      input.dispatchEvent(new Event('input', { bubbles: true }));`);
-    await driver.wait(() => driver.executeScript("return Math.abs(document.querySelector('[data-testid=recording-player] video').currentTime - 1) < 0.3"), 5000);
+    await driver.findElement(By.css(`${player} button[aria-label='Layar video']`)).click();
+    await driver.wait(async () => (await media("paused")) === true, 5000, "a click on the picture pauses");
+    const track = await driver.findElement(By.css(`${player} [data-testid='seek-track']`));
+    const { width } = await track.getRect();
+    await driver.actions().move({ origin: track, x: -Math.round(width / 6), y: 0 }).click().perform();
+    await driver.wait(async () => Math.abs((await media("currentTime")) * 1000 - max / 3) < 300, 5000, "the bar moves the recording");
+    assert.ok(Math.abs(Number(await slider.getAttribute("aria-valuenow")) - max / 3) < 300);
     await screenshot(driver, "recording-player");
     await driver.actions().sendKeys(Key.ESCAPE).perform();
-    await driver.wait(async () => (await driver.findElements(By.css('[data-testid="recording-player"]'))).length === 0, 5000);
+    await driver.wait(async () => (await driver.findElements(By.css("#full-video"))).length === 0, 5000);
 
     // Rename.
     await cardMenu(driver, "Ganti nama");
