@@ -1,6 +1,6 @@
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { existsSync, mkdtempSync, readFileSync, statSync } from "node:fs";
+import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
@@ -138,5 +138,37 @@ describe("screen recorder in the real app", () => {
     await driver.wait(until.elementLocated(text("Rekaman Masih Kosong")), 5000);
     assert.equal(existsSync(file), false);
     assert.deepEqual(storedRecords(appData), []);
+  });
+
+  test("a recording left by an app closed while recording is saved at the next start", async () => {
+    const dataHome = mkdtempSync(join(tmpdir(), "varno-e2e-left-"));
+    try {
+      const first = await startAtDashboard({ dataHome });
+      const { driver } = first;
+      await driver.findElement(button("Rekam")).click();
+      const panel = await driver.wait(until.elementLocated(By.xpath("//*[@role='dialog'][.//*[normalize-space(text())='Rekam Layar']]")), 5000);
+      await driver.wait(async () => (await panel.findElement(By.css("input[aria-label='Mikrofon']")).getAttribute("value")) !== "", 10000);
+      await panel.findElement(button("Rekam Sekarang")).click();
+      await driver.wait(until.elementLocated(button("Berhenti Rekam")), 15000);
+      await driver.wait(async () => (await driver.findElement(By.css('[data-testid="recording-time"]')).getText()) === "0:02", 10000);
+      await first.stop();
+
+      const staging = join(first.appData, "user-local", "rekaman-layar", ".recording");
+      assert.equal(readdirSync(staging).filter((f) => f.endsWith(".webm")).length, 1, "the closing host finished the file");
+
+      const second = await startAtDashboard({ dataHome });
+      try {
+        await second.driver.wait(until.elementLocated(text("Berhasil menyimpan rekaman layar")), 30000);
+        const [record] = storedRecords(second.appData);
+        assert.match(record.name, /^Rekaman \d{2}-\d{2}-\d{4}, \d{2}:\d{2}$/);
+        const file = join(second.appData, record.source);
+        assert.deepEqual(readFileSync(file).subarray(0, 4), Buffer.from([0x1a, 0x45, 0xdf, 0xa3]), "a WebM (EBML) file");
+        assert.deepEqual(readdirSync(staging), []);
+      } finally {
+        await second.stop();
+      }
+    } finally {
+      rmSync(dataHome, { recursive: true, force: true });
+    }
   });
 });
