@@ -8,7 +8,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <thread>
 #include <vector>
 
@@ -20,7 +19,9 @@
 namespace fs = std::filesystem;
 using namespace varno::shell;
 using varno::test::call;
+using varno::test::read_text;
 using varno::test::temp_dir;
+using varno::test::write_text;
 
 namespace {
 
@@ -225,9 +226,8 @@ TEST_F(RecorderBridge, OneRecordingAtATimeAndAFailedSaveKeepsTheFileForARetry) {
 TEST_F(RecorderBridge, RecordingsLeftUnsavedByAnEarlierRunAreOfferedAndCanBeSaved) {
   // What a crash leaves: finished files in the staging folder, beside things that are not recordings.
   const fs::path staging = recordings / ".recording";
-  fs::create_directories(staging);
   const auto written = [&](const std::string& name, const std::string& bytes, int minutes_ago) {
-    std::ofstream(staging / name) << bytes;
+    write_text(staging / name, bytes);
     fs::last_write_time(staging / name, fs::file_time_type::clock::now() - std::chrono::minutes(minutes_ago));
   };
   written("newer.webm", "webm-b", 5);
@@ -249,8 +249,7 @@ TEST_F(RecorderBridge, RecordingsLeftUnsavedByAnEarlierRunAreOfferedAndCanBeSave
 
   auto saved = call(table, "plugin:recorder|save", {{"recording", "older"}, {"destination", (recordings / "a.mp4").string()}});
   ASSERT_TRUE(saved) << saved.error_text();
-  std::ifstream moved(recordings / "a.mp4");
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(moved), {}), "webm-a");
+  EXPECT_EQ(read_text(recordings / "a.mp4"), "webm-a");
   EXPECT_FALSE(fs::exists(staging / "older.webm"));
 
   // A stopped recording that no save took is offered too.
