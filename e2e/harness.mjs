@@ -98,9 +98,9 @@ export function invoke(driver, cmd, args = {}) {
 
 export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-/** Starts the app and waits for the hand-over: the full-screen main window on the dashboard. */
-export async function startAtDashboard() {
-  const app = await startApp();
+/** Starts the app (options as for startApp) and waits for the hand-over: the full-screen main window on the dashboard. */
+export async function startAtDashboard(options = {}) {
+  const app = await startApp(options);
   const { driver } = app;
   await driver.wait(async () => (await driver.getAllWindowHandles()).length === 1, 15000);
   await switchToPage(driver, "/dashboard", 15000);

@@ -1,6 +1,6 @@
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { existsSync, mkdtempSync, readFileSync, statSync } from "node:fs";
+import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
@@ -69,20 +69,26 @@ describe("screen recorder in the real app", () => {
     await driver.wait(async () => /^0:0[2-4]$/.test(await badge.getText()), 10000, "a finite duration near 3 s");
     await screenshot(driver, "recordings-list");
 
-    // Play, then seek to one second.
+    // Play, pause, seek to a third on the bar, close.
+    const player = "#full-video [data-testid='video-player-fullscreen']";
+    const media = (prop) => driver.executeScript(`return document.querySelector("${player} video")?.${prop}`);
     await driver.findElement(By.css('[data-testid="video-card"] button')).click();
-    await driver.wait(until.elementLocated(By.css('[data-testid="recording-player"] video')), 5000);
-    await driver.wait(() => driver.executeScript("const v = document.querySelector('[data-testid=recording-player] video'); return v && v.currentTime > 0.3"), 10000);
-    const max = await driver.executeScript("return Number(document.querySelector('input[aria-label=Posisi]').max)");
+    await driver.wait(until.elementLocated(By.css(`${player} video`)), 5000);
+    await driver.wait(async () => (await media("currentTime")) > 0.3, 10000, "the recording plays");
+    const slider = await driver.findElement(By.css(`${player} [role='slider'][aria-label='Posisi']`));
+    await driver.wait(async () => Number(await slider.getAttribute("aria-valuemax")) > 1, 5000, "the player has the length");
+    const max = Number(await slider.getAttribute("aria-valuemax"));
     assert.ok(max >= 2000 && max <= 4000, `length ${max} ms`);
-    await driver.executeScript(`const v = document.querySelector('[data-testid=recording-player] video'); v.pause();
-      const input = document.querySelector('input[aria-label=Posisi]');
-      Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(input, '1000');
-      input.dispatchEvent(new Event('input', { bubbles: true }));`);
-    await driver.wait(() => driver.executeScript("return Math.abs(document.querySelector('[data-testid=recording-player] video').currentTime - 1) < 0.3"), 5000);
+    await driver.findElement(By.css(`${player} button[aria-label='Layar video']`)).click();
+    await driver.wait(async () => (await media("paused")) === true, 5000, "a click on the picture pauses");
+    const track = await driver.findElement(By.css(`${player} [data-testid='seek-track']`));
+    const { width } = await track.getRect();
+    await driver.actions().move({ origin: track, x: -Math.round(width / 6), y: 0 }).click().perform();
+    await driver.wait(async () => Math.abs((await media("currentTime")) * 1000 - max / 3) < 300, 5000, "the bar moves the recording");
+    assert.ok(Math.abs(Number(await slider.getAttribute("aria-valuenow")) - max / 3) < 300);
     await screenshot(driver, "recording-player");
     await driver.actions().sendKeys(Key.ESCAPE).perform();
-    await driver.wait(async () => (await driver.findElements(By.css('[data-testid="recording-player"]'))).length === 0, 5000);
+    await driver.wait(async () => (await driver.findElements(By.css("#full-video"))).length === 0, 5000);
 
     // Rename.
     await cardMenu(driver, "Ganti nama");
@@ -132,5 +138,37 @@ describe("screen recorder in the real app", () => {
     await driver.wait(until.elementLocated(text("Rekaman Masih Kosong")), 5000);
     assert.equal(existsSync(file), false);
     assert.deepEqual(storedRecords(appData), []);
+  });
+
+  test("a recording left by an app closed while recording is saved at the next start", async () => {
+    const dataHome = mkdtempSync(join(tmpdir(), "varno-e2e-left-"));
+    try {
+      const first = await startAtDashboard({ dataHome });
+      const { driver } = first;
+      await driver.findElement(button("Rekam")).click();
+      const panel = await driver.wait(until.elementLocated(By.xpath("//*[@role='dialog'][.//*[normalize-space(text())='Rekam Layar']]")), 5000);
+      await driver.wait(async () => (await panel.findElement(By.css("input[aria-label='Mikrofon']")).getAttribute("value")) !== "", 10000);
+      await panel.findElement(button("Rekam Sekarang")).click();
+      await driver.wait(until.elementLocated(button("Berhenti Rekam")), 15000);
+      await driver.wait(async () => (await driver.findElement(By.css('[data-testid="recording-time"]')).getText()) === "0:02", 10000);
+      await first.stop();
+
+      const staging = join(first.appData, "user-local", "rekaman-layar", ".recording");
+      assert.equal(readdirSync(staging).filter((f) => f.endsWith(".webm")).length, 1, "the closing host finished the file");
+
+      const second = await startAtDashboard({ dataHome });
+      try {
+        await second.driver.wait(until.elementLocated(text("Berhasil menyimpan rekaman layar")), 30000);
+        const [record] = storedRecords(second.appData);
+        assert.match(record.name, /^Rekaman \d{2}-\d{2}-\d{4}, \d{2}:\d{2}$/);
+        const file = join(second.appData, record.source);
+        assert.deepEqual(readFileSync(file).subarray(0, 4), Buffer.from([0x1a, 0x45, 0xdf, 0xa3]), "a WebM (EBML) file");
+        assert.deepEqual(readdirSync(staging), []);
+      } finally {
+        await second.stop();
+      }
+    } finally {
+      rmSync(dataHome, { recursive: true, force: true });
+    }
   });
 });

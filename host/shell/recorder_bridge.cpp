@@ -1,7 +1,10 @@
 #include "recorder_bridge.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <system_error>
+#include <vector>
 
 #include "access_checks.h"
 #include "log.h"
@@ -169,6 +172,30 @@ result<json> recorder_service::save(const json& args) {
   return json(nullptr);
 }
 
+result<json> recorder_service::unsaved() {
+  std::lock_guard lock(m_mutex);
+  const fs::path running = m_active ? m_active->file : fs::path();
+  std::vector<std::pair<std::int64_t, std::string>> left;
+  std::error_code ec;
+  for (fs::directory_iterator it(m_settings.staging, ec), end; !ec && it != end; it.increment(ec)) {
+    const fs::path& file = it->path();
+    std::error_code entry_ec;
+    // An empty file holds nothing to keep (a start that failed before any data).
+    if (file.extension() != ".webm" || file == running || !it->is_regular_file(entry_ec) || it->file_size(entry_ec) == 0) continue;
+    auto written = it->last_write_time(entry_ec);
+    if (entry_ec) continue;
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                  std::chrono::file_clock::to_sys(written).time_since_epoch())
+                  .count();
+    m_finished[file.stem().string()] = file;
+    left.emplace_back(ms, file.stem().string());
+  }
+  std::sort(left.begin(), left.end());
+  json answer = json::array();
+  for (const auto& [ms, id] : left) answer.push_back({{"recording", id}, {"finishedAt", ms}});
+  return answer;
+}
+
 void register_recorder_bridge(command_table& table, std::shared_ptr<recorder_service> service) {
   auto worker = std::make_shared<serial_queue>();
   add_on_worker(table, worker, "plugin:recorder|start", {{"microphone", arg_type::any, true}},
@@ -177,6 +204,7 @@ void register_recorder_bridge(command_table& table, std::shared_ptr<recorder_ser
   add_on_worker(table, worker, "plugin:recorder|save",
                 {{"recording", arg_type::text}, {"destination", arg_type::text}},
                 [service](const json& args) { return service->save(args); });
+  add_on_worker(table, worker, "plugin:recorder|unsaved", {}, [service](const json&) { return service->unsaved(); });
 }
 
 }  // namespace varno::shell

@@ -5,6 +5,8 @@
 //                                                              a recording still running is finished and kept first
 //   stop {}                                  → { recording, durationMs }   the file is complete
 //   save { recording, destination }          → null   moves the file; a failed save keeps it for a retry
+//   unsaved {}                               → [{ recording, finishedAt }]   files in the staging folder that
+//                                                              no save took (a crash, a reload), oldest first
 //   event "recorder://ended" { error }       the recording ended by itself (system controls, a failure)
 //
 // Threads: the commands run one at a time on the recorder's own worker; the ended notice comes from
@@ -45,6 +47,8 @@ class recorder_service {
   result<json> start(const json& args);
   result<json> stop();
   result<json> save(const json& args);
+  // Recordings left in the staging folder, also by an earlier run; each can then be saved.
+  result<json> unsaved();
 
   // Told when a recording ends by itself: { "error": text or null }.
   void set_on_ended(std::function<void(const json&)> fn);

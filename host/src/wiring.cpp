@@ -54,11 +54,7 @@ void start_update_check(shell::application& app, std::shared_ptr<app_link> link,
 
 std::shared_ptr<shell::recorder_service> register_recorder(shell::command_table& table, const std::filesystem::path& app_data,
                                                            bool test_sound) {
-  shell::recorder_settings settings;
-  settings.recordings = app_data / "user-local" / "rekaman-layar";
-  settings.staging = settings.recordings / ".recording";
-  settings.test_sound = test_sound;
-  auto recorder = std::make_shared<shell::recorder_service>(settings);
+  auto recorder = std::make_shared<shell::recorder_service>(recorder_settings_for(app_data, test_sound));
   shell::register_recorder_bridge(table, recorder);
   return recorder;
 }

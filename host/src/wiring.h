@@ -50,6 +50,14 @@ shell::fs_scope host_file_scope();
 void configure_file_scope(shell::app_config& config, const std::filesystem::path& app_data);
 // The update check in the background, now and on the page event "updater://check".
 void start_update_check(shell::application& app, std::shared_ptr<app_link> link, shell::task_pool& pool);
+// Where the recorder keeps recordings: the recordings folder, with its staging folder inside.
+inline shell::recorder_settings recorder_settings_for(const std::filesystem::path& app_data, bool test_sound) {
+  shell::recorder_settings settings;
+  settings.recordings = app_data / "user-local" / "rekaman-layar";
+  settings.staging = settings.recordings / ".recording";
+  settings.test_sound = test_sound;
+  return settings;
+}
 // The screen recorder's commands; `test_sound` (test builds only) records a test tone as the microphone.
 std::shared_ptr<shell::recorder_service> register_recorder(shell::command_table& table, const std::filesystem::path& app_data,
                                                            bool test_sound);

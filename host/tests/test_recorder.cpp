@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <thread>
+#include <vector>
 
 #include "recorder.h"
 #include "recorder_bridge.h"
@@ -18,7 +19,9 @@
 namespace fs = std::filesystem;
 using namespace varno::shell;
 using varno::test::call;
+using varno::test::read_text;
 using varno::test::temp_dir;
+using varno::test::write_text;
 
 namespace {
 
@@ -218,6 +221,50 @@ TEST_F(RecorderBridge, OneRecordingAtATimeAndAFailedSaveKeepsTheFileForARetry) {
   EXPECT_FALSE(fs::exists(recordings / ".recording" / (id + ".webm")));
   EXPECT_FALSE(call(table, "plugin:recorder|save", {{"recording", id}, {"destination", (recordings / "b.mp4").string()}}))
       << "a saved recording is gone from the staging folder";
+}
+
+TEST_F(RecorderBridge, RecordingsLeftUnsavedByAnEarlierRunAreOfferedAndCanBeSaved) {
+  // What a crash leaves: finished files in the staging folder, beside things that are not recordings.
+  const fs::path staging = recordings / ".recording";
+  const auto written = [&](const std::string& name, const std::string& bytes, int minutes_ago) {
+    write_text(staging / name, bytes);
+    fs::last_write_time(staging / name, fs::file_time_type::clock::now() - std::chrono::minutes(minutes_ago));
+  };
+  written("newer.webm", "webm-b", 5);
+  written("older.webm", "webm-a", 50);
+  written("empty.webm", "", 1);
+  written("notes.txt", "x", 1);
+  fs::create_directories(staging / "folder.webm");
+
+  // The running recording is not offered.
+  auto running = call(table, "plugin:recorder|start", json::object());
+  ASSERT_TRUE(running) << running.error_text();
+  auto left = call(table, "plugin:recorder|unsaved", json::object());
+  ASSERT_TRUE(left) << left.error_text();
+  ASSERT_EQ(left.value().size(), 2u) << left.value().dump();
+  EXPECT_EQ(left.value()[0]["recording"], "older");
+  EXPECT_EQ(left.value()[1]["recording"], "newer");
+  const auto now_ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+  EXPECT_NEAR(left.value()[0]["finishedAt"].get<double>(), now_ms - 50 * 60 * 1000, 5000);
+
+  auto saved = call(table, "plugin:recorder|save", {{"recording", "older"}, {"destination", (recordings / "a.mp4").string()}});
+  ASSERT_TRUE(saved) << saved.error_text();
+  EXPECT_EQ(read_text(recordings / "a.mp4"), "webm-a");
+  EXPECT_FALSE(fs::exists(staging / "older.webm"));
+
+  // A stopped recording that no save took is offered too.
+  ASSERT_TRUE(call(table, "plugin:recorder|stop", json::object()));
+  left = call(table, "plugin:recorder|unsaved", json::object());
+  ASSERT_TRUE(left);
+  std::vector<std::string> ids;
+  for (const auto& r : left.value()) ids.push_back(r["recording"]);
+  EXPECT_EQ(ids, (std::vector<std::string>{"newer", running.value()["recording"].get<std::string>()}));
+
+  // Without a staging folder there is nothing to offer, and no error.
+  fs::remove_all(staging);
+  left = call(table, "plugin:recorder|unsaved", json::object());
+  ASSERT_TRUE(left) << left.error_text();
+  EXPECT_TRUE(left.value().empty());
 }
 
 TEST_F(RecorderBridge, ArgumentsAreChecked) {

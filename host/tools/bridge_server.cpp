@@ -1,5 +1,5 @@
-// Test-only host: serves the page's SQL, store and file bridges and the own commands (archives, file
-// size; no windows here), registered exactly as the app does,
+// Test-only host: serves the page's SQL, store and file bridges, the recorder's commands and the own
+// commands (archives, file size; no windows here), registered exactly as the app does,
 // over loopback HTTP so the page's tests run against the real dispatcher and real SQLite.
 //
 //   varno-bridge-server DATA_FOLDER
@@ -31,6 +31,7 @@
 #include "migrations.h"
 #include "sql_bridge.h"
 #include "store_bridge.h"
+#include "wiring.h"
 
 namespace fs = std::filesystem;
 using namespace varno::shell;
@@ -85,6 +86,8 @@ int main(int argc, char** argv) {
     bool show(const std::string&) override { return false; }
   };
   varno::register_own_commands(table, std::make_shared<no_windows>(), task_pool::shared(), scope, nullptr);
+  // The recorder as the app has it, with a test tone for the microphone; no screen is recorded here.
+  register_recorder_bridge(table, std::make_shared<recorder_service>(varno::recorder_settings_for(data, true)));
   // Dialogs answer from the test's list (see test_dialog.h); without one they cancel.
   auto answers = varno::test_dialog_answers();
   for (bool save : {false, true}) {

@@ -5,7 +5,7 @@ import { invoke } from "./invoke";
 import { withBridgeServer } from "./testing/bridge-server";
 
 const server = withBridgeServer({ beforeAll, afterAll });
-const SERVED = /^plugin:(sql|store|fs|path)\|/;
+const SERVED = /^plugin:(sql|store|fs|path|recorder)\|/;
 
 describe("command names", () => {
   it("match the host's table for the bridges it serves", async () => {

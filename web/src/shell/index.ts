@@ -32,5 +32,5 @@ export { Database } from "./sql";
 export { Store } from "./store";
 export { logInfo, logError, LOG_LEVEL } from "./log";
 export type { LogOptions } from "./log";
-export { HostScreenRecorder, saveRecording, startProblem } from "./recorder";
-export type { RecordedFile, RecorderState, RecorderStartProblem, ScreenRecorderOptions } from "./recorder";
+export { HostScreenRecorder, saveRecording, startProblem, unsavedRecordings } from "./recorder";
+export type { RecordedFile, RecorderState, RecorderStartProblem, ScreenRecorderOptions, UnsavedRecording } from "./recorder";

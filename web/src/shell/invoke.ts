@@ -93,6 +93,7 @@ export interface CommandMap {
   "plugin:recorder|start": Cmd<{ microphone?: string | null }, { recording: string }>;
   "plugin:recorder|stop": Cmd<NoArgs, { recording: string; durationMs: number }>;
   "plugin:recorder|save": Cmd<{ recording: string; destination: string }, null>;
+  "plugin:recorder|unsaved": Cmd<NoArgs, Array<{ recording: string; finishedAt: number }>>;
 }
 
 /** Commands that travel over the binary path: raw bytes in, raw bytes out. */
@@ -149,6 +150,7 @@ export const COMMAND_NAMES = [
   "plugin:recorder|start",
   "plugin:recorder|stop",
   "plugin:recorder|save",
+  "plugin:recorder|unsaved",
 ] as const satisfies readonly CommandName[];
 
 export const BINARY_COMMAND_NAMES = ["plugin:fs|read_file", "plugin:fs|write_file"] as const satisfies readonly (keyof BinaryCommandMap)[];

@@ -82,7 +82,18 @@ export class HostScreenRecorder {
   }
 }
 
+/** A recording the host still holds that no save took (a crash, a reload); `finishedAt` in epoch ms. */
+export interface UnsavedRecording {
+  recording: string;
+  finishedAt: number;
+}
+
+/** The recordings left unsaved, also by an earlier run, oldest first. */
+export function unsavedRecordings(): Promise<UnsavedRecording[]> {
+  return invoke("plugin:recorder|unsaved");
+}
+
 /** Moves a finished recording to `destination` (inside the recordings folder). A failure keeps it for another try. */
-export function saveRecording(file: RecordedFile, destination: string): Promise<null> {
+export function saveRecording(file: Pick<RecordedFile, "recording">, destination: string): Promise<null> {
   return invoke("plugin:recorder|save", { recording: file.recording, destination });
 }

@@ -1,25 +1,14 @@
-import { useEffect, useRef, useState } from "react";
+import { useCallback, useEffect, useRef, useState } from "react";
 import { toast } from "react-toastify";
 import { formatDuration } from "@/shared";
 import { errorText, HostScreenRecorder, logError, startProblem, type RecordedFile } from "@/shell";
-import type { MediaType } from "./recorder/media-devices";
+import type { RecorderDeviceProps } from "./recorder/media-devices";
 import { RecordButton } from "./recorder/RecordButton";
 import { RecorderPanel } from "./recorder/RecorderPanel";
-import { logSaveFailure, prepareSave, RECORDER_TOAST, runSave, type PendingSave } from "./recorder/recording-save";
+import { logSaveFailure, RECORDER_TOAST, runQueue, savedThenReload, unsavedQueue, type QueuedSave } from "./recorder/recording-save";
 import { reloadPage } from "./recorder/reload";
 
-export interface RecorderSectionProps {
-  cameraActive: boolean;
-  listCamera: MediaType[];
-  selectedCamera: MediaType | null;
-  onCameraClick: (active: boolean) => void;
-  onCameraSelect: (camera: MediaType) => void;
-  audioActive: boolean;
-  listAudio: MediaType[];
-  selectedAudio: MediaType | null;
-  onAudioClick: (active: boolean) => void;
-  onAudioSelect: (audio: MediaType) => void;
-}
+export type RecorderSectionProps = RecorderDeviceProps;
 
 /**
  * idle → starting → recording → saving → saved (the page reloads when the toast closes);
@@ -55,8 +44,14 @@ export function RecorderSection(props: RecorderSectionProps) {
   const [isMenuOpen, setMenuOpen] = useState(false);
   const [totalTimeRecord, setTotalTimeRecord] = useState(0);
   const recorder = useRef<HostScreenRecorder | null>(null);
-  const pending = useRef<{ file: RecordedFile; save: PendingSave | null } | null>(null);
+  // Recordings the host holds that are still to be saved, in order; each keeps how far its save came.
+  const pending = useRef<QueuedSave[]>([]);
+  const phaseNow = useRef<Phase>("idle");
   const isRecording = phase === "recording";
+
+  useEffect(() => {
+    phaseNow.current = phase;
+  }, [phase]);
 
   useEffect(() => {
     if (!isRecording) return;
@@ -64,36 +59,42 @@ export function RecorderSection(props: RecorderSectionProps) {
     return () => window.clearInterval(timer);
   }, [isRecording]);
 
-  const save = async () => {
-    const current = pending.current;
-    if (!current) return;
+  const save = useCallback(async () => {
+    const queue = pending.current;
+    if (queue.length === 0) return;
     setPhase("saving");
     const id = toast.loading(RECORDER_TOAST.saving);
     try {
-      current.save ??= await prepareSave(current.file);
-      await runSave(current.save);
-      pending.current = null;
+      await runQueue(queue);
       setPhase("saved");
-      toast.update(id, {
-        render: RECORDER_TOAST.saved,
-        type: "success",
-        isLoading: false,
-        autoClose: 3000,
-        closeButton: true,
-        closeOnClick: true,
-        onClose: reloadPage,
-      });
+      savedThenReload(id);
     } catch (error) {
       await logSaveFailure(error);
       // The file stays with the host: no reload, the teacher saves again from the button.
       setPhase("failed");
       toast.update(id, { render: <SaveFailedToast />, type: "error", isLoading: false, autoClose: 3000, closeButton: true });
     }
-  };
+  }, []);
+
+  // A recording that an earlier page life or run finished but never saved (a crash, a reload) is
+  // saved now, named after the time it was finished.
+  useEffect(() => {
+    let live = true;
+    unsavedQueue()
+      .then((left) => {
+        if (!live || left.length === 0 || phaseNow.current !== "idle") return;
+        pending.current.push(...left);
+        void save();
+      })
+      .catch(() => undefined);
+    return () => {
+      live = false;
+    };
+  }, [save]);
 
   const onRecorderStopped = (file: RecordedFile | null, failure: unknown) => {
     if (file) {
-      pending.current = { file, save: null };
+      pending.current.push({ file, save: null });
       void save();
       return;
     }
@@ -177,6 +178,7 @@ export function RecorderSection(props: RecorderSectionProps) {
         {phase === "failed" ? "Simpan Ulang" : undefined}
       </RecordButton>
       <RecorderPanel
+        {...props}
         open={isMenuOpen}
         onBackdropClick={() => {
           setMenuOpen(false);
@@ -184,16 +186,6 @@ export function RecorderSection(props: RecorderSectionProps) {
           onAudioClick(false);
         }}
         onRecordNow={() => void handleRecordNow()}
-        cameraActive={props.cameraActive}
-        listCamera={props.listCamera}
-        selectedCamera={props.selectedCamera}
-        onCameraClick={props.onCameraClick}
-        onCameraSelect={props.onCameraSelect}
-        audioActive={props.audioActive}
-        listAudio={props.listAudio}
-        selectedAudio={props.selectedAudio}
-        onAudioClick={props.onAudioClick}
-        onAudioSelect={props.onAudioSelect}
       />
     </div>
   );

@@ -70,6 +70,23 @@ async function openPanel(u: ReturnType<typeof user>) {
   return screen.findByRole("dialog", { name: "Rekam Layar" });
 }
 
+/** The panel open with a camera and a microphone, the preview showing. */
+async function panelWithCamera(answers: Answers = {}) {
+  hostWith(answers);
+  installDevices([CAM, MIC]);
+  renderBar();
+  const u = user();
+  const panel = await openPanel(u);
+  await screen.findByTestId("camera-preview");
+  return { u, panel };
+}
+
+async function clickRecordNow(answers: Answers = {}) {
+  const { u, panel } = await panelWithCamera(answers);
+  await u.click(within(panel).getByRole("button", { name: "Rekam Sekarang" }));
+  return u;
+}
+
 beforeEach(() => {
   polyfillResizeObserver();
   stoppedTracks.length = 0;
@@ -100,12 +117,7 @@ describe("recorder panel", () => {
   });
 
   it("turning the camera off in the panel ends its preview and capture and disables its select", async () => {
-    hostWith();
-    installDevices([CAM, MIC]);
-    renderBar();
-    const u = user();
-    const panel = await openPanel(u);
-    await screen.findByTestId("camera-preview");
+    const { u, panel } = await panelWithCamera();
     await u.click(within(panel).getByRole("button", { name: "Kamera" }));
     expect(screen.queryByTestId("camera-preview")).not.toBeInTheDocument();
     expect(stoppedTracks).toContain("cam1");
@@ -114,12 +126,7 @@ describe("recorder panel", () => {
   });
 
   it("stays open on Escape and closes with both switches off on a backdrop click", async () => {
-    hostWith();
-    installDevices([CAM, MIC]);
-    renderBar();
-    const u = user();
-    await openPanel(u);
-    await screen.findByTestId("camera-preview");
+    const { u } = await panelWithCamera();
     await u.keyboard("{Escape}");
     expect(screen.getByRole("dialog", { name: "Rekam Layar" })).toBeInTheDocument();
     await u.click(screen.getByTestId("recorder-backdrop"));
@@ -255,14 +262,36 @@ describe("recording", () => {
     expect(destinations[0]).toBe(destinations[1]);
   });
 
-  it("a recording ended from the system's own controls is stopped and saved", async () => {
-    hostWith();
-    installDevices([CAM, MIC]);
+  it("recordings left unsaved by an earlier run are saved at the start, named by when they were finished", async () => {
+    const at = [new Date(2023, 7, 7, 9, 30).getTime(), new Date(2023, 7, 8, 10, 0).getTime()];
+    let moves = 0;
+    hostWith({
+      "plugin:recorder|unsaved": () => [
+        { recording: "old1", finishedAt: at[0] },
+        { recording: "old2", finishedAt: at[1] },
+      ],
+      "plugin:recorder|save": (a) => {
+        if (a.recording === "old2" && ++moves === 1) throw "no space";
+        return null;
+      },
+    });
+    installDevices([MIC]);
     renderBar();
-    const u = userEvent.setup();
-    const panel = await openPanel(u);
-    await screen.findByTestId("camera-preview");
-    await u.click(within(panel).getByRole("button", { name: "Rekam Sekarang" }));
+    const u = user();
+    // The first is saved; the second fails and waits for the teacher, who saves it again.
+    expect(await screen.findByText("Gagal menyimpan rekaman layar")).toBeInTheDocument();
+    expect(Object.values(store)).toEqual([expect.objectContaining({ name: "Rekaman 07-08-2023, 09:30", created_at: at[0] })]);
+    await u.click(screen.getByRole("button", { name: "Simpan Ulang" }));
+    expect(await screen.findByText("Berhasil menyimpan rekaman layar")).toBeInTheDocument();
+    expect(Object.values(store).map((r) => (r as { name: string }).name)).toEqual(["Rekaman 07-08-2023, 09:30", "Rekaman 08-08-2023, 10:00"]);
+    expect(host.calls.filter((c) => c.cmd === "plugin:recorder|save").map((c) => c.args.recording)).toEqual(["old1", "old2", "old2"]);
+    expect(screen.getByRole("button", { name: "Rekam" })).toBeDisabled();
+    await u.click(screen.getByText("Berhasil menyimpan rekaman layar"));
+    await vi.waitFor(() => expect(reloadPage).toHaveBeenCalledTimes(1));
+  });
+
+  it("a recording ended from the system's own controls is stopped and saved", async () => {
+    await clickRecordNow();
     await screen.findByRole("button", { name: "Berhenti Rekam" });
     act(() => host.fire("recorder://ended", { error: null }));
     expect(await screen.findByText("Berhasil menyimpan rekaman layar")).toBeInTheDocument();
@@ -276,17 +305,11 @@ describe("recording", () => {
     ["no microphone: pulsesrc0: Failed to connect", "Mikrofon tidak ditemukan"],
     ["busy: a recording is already running", "Gagal memulai rekaman layar"],
   ])("a start refused with %j shows %j and records nothing", async (error, toastText) => {
-    hostWith({
+    await clickRecordNow({
       "plugin:recorder|start": () => {
         throw error;
       },
     });
-    installDevices([CAM, MIC]);
-    renderBar();
-    const u = userEvent.setup();
-    const panel = await openPanel(u);
-    await screen.findByTestId("camera-preview");
-    await u.click(within(panel).getByRole("button", { name: "Rekam Sekarang" }));
     await vi.waitFor(() => expect(screen.getByRole("button", { name: "Rekam" })).toBeEnabled());
     if (toastText) expect(await screen.findByText(new RegExp(toastText))).toBeInTheDocument();
     else expect(screen.queryByRole("alert")).not.toBeInTheDocument();

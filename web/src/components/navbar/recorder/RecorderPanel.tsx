@@ -5,28 +5,18 @@ import { Icon } from "@/components/common/Icon";
 import { SelectInput, type SelectValueType } from "@/components/common/SelectInput";
 import { cx } from "@/components/common/cx";
 import type { IconComponent } from "@/assets/icons";
-import type { MediaType } from "./media-devices";
+import type { MediaType, RecorderDeviceProps } from "./media-devices";
 
-export interface RecorderPanelProps {
+export interface RecorderPanelProps extends RecorderDeviceProps {
   open: boolean;
   /** A click on the backdrop; Escape does nothing. */
   onBackdropClick: () => void;
   onRecordNow: () => void;
-  cameraActive: boolean;
-  listCamera: MediaType[];
-  selectedCamera: MediaType | null;
-  onCameraClick: (active: boolean) => void;
-  onCameraSelect: (camera: MediaType) => void;
-  audioActive: boolean;
-  listAudio: MediaType[];
-  selectedAudio: MediaType | null;
-  onAudioClick: (active: boolean) => void;
-  onAudioSelect: (audio: MediaType) => void;
 }
 
 const asValue = (d: MediaType): SelectValueType => ({ id: d.deviceId, name: d.label });
 
-function DeviceRow(props: {
+interface DeviceRowProps {
   icon: IconComponent;
   label: string;
   active: boolean;
@@ -34,7 +24,15 @@ function DeviceRow(props: {
   selected: MediaType | null;
   onToggle: (active: boolean) => void;
   onSelect: (device: MediaType) => void;
-}) {
+}
+
+/** The camera row, then the microphone row. */
+const deviceRows = (p: RecorderDeviceProps): DeviceRowProps[] => [
+  { icon: RekamanMateriIcon, label: "Kamera", active: p.cameraActive, devices: p.listCamera, selected: p.selectedCamera, onToggle: p.onCameraClick, onSelect: p.onCameraSelect },
+  { icon: MicIcon, label: "Mikrofon", active: p.audioActive, devices: p.listAudio, selected: p.selectedAudio, onToggle: p.onAudioClick, onSelect: p.onAudioSelect },
+];
+
+function DeviceRow(props: DeviceRowProps) {
   const { icon, label, active, devices, selected, onToggle, onSelect } = props;
   return (
     <div className="flex items-center gap-[0.75rem]">
@@ -92,24 +90,9 @@ export function RecorderPanel(props: RecorderPanelProps) {
           Proses perekaman layar akan memperberat kinerja komputer
         </p>
         <div className="mt-[1.25rem] flex flex-col gap-[0.75rem]">
-          <DeviceRow
-            icon={RekamanMateriIcon}
-            label="Kamera"
-            active={props.cameraActive}
-            devices={props.listCamera}
-            selected={props.selectedCamera}
-            onToggle={props.onCameraClick}
-            onSelect={props.onCameraSelect}
-          />
-          <DeviceRow
-            icon={MicIcon}
-            label="Mikrofon"
-            active={props.audioActive}
-            devices={props.listAudio}
-            selected={props.selectedAudio}
-            onToggle={props.onAudioClick}
-            onSelect={props.onAudioSelect}
-          />
+          {deviceRows(props).map((row) => (
+            <DeviceRow key={row.label} {...row} />
+          ))}
         </div>
         <Button variant="danger" dimmed className="mt-[1.5rem] w-full" onClick={onRecordNow}>
           Rekam Sekarang

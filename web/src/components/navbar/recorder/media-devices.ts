@@ -6,6 +6,20 @@ export interface MediaType {
   deviceId: string;
 }
 
+/** The device state and handlers the top bar keeps for the recorder. */
+export interface RecorderDeviceProps {
+  cameraActive: boolean;
+  listCamera: MediaType[];
+  selectedCamera: MediaType | null;
+  onCameraClick: (active: boolean) => void;
+  onCameraSelect: (camera: MediaType) => void;
+  audioActive: boolean;
+  listAudio: MediaType[];
+  selectedAudio: MediaType | null;
+  onAudioClick: (active: boolean) => void;
+  onAudioSelect: (audio: MediaType) => void;
+}
+
 async function devicesOf(kind: MediaDeviceKind) {
   return (await navigator.mediaDevices.enumerateDevices()).filter((d) => d.kind === kind);
 }

@@ -1,7 +1,12 @@
 // Saving a finished recording: the host moves its file into the recordings folder, then the record
 // joins "user_local_screen_record". A failure keeps what is done so far, so a retry finishes it.
 import { format } from "date-fns";
-import { appDataDir, join, logError, logInfo, errorText, saveRecording, type RecordedFile } from "@/shell";
+import { toast, type Id } from "react-toastify";
+import { appDataDir, join, logError, logInfo, errorText, saveRecording, unsavedRecordings, type RecordedFile } from "@/shell";
+
+/** What a save needs of a recording the host holds. */
+export type HeldRecording = Pick<RecordedFile, "recording">;
+import { reloadPage } from "./reload";
 import { CONTENT_PATH, keyValDB, type RawScreenRecordType, newRowId, type StoredPath, type EpochMs } from "@/shared";
 
 export const RECORDER_TOAST = {
@@ -14,6 +19,19 @@ export const RECORDER_TOAST = {
   noMicrophone: "Mikrofon tidak ditemukan atau tidak dapat dipakai.",
 } as const;
 
+/** Turns a loading toast into "Berhasil menyimpan rekaman layar"; the page reloads when it closes. */
+export function savedThenReload(toastId: Id): void {
+  toast.update(toastId, {
+    render: RECORDER_TOAST.saved,
+    type: "success",
+    isLoading: false,
+    autoClose: 3000,
+    closeButton: true,
+    closeOnClick: true,
+    onClose: reloadPage,
+  });
+}
+
 /** "Rekaman dd-MM-yyyy, HH:mm" in local time. */
 export function recordingName(time: Date | number): string {
   return `Rekaman ${format(time, "dd-MM-yyyy, HH:mm")}`;
@@ -21,14 +39,14 @@ export function recordingName(time: Date | number): string {
 
 /** A finished recording on its way into the list; `moved` once its file is in place. */
 export interface PendingSave {
-  file: RecordedFile;
+  file: HeldRecording;
   record: RawScreenRecordType;
   destination: string;
   moved: boolean;
 }
 
 /** The record and destination of a recording saved at `now`, under a new id. */
-export async function prepareSave(file: RecordedFile, now: number = Date.now()): Promise<PendingSave> {
+export async function prepareSave(file: HeldRecording, now: number = Date.now()): Promise<PendingSave> {
   const appData = await appDataDir();
   const id = newRowId();
   const fileName = `${id}.mp4`;
@@ -50,6 +68,28 @@ export async function runSave(pending: PendingSave): Promise<void> {
   const store = await keyValDB({ dbName: "user_local_screen_record" });
   await store.set(pending.record.id, pending.record);
   await store.save();
+}
+
+/** A recording waiting for its save; `at` names it (default: the time of the save). */
+export interface QueuedSave {
+  file: HeldRecording;
+  at?: number;
+  save: PendingSave | null;
+}
+
+/** Saves the queue front to back, each leaving it once saved; a failure leaves the rest for a retry. */
+export async function runQueue(queue: QueuedSave[]): Promise<void> {
+  while (queue.length > 0) {
+    const next = queue[0]!;
+    next.save ??= await prepareSave(next.file, next.at);
+    await runSave(next.save);
+    queue.shift();
+  }
+}
+
+/** The recordings the host holds unsaved (a crash, a reload), named by when they were finished. */
+export async function unsavedQueue(): Promise<QueuedSave[]> {
+  return ((await unsavedRecordings()) ?? []).map((r) => ({ file: { recording: r.recording }, at: r.finishedAt, save: null }));
 }
 
 /** The two log lines of a failed save. */

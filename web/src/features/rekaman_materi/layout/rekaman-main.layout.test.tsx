@@ -1,5 +1,5 @@
 import "@/components/testing/dom";
-import { render, screen, within } from "@testing-library/react";
+import { act, fireEvent, render, screen, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { ToastContainer } from "react-toastify";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
@@ -139,5 +139,47 @@ describe("rename and delete from the card", () => {
     await u.click(screen.getByRole("button", { name: "Hapus" }));
     expect(await screen.findByText("Gagal menghapus rekaman !!!")).toBeInTheDocument();
     expect(screen.getByTestId("video-card")).toBeInTheDocument();
+  });
+});
+
+describe("playing a recording", () => {
+  it("opens the full-screen player playing, takes its length from the file, seeks, pauses and closes", async () => {
+    const play = vi.spyOn(HTMLMediaElement.prototype, "play").mockResolvedValue(undefined);
+    const pause = vi.spyOn(HTMLMediaElement.prototype, "pause").mockImplementation(() => undefined);
+    vi.spyOn(HTMLMediaElement.prototype, "load").mockImplementation(() => undefined);
+    try {
+      const rec = recording("a", "Rekaman 07-08-2023, 14:05");
+      screenWith([rec]);
+      const u = userEvent.setup();
+      await u.click(within(screen.getByTestId("video-card")).getAllByRole("button")[0]!);
+
+      const player = await screen.findByTestId("video-player-fullscreen");
+      const video = player.querySelector("video")!;
+      expect(video.getAttribute("src")).toBe(rec.source);
+      expect(play.mock.contexts).toContain(video);
+      expect(screen.getByRole("dialog", { name: "Rekaman 07-08-2023, 14:05" })).toContainElement(player);
+
+      // The length comes from a hidden reading of the same file.
+      const reading = [...document.querySelectorAll("video")].find((v) => !player.contains(v) && !v.closest("[data-testid=video-card]"))!;
+      Object.defineProperty(reading, "duration", { value: 75.4 });
+      fireEvent.loadedMetadata(reading);
+      expect(within(player).getByTestId("time-labels")).toHaveTextContent("0:00/1:15");
+
+      // A seek (ten steps of a millisecond) moves the medium and the position shown.
+      const slider = within(player).getByRole("slider", { name: "Posisi" });
+      act(() => slider.focus());
+      fireEvent.keyDown(slider, { key: "PageUp" });
+      expect(video.currentTime).toBeCloseTo(0.01, 5);
+      expect(slider).toHaveAttribute("aria-valuenow", "10");
+      expect(slider).toHaveAttribute("aria-valuemax", "75400");
+
+      await u.click(within(player).getByRole("button", { name: "Layar video" }));
+      expect(pause.mock.contexts).toContain(video);
+
+      await u.keyboard("{Escape}");
+      await vi.waitFor(() => expect(screen.queryByTestId("video-player-fullscreen")).not.toBeInTheDocument());
+    } finally {
+      vi.restoreAllMocks();
+    }
   });
 });

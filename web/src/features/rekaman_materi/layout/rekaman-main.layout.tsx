@@ -1,8 +1,7 @@
 import { useRef, useState } from "react";
 import { RekamanLayarIllustrator } from "@/assets/illustrations";
-import { SectionTitle } from "@/components";
+import { SectionTitle, VideoPlayerFullscreen, type MediaHandle } from "@/components";
 import { EmptyLayout } from "@/features/kelas";
-import { RecordingPlayerFullscreen } from "../components/RecordingPlayerFullscreen";
 import { VideoCard } from "../components/VideoCard";
 import { useRekamanLayarState, type ScreenRecordType } from "../stores/rekaman-layar.store";
 
@@ -14,7 +13,7 @@ export function MainLayout() {
   const [currentTime, setCurrentTime] = useState(0);
   const [maxTime, setMaxTime] = useState(0);
   const [volume, setVolume] = useState(1);
-  const media = useRef<HTMLVideoElement | null>(null);
+  const media = useRef<MediaHandle | null>(null);
 
   return (
     <div className="flex flex-col">
@@ -46,7 +45,8 @@ export function MainLayout() {
       </div>
       {playerOpen && selected && (
         <>
-          <RecordingPlayerFullscreen
+          <VideoPlayerFullscreen
+            ref={media}
             isFullscreen={playerOpen}
             filename={selected.name}
             player={{
@@ -57,7 +57,7 @@ export function MainLayout() {
             }}
             onVideoClick={() => setPlay((p) => !p)}
             onSeekChange={(time) => {
-              if (media.current) media.current.currentTime = time / 1000;
+              media.current?.seekTo(time / 1000);
               setCurrentTime(time);
             }}
             seekMaxTime={maxTime}
@@ -65,7 +65,6 @@ export function MainLayout() {
             volume={volume}
             onVolumeChange={setVolume}
             onFullscreenClose={setPlayerOpen}
-            mediaRef={media}
           />
           <video
             src={selected.source}

@@ -2,7 +2,7 @@
 import { toast } from "react-toastify";
 import { CONTENT_PATH, createStore, keyValDB, storedContentFile, storedPathToMediaUrl, type RawScreenRecordType, type StoredPath } from "@/shared";
 import { appDataDir, copyFile, downloadDir, errorText, exists, join, logError, removeFile, saveDialog, type AbsolutePath } from "@/shell";
-import { reloadPage } from "@/components/navbar/recorder/reload";
+import { savedThenReload } from "@/components/navbar/recorder/recording-save";
 
 /** A recording as the page shows it: `source` is its URL, `raw_source` the stored relative path. */
 export interface ScreenRecordType extends Omit<RawScreenRecordType, "source"> {
@@ -135,15 +135,7 @@ export const rekamanLayarAction = {
     const toastId = toast.loading(DOWNLOAD_TOAST.saving);
     try {
       await copyFile(source, target);
-      toast.update(toastId, {
-        render: DOWNLOAD_TOAST.saved,
-        type: "success",
-        isLoading: false,
-        autoClose: 3000,
-        closeButton: true,
-        closeOnClick: true,
-        onClose: reloadPage,
-      });
+      savedThenReload(toastId);
     } catch {
       toast.update(toastId, { render: DOWNLOAD_TOAST.failed, type: "error", isLoading: false, autoClose: 3000, closeButton: true });
     }
