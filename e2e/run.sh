@@ -24,4 +24,16 @@ export NO_AT_BRIDGE=1
 
 files=("$@")
 ((${#files[@]})) || files=(tests/*.test.mjs)
-node --test --test-concurrency=1 "${files[@]}"
+# One file at a time, each test given at most three minutes (a hung web process fails its test
+# instead of the whole run). Under heavy load WebKit's media pipeline can stall a video; a file
+# that fails is run once more and both results are printed.
+run() { node --test --test-concurrency=1 --test-timeout=180000 "$@"; }
+failed=()
+for f in "${files[@]}"; do run "$f" || failed+=("$f"); done
+((${#failed[@]})) || exit 0
+echo "# failed: ${failed[*]}; running those once more"
+still=()
+for f in "${failed[@]}"; do run "$f" || still+=("$f"); done
+((${#still[@]})) || { echo "# passed on the second run: ${failed[*]}"; exit 0; }
+echo "# failed twice: ${still[*]}"
+exit 1

@@ -6,7 +6,7 @@ import { fileURLToPath } from "node:url";
 import { randomUUID } from "node:crypto";
 import { after, before, describe, test } from "node:test";
 import { By, Key, until } from "selenium-webdriver";
-import { invoke, screenshot, sleep, startAtDashboard } from "../harness.mjs";
+import { invoke, screenshot, sleep, startAtDashboard, gone } from "../harness.mjs";
 
 const DB = "sqlite:varno.db";
 
@@ -86,7 +86,7 @@ async function makePackage(driver, appData) {
   return { zip, cover, otherBook };
 }
 
-const noDialog = (driver) => driver.wait(async () => (await driver.findElements(By.css("[role='dialog']"))).length === 0, 5000);
+const noDialog = (driver) => gone(driver, "[role='dialog']", 5000);
 const toast = (driver, text) => driver.wait(until.elementLocated(By.xpath(`//*[normalize-space(text())='${text}']`)), 15000);
 const bookNames = (driver) => driver.executeScript(`return [...document.querySelectorAll('[data-testid="buku-card"] p[title]')].map((p) => p.title)`);
 

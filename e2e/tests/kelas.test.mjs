@@ -3,14 +3,14 @@ import { mkdirSync, writeFileSync, existsSync } from "node:fs";
 import { dirname, join } from "node:path";
 import { after, before, describe, test } from "node:test";
 import { By, Key, until } from "selenium-webdriver";
-import { invoke, screenshot, sleep, startAtDashboard } from "../harness.mjs";
+import { invoke, screenshot, sleep, startAtDashboard, gone } from "../harness.mjs";
 
 const cardNames = (driver) =>
   driver.executeScript(`return [...document.querySelectorAll('[data-testid="kelas-card"] h3')].map((h) => h.textContent)`);
 
 async function addKelas(driver, name) {
   // A dialog still closing (the one before) lies over the page and takes the click.
-  await driver.wait(async () => (await driver.findElements(By.css("[role='dialog']"))).length === 0, 5000);
+  await gone(driver, "[role='dialog']", 5000);
   // A click that lands while the previous dialog is still fading out opens nothing: try again.
   let field;
   for (let attempt = 0; !field && attempt < 3; attempt++) {
@@ -30,7 +30,7 @@ async function addKelas(driver, name) {
   assert.ok(field, "the class dialog did not open");
   await driver.wait(until.elementIsVisible(field), 5000);
   await field.sendKeys(name, Key.ENTER);
-  await driver.wait(async () => (await driver.findElements(By.css("[role='dialog']"))).length === 0, 5000);
+  await gone(driver, "[role='dialog']", 5000);
 }
 
 describe("classes in the real app", () => {

@@ -3,7 +3,7 @@ import { mkdirSync, readdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 import { By, Key, until } from "selenium-webdriver";
-import { invoke, screenshot, startAtDashboard } from "../harness.mjs";
+import { invoke, screenshot, startAtDashboard, gone } from "../harness.mjs";
 
 const sql = (driver, query, values = []) => invoke(driver, "plugin:sql|select", { db: "sqlite:varno.db", query, values });
 const exec = (driver, query, values = []) => invoke(driver, "plugin:sql|execute", { db: "sqlite:varno.db", query, values });
@@ -55,7 +55,7 @@ describe("teaching modules in the real app", () => {
     await driver.wait(until.elementIsVisible(field), 5000);
     await field.sendKeys("Kelas 7A", Key.ENTER);
     await toast(driver, "Berhasil membuat kelas baru");
-    await driver.wait(async () => (await driver.findElements(By.css("[role='dialog']"))).length === 0, 5000);
+    await gone(driver, "[role='dialog']", 5000);
     kelasId = (await sql(driver, "SELECT id FROM classes WHERE name = 'Kelas 7A'")).value[0].id;
   });
   after(async () => app?.stop());
@@ -162,7 +162,7 @@ describe("teaching modules in the real app", () => {
     await field.sendKeys("Aljabar", Key.ENTER);
     await toast(driver, "Berhasil mengganti nama modul");
     await driver.wait(async () => (await cardTitles())[0] === "Aljabar", 5000);
-    await driver.wait(async () => (await driver.findElements(By.css("[role='dialog']"))).length === 0, 5000);
+    await gone(driver, "[role='dialog']", 5000);
 
     // The restored module has no cover file: the delete still takes its row and its card.
     await (await menuOf("Cadangan")).click();

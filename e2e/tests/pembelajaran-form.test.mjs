@@ -4,7 +4,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 import { By, Key, until } from "selenium-webdriver";
-import { invoke, screenshot, sleep, startAtDashboard } from "../harness.mjs";
+import { invoke, screenshot, sleep, startAtDashboard, gone } from "../harness.mjs";
 
 // Open dialogs of the test build answer from this file, one element per dialog.
 const picks = mkdtempSync(join(tmpdir(), "varno-picks-"));
@@ -44,7 +44,7 @@ function settle(driver, check, ms = 10000) {
     }
   }, ms);
 }
-const noDialog = (driver) => driver.wait(async () => (await driver.findElements(By.css("[role='dialog']"))).length === 0, 5000);
+const noDialog = (driver) => gone(driver, "[role='dialog']", 5000);
 
 async function nameInDialog(driver, placeholder, text) {
   const field = await driver.wait(until.elementLocated(By.css(`input[placeholder='${placeholder}']`)), 5000);

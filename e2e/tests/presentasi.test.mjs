@@ -4,7 +4,7 @@ import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 import { By, Key, until } from "selenium-webdriver";
 import { makeMp3, makeMp4, makePdf, makePng, makeWebm } from "../fixtures/media.mjs";
-import { invoke, screenshot, sleep, startAtDashboard } from "../harness.mjs";
+import { invoke, screenshot, sleep, startAtDashboard, gone } from "../harness.mjs";
 
 const sql = async (driver, query, values = []) => {
   const answer = await invoke(driver, "plugin:sql|execute", { db: "sqlite:varno.db", query, values });
@@ -169,7 +169,7 @@ describe("presenting a chapter in the real app", () => {
     assert.equal((await mediaState(driver, "[data-testid='video-player-normal']")).paused, true);
     await shot(driver, "presentasi-fullscreen");
     await driver.actions().sendKeys(Key.ESCAPE).perform();
-    await driver.wait(async () => (await driver.findElements(By.css("#full-video"))).length === 0, 5000);
+    await gone(driver, "#full-video", 5000);
     const resumed = await waitPlaying(driver, "[data-testid='video-player-normal']");
     assert.ok(resumed.time > 0 && full.time > 0);
 
@@ -185,7 +185,7 @@ describe("presenting a chapter in the real app", () => {
     await sleep(300);
     assert.equal((await driver.findElements(By.css("#full-video"))).length, 1);
     await fullMenu("Studio View");
-    await driver.wait(async () => (await driver.findElements(By.css("#full-video"))).length === 0, 5000);
+    await gone(driver, "#full-video", 5000);
     await driver.wait(until.elementLocated(By.css("[data-testid='presentasi'][data-view='theater']")), 5000);
     await shot(driver, "presentasi-studio");
   });

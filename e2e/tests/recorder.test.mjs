@@ -5,7 +5,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 import { By, Key, until } from "selenium-webdriver";
-import { screenshot, sleep, startAtDashboard, switchToPage } from "../harness.mjs";
+import { screenshot, sleep, startAtDashboard, switchToPage, gone } from "../harness.mjs";
 
 const text = (t) => By.xpath(`//*[normalize-space(text())='${t}']`);
 const button = (t) => By.xpath(`//button[normalize-space(.)='${t}']`);
@@ -88,7 +88,7 @@ describe("screen recorder in the real app", () => {
     assert.ok(Math.abs(Number(await slider.getAttribute("aria-valuenow")) - max / 3) < 300);
     await screenshot(driver, "recording-player");
     await driver.actions().sendKeys(Key.ESCAPE).perform();
-    await driver.wait(async () => (await driver.findElements(By.css("#full-video"))).length === 0, 5000);
+    await gone(driver, "#full-video", 5000);
 
     // Rename.
     await cardMenu(driver, "Ganti nama");
@@ -101,7 +101,7 @@ describe("screen recorder in the real app", () => {
     await field.sendKeys(Key.ENTER);
     await driver.wait(until.elementLocated(text("Berhasil mengganti nama rekaman")), 5000);
     assert.equal(storedRecords(appData)[0].name, "Pecahan kelas 7/B");
-    await driver.wait(async () => (await driver.findElements(By.css("[role='dialog']"))).length === 0, 5000);
+    await gone(driver, "[role='dialog']", 5000);
 
     // Download through the native save dialog: the teacher types a full path and presses Enter.
     const target = join(mkdtempSync(join(tmpdir(), "varno-download-")), "salinan.mp4");
