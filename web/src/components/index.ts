@@ -12,6 +12,7 @@ export {
 } from "./common/SelectInput";
 export { Dropdown, Dropup, type DropdownItemType, type DropdownProps, type DropupItemType } from "./common/Dropdown";
 export { Card } from "./common/Card";
+export { FoldCard, FoldToggle, type FoldCardProps } from "./common/FoldCard";
 export { Breadcrumb } from "./common/Breadcrumb";
 export { Typography } from "./common/Typography";
 export { Icon, type IconPropsType } from "./common/Icon";
