@@ -2,29 +2,14 @@ import { useCallback, useState, type MutableRefObject } from "react";
 import { VideoPlayerFullscreen } from "./VideoPlayerFullscreen";
 import { VideoPlayerNormal } from "./VideoPlayerNormal";
 import { isVolume } from "./media-helpers";
-import type { MediaHandle, MediaPlayerProps, SeekHandler } from "./types";
+import type { MediaHandle, PlayerControlsProps } from "./types";
 
 /** Where the pair hands over its media components: [normal form, full-screen form]; null while not drawn. */
 export type PlayerMediaRef = MutableRefObject<Array<MediaHandle | null>>;
 
-export interface VideoPlayerProps {
+export interface VideoPlayerProps extends PlayerControlsProps {
   fileName: string;
-  player: MediaPlayerProps;
-  isMusic: boolean;
   isFullscreen: boolean;
-  /** Milliseconds. */
-  currentTime: number;
-  seekMaxTime: number;
-  className?: string;
-  unavailable?: boolean;
-  onVideoClick?: () => void;
-  onSeekChange?: SeekHandler;
-  onLoad?: (seconds: number) => void;
-  onPrev?: () => void;
-  onNext?: () => void;
-  onNormalScreenClick?: () => void;
-  onTheaterScreenClick?: () => void;
-  onFullScreenClick?: () => void;
   onFullscreenClose?: (open: false) => void;
   playVideoRef?: PlayerMediaRef;
 }
