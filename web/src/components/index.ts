@@ -24,7 +24,7 @@ export { EditModal, type EditModalProps } from "./modals/EditModal";
 export { ModalExit, type ModalExitProps } from "./modals/ModalExit";
 export { ErrorPanel } from "./layout/ErrorPanel";
 export { EmptyScreen } from "./layout/EmptyScreen";
-export { NOTICE_TOAST_AREA } from "./layout/toast-areas";
+export { NOTICE_TOAST_AREA } from "./layout/ToastAreas";
 export {
   VideoPlayer,
   VideoPlayerNormal,
