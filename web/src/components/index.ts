@@ -3,6 +3,7 @@ export { InputText, type InputTextProps } from "./common/InputText";
 export { Modal, type ModalProps } from "./common/Modal";
 export {
   SelectInput,
+  SelectTitle,
   SelectTitleStyled,
   SelectTitleWrapper,
   SelectWrapper,
@@ -13,6 +14,7 @@ export {
 export { Dropdown, Dropup, type DropdownItemType, type DropdownProps, type DropupItemType } from "./common/Dropdown";
 export { Card } from "./common/Card";
 export { FoldCard, FoldToggle, type FoldCardProps } from "./common/FoldCard";
+export { KelasSaveHeader, type KelasSaveHeaderProps } from "./common/KelasSaveHeader";
 export { Breadcrumb } from "./common/Breadcrumb";
 export { Typography } from "./common/Typography";
 export { Icon, type IconPropsType } from "./common/Icon";
