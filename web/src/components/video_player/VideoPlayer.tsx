@@ -26,35 +26,12 @@ export function VideoPlayer({ fileName, player, isMusic, isFullscreen, currentTi
   const normalRef = useCallback((handle: MediaHandle | null) => setSlot(playVideoRef, 0, handle), [playVideoRef]);
   const fullRef = useCallback((handle: MediaHandle | null) => setSlot(playVideoRef, 1, handle), [playVideoRef]);
 
+  // What both forms show alike; each plays only while it is the one in view.
+  const common = { filename: fileName, volume, onVolumeChange, currentTime, seekMaxTime, unavailable, ...shared };
   return (
     <>
-      <VideoPlayerNormal
-        ref={normalRef}
-        filename={fileName}
-        player={{ ...player, playing: player.playing && !isFullscreen }}
-        isMusic={isMusic}
-        volume={volume}
-        onVolumeChange={onVolumeChange}
-        currentTime={currentTime}
-        seekMaxTime={seekMaxTime}
-        className={className}
-        unavailable={unavailable}
-        onLoad={onLoad}
-        {...shared}
-      />
-      <VideoPlayerFullscreen
-        ref={fullRef}
-        isFullscreen={isFullscreen}
-        filename={fileName}
-        player={{ ...player, playing: player.playing && isFullscreen }}
-        volume={volume}
-        onVolumeChange={onVolumeChange}
-        currentTime={currentTime}
-        seekMaxTime={seekMaxTime}
-        unavailable={unavailable}
-        onFullscreenClose={onFullscreenClose}
-        {...shared}
-      />
+      <VideoPlayerNormal ref={normalRef} player={{ ...player, playing: player.playing && !isFullscreen }} isMusic={isMusic} className={className} onLoad={onLoad} {...common} />
+      <VideoPlayerFullscreen ref={fullRef} isFullscreen={isFullscreen} player={{ ...player, playing: player.playing && isFullscreen }} onFullscreenClose={onFullscreenClose} {...common} />
     </>
   );
 }
