@@ -1,12 +1,31 @@
 import js from "@eslint/js";
 import tseslint from "typescript-eslint";
 import reactHooks from "eslint-plugin-react-hooks";
+import checkFile from "eslint-plugin-check-file";
 import { readdirSync } from "node:fs";
 
 const features = readdirSync(new URL("./src/features", import.meta.url), { withFileTypes: true })
   .filter((d) => d.isDirectory())
   .map((d) => d.name);
 const zustandOnce = { name: "zustand", message: "Make stores with createStore from @/shared." };
+
+// File names (the part before the first dot; `kelas-main.layout.tsx` is checked as `kelas-main`):
+// - React components in a components/ folder (and App.tsx): PascalCase, `KelasList.tsx`;
+// - hooks: `useX`, `useHostDir.ts`;
+// - everything else (layouts, handlers, stores, helpers, routes, index files): lower case words
+//   joined by hyphens or underscores, `kelas-main.layout.tsx`, `kelas.store.ts`, `buku_digital-query.ts`;
+// - tests take the name of what they test, in any of the three forms.
+const NAME = {
+  component: "[A-Z]*([a-zA-Z0-9])",
+  hook: "use[A-Z]*([a-zA-Z0-9])",
+  lower: "[a-z]*([a-z0-9])*([_-]+([a-z0-9]))",
+};
+const fileNames = (pattern, message, files, ignores = []) => ({
+  files,
+  ignores,
+  plugins: { "check-file": checkFile },
+  rules: { "check-file/filename-naming-convention": ["error", { "**/*": pattern }, { ignoreMiddleExtensions: true, errorMessage: `"{{ target }}": ${message}` }] },
+});
 
 export default tseslint.config(
   { ignores: ["dist", "node_modules", "public/vendor"] },
@@ -48,6 +67,11 @@ export default tseslint.config(
       "no-restricted-imports": ["error", { paths: [zustandOnce], patterns: [{ group: ["@/features/*/**", `!@/features/${feature}/**`], message: "Reach another feature through its index.ts (@/features/<name>)." }] }],
     },
   })),
+  // The later entry wins where several match one file.
+  fileNames(NAME.lower, "name the file in lower case, words joined by hyphens or underscores", ["src/**/*.{ts,tsx}"]),
+  fileNames(NAME.component, "name a component file in PascalCase", ["src/**/components/**/*.tsx", "src/App.tsx"], ["**/index.tsx"]),
+  fileNames(NAME.hook, "name a hook's file after the hook, useX", ["src/**/use{[A-Z],-,_}*.{ts,tsx}"]),
+  fileNames(`@(${NAME.component}|${NAME.hook}|${NAME.lower})`, "name a test after what it tests", ["src/**/*.{test,bridge-test}.{ts,tsx}"]),
   {
     files: ["src/shell/bridge.ts"],
     rules: { "no-restricted-properties": "off" },

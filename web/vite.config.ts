@@ -1,11 +1,35 @@
 /// <reference types="vitest/config" />
-import { defineConfig } from "vite";
+import { defineConfig, type Plugin } from "vite";
 import react from "@vitejs/plugin-react";
 import tailwindcss from "@tailwindcss/vite";
 import { fileURLToPath } from "node:url";
+import { readFileSync } from "node:fs";
+
+// index.html and splashscreen.html share one head: the marker stands for page-head.html. It goes in
+// before Vite fills in %VITE_…% values and adds the entry's own tags.
+const HEAD_MARKER = "<!-- page-head -->";
+function pageHead(): Plugin {
+  const file = fileURLToPath(new URL("./page-head.html", import.meta.url));
+  return {
+    name: "varno-page-head",
+    transformIndexHtml: {
+      order: "pre",
+      handler(html, { filename }) {
+        if (!html.includes(HEAD_MARKER)) throw new Error(`${filename} has no ${HEAD_MARKER}`);
+        return html.replace(HEAD_MARKER, readFileSync(file, "utf8").trim());
+      },
+    },
+    configureServer(server) {
+      server.watcher.add(file);
+      server.watcher.on("change", (changed) => {
+        if (changed === file) server.ws.send({ type: "full-reload" });
+      });
+    },
+  };
+}
 
 export default defineConfig({
-  plugins: [react(), tailwindcss()],
+  plugins: [pageHead(), react(), tailwindcss()],
   base: "/",
   resolve: { alias: { "@": fileURLToPath(new URL("./src", import.meta.url)) } },
   build: {

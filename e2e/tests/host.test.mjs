@@ -24,9 +24,13 @@ describe("start-up and the command bridge", () => {
     );
     assert.ok(scripts.some((n) => /\/static\/splashscreen-[^/]+\.js$/.test(n)), String(scripts));
     assert.ok(!scripts.some((n) => /\/static\/main-[^/]+\.js$|excalidraw-assets/.test(n)), String(scripts));
+    // Both pages carry the one shared head: the policy and the title.
+    const head = "return [document.title, document.querySelector('meta[http-equiv=\"Content-Security-Policy\"]')?.content.startsWith('default-src')]";
+    assert.deepEqual(await driver.executeScript(head), ["Varno App", true]);
     await sleep(6500);
     assert.deepEqual((await driver.getAllWindowHandles()).length, 1);
     await switchToPage(driver, "/");
+    assert.deepEqual(await driver.executeScript(head), ["Varno App", true]);
     const shown = await driver.executeScript(
       "return { hidden: document.hidden, w: window.outerWidth, h: window.outerHeight, sw: screen.width, sh: screen.height }",
     );

@@ -1,6 +1,6 @@
 import { RouterProvider, type AnyRouter } from "@tanstack/react-router";
 import { useEffect } from "react";
-import { ToastAreas } from "@/components/layout/toast-areas";
+import { ToastAreas } from "@/components/layout/ToastAreas";
 import { useHostDir } from "@/components/layout/useHostDir";
 import { router } from "@/routes";
 import { refreshDashboard } from "@/routes/dashboard-loads";

@@ -3,6 +3,7 @@ export { InputText, type InputTextProps } from "./common/InputText";
 export { Modal, type ModalProps } from "./common/Modal";
 export {
   SelectInput,
+  SelectTitle,
   SelectTitleStyled,
   SelectTitleWrapper,
   SelectWrapper,
@@ -12,6 +13,8 @@ export {
 } from "./common/SelectInput";
 export { Dropdown, Dropup, type DropdownItemType, type DropdownProps, type DropupItemType } from "./common/Dropdown";
 export { Card } from "./common/Card";
+export { FoldCard, FoldToggle, type FoldCardProps } from "./common/FoldCard";
+export { KelasSaveHeader, type KelasSaveHeaderProps } from "./common/KelasSaveHeader";
 export { Breadcrumb } from "./common/Breadcrumb";
 export { Typography } from "./common/Typography";
 export { Icon, type IconPropsType } from "./common/Icon";
@@ -23,7 +26,7 @@ export { EditModal, type EditModalProps } from "./modals/EditModal";
 export { ModalExit, type ModalExitProps } from "./modals/ModalExit";
 export { ErrorPanel } from "./layout/ErrorPanel";
 export { EmptyScreen } from "./layout/EmptyScreen";
-export { NOTICE_TOAST_AREA } from "./layout/toast-areas";
+export { NOTICE_TOAST_AREA } from "./layout/ToastAreas";
 export {
   VideoPlayer,
   VideoPlayerNormal,

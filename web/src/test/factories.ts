@@ -6,6 +6,7 @@ import {
   insertRowsStatement,
   type BukuDigitalType,
   type FileTableType,
+  type KelasInfoType,
   type KelasType,
   type ModulAjarType,
   type PembelajaranBabType,
@@ -24,6 +25,11 @@ export const SCHOOL_DEGREE = "e49f1091-50a2-427a-bee0-8f6f3b139ade";
 export function makeKelas(over: Partial<KelasType> = {}): KelasType {
   const rowId = over.id ?? id("kelas");
   return { id: rowId, name: `Kelas ${rowId}`, after_id: "null", created_at: T, updated_at: T, is_local: 1, school_degree_id: SCHOOL_DEGREE, ...over };
+}
+
+/** A class as the class list holds it, with no content counted. */
+export function makeKelasInfo(over: Partial<KelasInfoType> = {}): KelasInfoType {
+  return { ...makeKelas(over), pembelajaran_count: 0, buku_digital_count: 0, modul_ajar_count: 0, ...over };
 }
 
 export function makeCourse(over: Partial<PembelajaranMateriType> & Pick<PembelajaranMateriType, "class_id">): PembelajaranMateriType {

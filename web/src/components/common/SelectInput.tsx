@@ -1,6 +1,6 @@
 import { Combobox, ComboboxButton, ComboboxInput, ComboboxOption, ComboboxOptions } from "@headlessui/react";
 import { useMemo, useRef, useState, type ReactNode } from "react";
-import { CheckIcon, ScrollIcon } from "@/assets/icons";
+import { CheckIcon, ScrollIcon, type IconComponent } from "@/assets/icons";
 import { Icon } from "./Icon";
 import { cx } from "./cx";
 import type { SelectValueType } from "@/shared";
@@ -114,4 +114,14 @@ export function SelectTitleWrapper({ children, className }: { children: ReactNod
 
 export function SelectTitleStyled({ children, className }: { children: ReactNode; className?: string }) {
   return <span className={cx("text-[1rem] font-medium text-cape-500", className)}>{children}</span>;
+}
+
+/** The usual caption: the icon, then the text. */
+export function SelectTitle({ icon, children }: { icon: IconComponent; children: ReactNode }) {
+  return (
+    <SelectTitleWrapper>
+      <Icon as={icon} pathclassname="fill-cape-500" className="size-[1.25rem]" />
+      <SelectTitleStyled>{children}</SelectTitleStyled>
+    </SelectTitleWrapper>
+  );
 }

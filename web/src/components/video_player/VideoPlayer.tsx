@@ -2,29 +2,14 @@ import { useCallback, useState, type MutableRefObject } from "react";
 import { VideoPlayerFullscreen } from "./VideoPlayerFullscreen";
 import { VideoPlayerNormal } from "./VideoPlayerNormal";
 import { isVolume } from "./media-helpers";
-import type { MediaHandle, MediaPlayerProps, SeekHandler } from "./types";
+import type { MediaHandle, PlayerControlsProps } from "./types";
 
 /** Where the pair hands over its media components: [normal form, full-screen form]; null while not drawn. */
 export type PlayerMediaRef = MutableRefObject<Array<MediaHandle | null>>;
 
-export interface VideoPlayerProps {
+export interface VideoPlayerProps extends PlayerControlsProps {
   fileName: string;
-  player: MediaPlayerProps;
-  isMusic: boolean;
   isFullscreen: boolean;
-  /** Milliseconds. */
-  currentTime: number;
-  seekMaxTime: number;
-  className?: string;
-  unavailable?: boolean;
-  onVideoClick?: () => void;
-  onSeekChange?: SeekHandler;
-  onLoad?: (seconds: number) => void;
-  onPrev?: () => void;
-  onNext?: () => void;
-  onNormalScreenClick?: () => void;
-  onTheaterScreenClick?: () => void;
-  onFullScreenClick?: () => void;
   onFullscreenClose?: (open: false) => void;
   playVideoRef?: PlayerMediaRef;
 }
@@ -41,35 +26,12 @@ export function VideoPlayer({ fileName, player, isMusic, isFullscreen, currentTi
   const normalRef = useCallback((handle: MediaHandle | null) => setSlot(playVideoRef, 0, handle), [playVideoRef]);
   const fullRef = useCallback((handle: MediaHandle | null) => setSlot(playVideoRef, 1, handle), [playVideoRef]);
 
+  // What both forms show alike; each plays only while it is the one in view.
+  const common = { filename: fileName, volume, onVolumeChange, currentTime, seekMaxTime, unavailable, ...shared };
   return (
     <>
-      <VideoPlayerNormal
-        ref={normalRef}
-        filename={fileName}
-        player={{ ...player, playing: player.playing && !isFullscreen }}
-        isMusic={isMusic}
-        volume={volume}
-        onVolumeChange={onVolumeChange}
-        currentTime={currentTime}
-        seekMaxTime={seekMaxTime}
-        className={className}
-        unavailable={unavailable}
-        onLoad={onLoad}
-        {...shared}
-      />
-      <VideoPlayerFullscreen
-        ref={fullRef}
-        isFullscreen={isFullscreen}
-        filename={fileName}
-        player={{ ...player, playing: player.playing && isFullscreen }}
-        volume={volume}
-        onVolumeChange={onVolumeChange}
-        currentTime={currentTime}
-        seekMaxTime={seekMaxTime}
-        unavailable={unavailable}
-        onFullscreenClose={onFullscreenClose}
-        {...shared}
-      />
+      <VideoPlayerNormal ref={normalRef} player={{ ...player, playing: player.playing && !isFullscreen }} isMusic={isMusic} className={className} onLoad={onLoad} {...common} />
+      <VideoPlayerFullscreen ref={fullRef} isFullscreen={isFullscreen} player={{ ...player, playing: player.playing && isFullscreen }} onFullscreenClose={onFullscreenClose} {...common} />
     </>
   );
 }

@@ -9,29 +9,12 @@ import { TimeLabels, TransportButtons, ViewMenu } from "./PlayerControls";
 import { SeekBar } from "./SeekBar";
 import { VolumeControl } from "./VolumeControl";
 import { mediaTitle } from "./media-helpers";
-import type { MediaHandle, MediaPlayerProps, SeekHandler } from "./types";
+import type { MediaHandle, PlayerControlsProps } from "./types";
 
-export interface VideoPlayerNormalProps {
+export interface VideoPlayerNormalProps extends PlayerControlsProps {
   filename: string;
-  player: MediaPlayerProps;
-  isMusic: boolean;
   volume: number;
   onVolumeChange: (volume: number) => void;
-  currentTime: number;
-  seekMaxTime: number;
-  /** Extra style of the picture area (the studio view makes it taller). */
-  className?: string;
-  /** The medium is known to be missing before it is loaded. */
-  unavailable?: boolean;
-  onVideoClick?: () => void;
-  onSeekChange?: SeekHandler;
-  /** The medium's length in seconds, each time a URL's metadata arrives. */
-  onLoad?: (seconds: number) => void;
-  onPrev?: () => void;
-  onNext?: () => void;
-  onNormalScreenClick?: () => void;
-  onTheaterScreenClick?: () => void;
-  onFullScreenClick?: () => void;
 }
 
 /** The player inside the page: title, picture, and the control row. */

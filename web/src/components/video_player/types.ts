@@ -29,3 +29,25 @@ export interface MediaHandle {
 export type SeekHandler = (time: number, offsetTime: number) => void;
 
 export type VideoViewModeType = "normal" | "theater";
+
+/** What the page hands the player in the page and the player pair alike: the position, and what the controls call. */
+export interface PlayerControlsProps {
+  player: MediaPlayerProps;
+  isMusic: boolean;
+  /** Milliseconds. */
+  currentTime: number;
+  seekMaxTime: number;
+  /** Extra style of the picture area (the studio view makes it taller). */
+  className?: string;
+  /** The medium is known to be missing before it is loaded. */
+  unavailable?: boolean;
+  onVideoClick?: () => void;
+  onSeekChange?: SeekHandler;
+  /** The medium's length in seconds, each time a URL's metadata arrives. */
+  onLoad?: (seconds: number) => void;
+  onPrev?: () => void;
+  onNext?: () => void;
+  onNormalScreenClick?: () => void;
+  onTheaterScreenClick?: () => void;
+  onFullScreenClick?: () => void;
+}

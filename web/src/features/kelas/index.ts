@@ -6,4 +6,5 @@ export { registerKelasInitialData } from "./helper/kelas-entries";
 export type { KelasInitialData } from "./helper/kelas-entries";
 export { EmptyClassList } from "./components/EmptyClassList";
 export { EmptyLayout } from "./components/EmptyLayout";
+export { KelasPageFrame, type KelasPageFrameProps } from "./components/KelasPageFrame";
 export { KelasMainLayout } from "./layout/kelas-main.layout";

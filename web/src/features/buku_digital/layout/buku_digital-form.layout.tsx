@@ -1,7 +1,7 @@
 import { useEffect, useMemo, useState } from "react";
 import { Link, useNavigate } from "@tanstack/react-router";
-import { ChevronUpIcon, DocumentIcon, FileIcon, KelasIcon, MediaIcon, RightArrowIcon } from "@/assets/icons";
-import { Button, Card, Icon, InputText, SectionTitle, cx } from "@/components";
+import { ChevronUpIcon, DocumentIcon, FileIcon, MediaIcon, RightArrowIcon } from "@/assets/icons";
+import { Card, Icon, InputText, KelasSaveHeader, SectionTitle, cx } from "@/components";
 import { useDB } from "@/hooks";
 import { formatFileSize, type KelasType } from "@/shared";
 import { canSaveBuku, useBukuDigitalHandler } from "./buku_digital-form.handler";
@@ -37,15 +37,7 @@ export function BukuDigitalFormLayout({ kelas }: { kelas: KelasType | undefined 
         <SectionTitle breadcrumbs={["Dashboard", "Buku Digital", "Tambah Buku"]} title="Tambah Buku" />
       </div>
       <Card className="flex flex-col gap-[1rem] px-[1.5rem] py-[1.25rem]">
-        <div className="flex items-center justify-between">
-          <div className="flex items-center gap-[0.75rem]">
-            <Icon as={KelasIcon} pathclassname="fill-chill" />
-            <h3 className="text-[1.25rem] font-semibold text-cape-900">{kelas?.name}</h3>
-          </div>
-          <Button size="small" disabled={!enabled} dimmed={!enabled} onClick={save}>
-            {form.is_save_loading ? "Loading...." : "Simpan"}
-          </Button>
-        </div>
+        <KelasSaveHeader name={kelas?.name} saveText={form.is_save_loading ? "Loading...." : "Simpan"} disabled={!enabled} onSave={save} />
         <label className="flex flex-col gap-[0.5rem]">
           <span className="text-[1.125rem] font-medium text-cape-800">Judul Buku</span>
           <InputText className="w-[24rem]" placeholder="Buku Bahasa Indonesia, Matematika ...." value={form.name} onChange={(e) => form._handleSetName(e.target.value)} />

@@ -1,22 +1,20 @@
 import "@/components/testing/dom";
-import { render, screen, within } from "@testing-library/react";
+import { screen, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
-import { createMemoryHistory, createRootRoute, createRoute, createRouter, Outlet, RouterProvider } from "@tanstack/react-router";
-import { ToastContainer } from "react-toastify";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { Database } from "@/shell";
-import { databaseContext, type BukuDigitalType, type KelasInfoType } from "@/shared";
+import type { BukuDigitalType, KelasInfoType } from "@/shared";
 import { kelasActions, kelasStore } from "@/features/kelas";
-import { makeBook, makeKelas } from "@/test/factories";
+import { makeBook, makeKelasInfo } from "@/test/factories";
+import { Elsewhere, renderRoutes } from "@/test/render-routes";
 import { bukuDigitalAction, bukuDigitalStore } from "../stores/buku_digital.store";
 import * as opening from "../stores/open-book";
 import { BukuDigitalLayout } from "./buku_digital.layout";
 import { useBukuDigitalPageHandler } from "./buku_digital.handler";
 
 const db = new Database("sqlite:varno.db");
-const info = (k: ReturnType<typeof makeKelas>): KelasInfoType => ({ ...k, pembelajaran_count: 0, buku_digital_count: 0, modul_ajar_count: 0 });
-const K7 = info(makeKelas({ name: "Kelas 7" }));
-const K8 = info(makeKelas({ name: "Kelas 8" }));
+const K7 = makeKelasInfo({ name: "Kelas 7" });
+const K8 = makeKelasInfo({ name: "Kelas 8" });
 
 async function show(classes: KelasInfoType[], books: Record<string, BukuDigitalType[]> = {}) {
   kelasStore.setState({ classes, loading: false, is_load_from_db: true });
@@ -24,20 +22,7 @@ async function show(classes: KelasInfoType[], books: Record<string, BukuDigitalT
     class_indeep: Object.fromEntries(Object.entries(books).map(([k, list]) => [k, { buku_digital: list, loading: false, expanded: true }])),
     is_load_from_db: true,
   });
-  const root = createRootRoute({
-    component: () => (
-      <databaseContext.Provider value={{ db }}>
-        <Outlet />
-        <ToastContainer />
-      </databaseContext.Provider>
-    ),
-  });
-  const page = createRoute({ getParentRoute: () => root, path: "/dashboard/buku-digital", component: BukuDigitalLayout });
-  const elsewhere = createRoute({ getParentRoute: () => root, path: "$", component: () => <p>elsewhere</p> });
-  const router = createRouter({ routeTree: root.addChildren([page, elsewhere]), history: createMemoryHistory({ initialEntries: ["/dashboard/buku-digital"] }) });
-  render(<RouterProvider router={router} />);
-  await router.load();
-  return router;
+  return renderRoutes(db, { "/dashboard/buku-digital": BukuDigitalLayout, $: Elsewhere }, "/dashboard/buku-digital");
 }
 
 beforeEach(() => {

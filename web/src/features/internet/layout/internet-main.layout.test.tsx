@@ -3,7 +3,7 @@ import { render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterEach, describe, expect, it } from "vitest";
 import { installFakeHost } from "@/components/testing/fake-host";
-import { ToastAreas } from "@/components/layout/toast-areas";
+import { ToastAreas } from "@/components/layout/ToastAreas";
 import { INTERNET_LINKS, MEETING_LINK } from "../helper/links";
 import { COPIED_NOTICE, COPY_FAILED_NOTICE, InternetMainLayout } from "./internet-main.layout";
 

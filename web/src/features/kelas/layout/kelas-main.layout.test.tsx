@@ -5,6 +5,7 @@ import { ToastContainer } from "react-toastify";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { Database } from "@/shell";
 import { databaseContext, type KelasInfoType, type RowId } from "@/shared";
+import { makeKelasInfo } from "@/test/factories";
 import { KELAS_ERROR, kelasActions, kelasStore } from "../stores/kelas.store";
 import { removeAllKelasRelated } from "../stores/remove-kelas";
 import { resetKelasHandler, useKelasHandler } from "./kelas-main.handler";
@@ -14,21 +15,7 @@ vi.mock("../stores/remove-kelas", () => ({ removeAllKelasRelated: vi.fn() }));
 
 const db = new Database("sqlite:varno.db");
 
-function makeKelas(name: string, fields: Partial<KelasInfoType> = {}): KelasInfoType {
-  return {
-    id: `id-${name}` as RowId,
-    name,
-    after_id: null,
-    created_at: 1,
-    updated_at: 1,
-    is_local: 1,
-    school_degree_id: "d",
-    pembelajaran_count: 0,
-    buku_digital_count: 0,
-    modul_ajar_count: 0,
-    ...fields,
-  };
-}
+const makeKelas = (name: string, fields: Partial<KelasInfoType> = {}) => makeKelasInfo({ id: `id-${name}` as RowId, name, after_id: null, ...fields });
 
 function show(classes: KelasInfoType[], handle: Database | null = db) {
   kelasStore.setState({ classes, loading: false, is_load_from_db: true });

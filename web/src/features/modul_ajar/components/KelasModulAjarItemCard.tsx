@@ -1,8 +1,7 @@
-import { useState } from "react";
 import { Link } from "@tanstack/react-router";
-import { ChevronUpIcon, KelasIcon, PlusIcon } from "@/assets/icons";
+import { PlusIcon } from "@/assets/icons";
 import { ModulAjarIllustrator, PointingIllustrator } from "@/assets/illustrations";
-import { Icon, cx } from "@/components";
+import { FoldCard, Icon } from "@/components";
 import type { KelasInfoType, ModulAjarType } from "@/shared";
 import { ModulCard } from "./ModulCard";
 
@@ -15,23 +14,13 @@ export interface KelasModulAjarItemCardProps {
 
 /** One class's section of the modules page: open when first drawn; the chevron folds it. */
 export function KelasModulAjarItemCard({ kelas, modules, onRename, onDelete }: KelasModulAjarItemCardProps) {
-  const [open, setOpen] = useState(true);
   return (
-    <section data-testid="modul-kelas-card" className="w-full rounded-[1rem] border-2 border-cape-100 bg-white px-[1.5rem] py-[1rem]">
-      <div className="flex items-center justify-between gap-[1rem]">
-        <div className="flex items-center gap-[0.75rem]">
-          <button
-            type="button"
-            aria-label={open ? "Tutup" : "Buka"}
-            aria-expanded={open}
-            onClick={() => setOpen((o) => !o)}
-            className="cursor-pointer rounded-[0.5rem] p-[0.25rem] hover:bg-cape-100"
-          >
-            <Icon as={ChevronUpIcon} pathclassname="fill-cape-600" className={cx("transition", open ? "rotate-0" : "rotate-180")} />
-          </button>
-          <Icon as={KelasIcon} pathclassname="fill-chill" />
-          <h3 className="text-[1.25rem] font-semibold text-cape-900">{kelas.name}</h3>
-        </div>
+    <FoldCard
+      as="section"
+      testId="modul-kelas-card"
+      title={kelas.name}
+      bodyClassName="mt-[1.5rem]"
+      action={
         <Link
           to="/dashboard/modul-ajar/$kelas_id/new"
           params={{ kelas_id: kelas.id }}
@@ -40,27 +29,24 @@ export function KelasModulAjarItemCard({ kelas, modules, onRename, onDelete }: K
           <Icon as={PlusIcon} pathclassname="fill-white" className="size-[1.25rem]" />
           Tambah Modul
         </Link>
-      </div>
-      {open && (
-        <div className="mt-[1.5rem]">
-          {modules.length === 0 ? (
-            <div className="flex flex-col items-center gap-[0.75rem] py-[1rem] text-center">
-              <ModulAjarIllustrator className="h-[10rem] w-auto" />
-              <h4 className="text-[1.5rem] font-semibold text-cape-900">Belum ada satupun modul!</h4>
-              <p className="text-[1.125rem] text-cape-500">
-                tambah modul ajar baru dengan klik <span className="font-medium text-chill">Tambah Modul</span> diatas
-              </p>
-              <PointingIllustrator className="h-[4rem] w-auto" />
-            </div>
-          ) : (
-            <div className="grid grid-cols-5 gap-[1.5rem]">
-              {modules.map((modul) => (
-                <ModulCard key={modul.id} modul={modul} kelasId={kelas.id} onRename={(m) => onRename(kelas.id, m)} onDelete={(m) => onDelete(kelas.id, m)} />
-              ))}
-            </div>
-          )}
+      }
+    >
+      {modules.length === 0 ? (
+        <div className="flex flex-col items-center gap-[0.75rem] py-[1rem] text-center">
+          <ModulAjarIllustrator className="h-[10rem] w-auto" />
+          <h4 className="text-[1.5rem] font-semibold text-cape-900">Belum ada satupun modul!</h4>
+          <p className="text-[1.125rem] text-cape-500">
+            tambah modul ajar baru dengan klik <span className="font-medium text-chill">Tambah Modul</span> diatas
+          </p>
+          <PointingIllustrator className="h-[4rem] w-auto" />
+        </div>
+      ) : (
+        <div className="grid grid-cols-5 gap-[1.5rem]">
+          {modules.map((modul) => (
+            <ModulCard key={modul.id} modul={modul} kelasId={kelas.id} onRename={(m) => onRename(kelas.id, m)} onDelete={(m) => onDelete(kelas.id, m)} />
+          ))}
         </div>
       )}
-    </section>
+    </FoldCard>
   );
 }

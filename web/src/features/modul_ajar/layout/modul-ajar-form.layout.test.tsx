@@ -1,11 +1,10 @@
 import "@/components/testing/dom";
-import { render, screen } from "@testing-library/react";
+import { screen } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
-import { createMemoryHistory, createRootRoute, createRoute, createRouter, Outlet, RouterProvider } from "@tanstack/react-router";
-import { ToastContainer } from "react-toastify";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { Database } from "@/shell";
-import { databaseContext, type KelasType, type ModulAjarType, type RowId, type StoredPath } from "@/shared";
+import type { KelasType, ModulAjarType, RowId, StoredPath } from "@/shared";
+import { renderRoutes } from "@/test/render-routes";
 import { modulAjarAction } from "../stores/modul-ajar.store";
 import { ModulAjarAddLayout, ModulAjarEditLayout } from "./modul-ajar-form.layout";
 
@@ -21,20 +20,7 @@ const kelas = { id: "k7" as RowId, name: "Kelas 7" } as KelasType;
 const modul = { id: "00000000-0000-4000-8000-000000000001" as RowId, class_id: kelas.id, name: "Biologi", cover: "" as StoredPath, content: "" as StoredPath, created_at: 1, updated_at: 1, is_local: 1 } as ModulAjarType;
 
 async function show(form: React.ReactNode) {
-  const root = createRootRoute({
-    component: () => (
-      <databaseContext.Provider value={{ db }}>
-        <Outlet />
-        <ToastContainer />
-      </databaseContext.Provider>
-    ),
-  });
-  const page = createRoute({ getParentRoute: () => root, path: "/dashboard/modul-ajar/form", component: () => form });
-  const list = createRoute({ getParentRoute: () => root, path: "/dashboard/modul-ajar", component: () => <p>daftar modul</p> });
-  const router = createRouter({ routeTree: root.addChildren([page, list]), history: createMemoryHistory({ initialEntries: ["/dashboard/modul-ajar/form"] }) });
-  render(<RouterProvider router={router} />);
-  await router.load();
-  return router;
+  return renderRoutes(db, { "/dashboard/modul-ajar/form": () => form, "/dashboard/modul-ajar": () => <p>daftar modul</p> }, "/dashboard/modul-ajar/form");
 }
 
 function deferred() {

@@ -1,8 +1,8 @@
 import { useRef, useState } from "react";
 import { Link, useNavigate } from "@tanstack/react-router";
 import { toast } from "react-toastify";
-import { KelasIcon, RightArrowIcon } from "@/assets/icons";
-import { Button, Card, Icon, InputText, SectionTitle } from "@/components";
+import { RightArrowIcon } from "@/assets/icons";
+import { Card, Icon, InputText, KelasSaveHeader, SectionTitle } from "@/components";
 import { useDB } from "@/hooks";
 import type { KelasType, ModulAjarType } from "@/shared";
 import type { Database } from "@/shell";
@@ -65,15 +65,7 @@ function ModulAjarForm({ kelas, mode }: { kelas: KelasType; mode: FormMode }) {
         <SectionTitle breadcrumbs={["Dashboard", "Modul Ajar", label]} title={label} />
       </div>
       <Card className="flex flex-col gap-[1.5rem] px-[1.5rem] py-[1.25rem]">
-        <div className="flex items-center justify-between gap-[1rem]">
-          <div className="flex items-center gap-[0.75rem]">
-            <Icon as={KelasIcon} pathclassname="fill-chill" />
-            <h3 className="text-[1.25rem] font-semibold text-cape-900">{kelas.name}</h3>
-          </div>
-          <Button size="small" onClick={() => void save()} disabled={blocked} dimmed={blocked}>
-            {saveText}
-          </Button>
-        </div>
+        <KelasSaveHeader name={kelas.name} saveText={saveText} disabled={blocked} onSave={() => void save()} />
         <label className="flex flex-col gap-[0.5rem]">
           <span className="text-[1.125rem] font-medium text-cape-800">Nama Modul</span>
           <InputText className="w-[24rem]" placeholder="Bahasa Indonesia, Matematika ...." value={title} onChange={(e) => setTitle(e.target.value)} />

@@ -1,19 +1,19 @@
 import "@/components/testing/dom";
-import { render, screen, within } from "@testing-library/react";
+import { screen, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
-import { createMemoryHistory, createRootRoute, createRoute, createRouter, Outlet, RouterProvider } from "@tanstack/react-router";
-import { ToastContainer } from "react-toastify";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { Database } from "@/shell";
 import { installFakeHost } from "@/components/testing/fake-host";
-import { databaseContext, type KelasInfoType, type ModulAjarType, type RowId, type StoredPath } from "@/shared";
+import type { KelasInfoType, ModulAjarType, RowId, StoredPath } from "@/shared";
 import { kelasActions, kelasStore } from "@/features/kelas";
+import { makeKelasInfo } from "@/test/factories";
+import { Elsewhere, renderRoutes } from "@/test/render-routes";
 import { modulAjarAction, modulAjarStore } from "../stores/modul-ajar.store";
 import { ModulAjarMainLayout } from "./modul-ajar-main.layout";
 
 const db = new Database("sqlite:varno.db");
-const K7: KelasInfoType = { id: "k7" as RowId, name: "Kelas 7", after_id: null, created_at: 1, updated_at: 1, is_local: 1, school_degree_id: "d", pembelajaran_count: 0, buku_digital_count: 0, modul_ajar_count: 0 };
-const K8: KelasInfoType = { ...K7, id: "k8" as RowId, name: "Kelas 8" };
+const K7 = makeKelasInfo({ id: "k7" as RowId, name: "Kelas 7", after_id: null });
+const K8 = makeKelasInfo({ id: "k8" as RowId, name: "Kelas 8", after_id: null });
 const modul = (n: number, name: string, updated_at: number): ModulAjarType => ({
   id: `00000000-0000-4000-8000-00000000000${n}` as RowId,
   class_id: K7.id,
@@ -34,20 +34,7 @@ async function show(classes: KelasInfoType[], modules: Record<string, ModulAjarT
     class_indeep: Object.fromEntries(Object.entries(modules).map(([k, list]) => [k, { teaching_modules: list, loading: false, expanded: true }])),
     is_load_from_db: true,
   });
-  const root = createRootRoute({
-    component: () => (
-      <databaseContext.Provider value={{ db }}>
-        <Outlet />
-        <ToastContainer />
-      </databaseContext.Provider>
-    ),
-  });
-  const page = createRoute({ getParentRoute: () => root, path: "/dashboard/modul-ajar", component: ModulAjarMainLayout });
-  const elsewhere = createRoute({ getParentRoute: () => root, path: "$", component: () => <p>elsewhere</p> });
-  const router = createRouter({ routeTree: root.addChildren([page, elsewhere]), history: createMemoryHistory({ initialEntries: ["/dashboard/modul-ajar"] }) });
-  render(<RouterProvider router={router} />);
-  await router.load();
-  return router;
+  return renderRoutes(db, { "/dashboard/modul-ajar": ModulAjarMainLayout, $: Elsewhere }, "/dashboard/modul-ajar");
 }
 
 const section = async (name: string) =>

@@ -1,8 +1,7 @@
 import { useState } from "react";
-import { useNavigate } from "@tanstack/react-router";
 import { toast } from "react-toastify";
-import { Button, DeleteModal, EditModal, SectionTitle } from "@/components";
-import { EmptyClassList, EmptyLayout, useKelasStore } from "@/features/kelas";
+import { DeleteModal, EditModal } from "@/components";
+import { KelasPageFrame, useKelasStore } from "@/features/kelas";
 import { useDB } from "@/hooks";
 import type { ModulAjarType } from "@/shared";
 import { KelasModulAjarItemCard } from "../components/KelasModulAjarItemCard";
@@ -17,15 +16,6 @@ export const MODUL_AJAR_TOAST = {
 
 type Selected = { kelasId: string; modul: ModulAjarType };
 type Dialog = { kind: "rename" | "delete" | null; selected?: Selected };
-
-function GoToKelasButton() {
-  const navigate = useNavigate();
-  return (
-    <Button size="small" onClick={() => void navigate({ to: "/dashboard/kelas", replace: true })}>
-      Pergi ke Kelas
-    </Button>
-  );
-}
 
 /** The modules page: one section per class with its module cards. */
 export function ModulAjarMainLayout() {
@@ -59,33 +49,31 @@ export function ModulAjarMainLayout() {
   };
 
   return (
-    <div className="flex flex-col pb-[2rem]">
-      <SectionTitle breadcrumbs={["Dashboard", "Modul Ajar"]} title="Modul Ajar" />
-      {classes.length === 0 ? (
-        <EmptyLayout>
-          <EmptyClassList renderButtonAdd={() => <GoToKelasButton />} />
-        </EmptyLayout>
-      ) : (
-        <div className="mt-[2rem] flex flex-col gap-[1.25rem]">
-          {classes.map((kelas) => (
-            <KelasModulAjarItemCard
-              key={kelas.id}
-              kelas={kelas}
-              modules={entries[kelas.id]?.teaching_modules ?? []}
-              onRename={(kelasId, modul) => setDialog({ kind: "rename", selected: { kelasId, modul } })}
-              onDelete={(kelasId, modul) => setDialog({ kind: "delete", selected: { kelasId, modul } })}
-            />
-          ))}
-        </div>
-      )}
-      <EditModal open={dialog.kind === "rename"} onClose={close} title="Edit nama nodul" name={selected?.modul.name} onSave={rename} />
-      <DeleteModal
-        open={dialog.kind === "delete"}
-        onClose={close}
-        title="Hapus modul ajar"
-        description={`Anda yakin untuk mengapus ${selected?.modul.name ?? ""}?`}
-        onRemove={remove}
-      />
-    </div>
+    <KelasPageFrame
+      title="Modul Ajar"
+      classes={classes}
+      dialogs={
+        <>
+          <EditModal open={dialog.kind === "rename"} onClose={close} title="Edit nama nodul" name={selected?.modul.name} onSave={rename} />
+          <DeleteModal
+            open={dialog.kind === "delete"}
+            onClose={close}
+            title="Hapus modul ajar"
+            description={`Anda yakin untuk mengapus ${selected?.modul.name ?? ""}?`}
+            onRemove={remove}
+          />
+        </>
+      }
+    >
+      {classes.map((kelas) => (
+        <KelasModulAjarItemCard
+          key={kelas.id}
+          kelas={kelas}
+          modules={entries[kelas.id]?.teaching_modules ?? []}
+          onRename={(kelasId, modul) => setDialog({ kind: "rename", selected: { kelasId, modul } })}
+          onDelete={(kelasId, modul) => setDialog({ kind: "delete", selected: { kelasId, modul } })}
+        />
+      ))}
+    </KelasPageFrame>
   );
 }

@@ -1,7 +1,7 @@
 import { useState } from "react";
 import { Draggable } from "@hello-pangea/dnd";
-import { BukuDigitalIcon, ChevronUpIcon, DragIcon } from "@/assets/icons";
-import { Dropdown, Icon, cx } from "@/components";
+import { BukuDigitalIcon, DragIcon } from "@/assets/icons";
+import { Dropdown, FoldToggle, Icon, cx } from "@/components";
 import type { BabStateType } from "@/shared";
 import type { CourseFormOps } from "./course-form-ops";
 import { BabConfirmRemoveModal } from "./BabConfirmRemoveModal";
@@ -30,15 +30,7 @@ export function BabCard({ bab, index, ops }: BabCardProps) {
         >
           <div {...provided.dragHandleProps} aria-label={`Bab ${bab.name}`} className="flex items-center justify-between gap-[1rem]">
             <div className="flex min-w-0 items-center gap-[0.75rem]">
-              <button
-                type="button"
-                aria-label={open ? "Tutup" : "Buka"}
-                aria-expanded={open}
-                onClick={() => setOpen((o) => !o)}
-                className="cursor-pointer rounded-[0.5rem] p-[0.25rem] hover:bg-cape-100"
-              >
-                <Icon as={ChevronUpIcon} pathclassname="fill-cape-600" className={cx("transition", open ? "rotate-0" : "rotate-180")} />
-              </button>
+              <FoldToggle open={open} onToggle={() => setOpen((o) => !o)} />
               <Icon as={BukuDigitalIcon} pathclassname="fill-chill" />
               <h4 className="truncate text-[1.25rem] font-semibold text-cape-900">{bab.name}</h4>
             </div>

@@ -1,7 +1,7 @@
 import type { ReactNode } from "react";
 import { Link } from "@tanstack/react-router";
-import { KelasIcon, PembelajaranIcon, RightArrowIcon } from "@/assets/icons";
-import { Button, Card, Icon, InputText, SectionTitle } from "@/components";
+import { PembelajaranIcon, RightArrowIcon } from "@/assets/icons";
+import { Card, Icon, InputText, KelasSaveHeader, SectionTitle } from "@/components";
 import type { KelasType } from "@/shared";
 
 export interface CourseFormFrameProps {
@@ -31,15 +31,7 @@ export function CourseFormFrame({ title, kelas, backSearch, name, onName, saveDi
       ) : (
         <>
           <Card className="flex flex-col gap-[1rem] px-[1.5rem] py-[1.25rem]">
-            <div className="flex items-center justify-between gap-[1rem]">
-              <div className="flex items-center gap-[0.75rem]">
-                <Icon as={KelasIcon} pathclassname="fill-chill" />
-                <h3 className="text-[1.25rem] font-semibold text-cape-900">{kelas.name}</h3>
-              </div>
-              <Button size="small" disabled={saveDisabled} dimmed={saveDisabled} onClick={onSave}>
-                {saveText}
-              </Button>
-            </div>
+            <KelasSaveHeader name={kelas.name} saveText={saveText} disabled={saveDisabled} onSave={onSave} />
             <label className="flex items-center gap-[0.75rem]">
               <Icon as={PembelajaranIcon} pathclassname="fill-chill" />
               <span className="shrink-0 text-[1.125rem] font-medium text-cape-800">Mata Pelajaran</span>

@@ -1,7 +1,7 @@
 import { useRef, useState } from "react";
 import { useNavigate } from "@tanstack/react-router";
 import { BabIcon, DigiboardIcon, PembelajaranIcon } from "@/assets/icons";
-import { Button, Icon, SelectInput, SelectTitleStyled, SelectTitleWrapper, SelectWrapper, type SelectValueType } from "@/components";
+import { Button, Icon, SelectInput, SelectTitle, SelectWrapper, type SelectValueType } from "@/components";
 import { useDB } from "@/hooks";
 import type { KelasInfoType, PembelajaranListType } from "@/shared";
 import { errorText, logError } from "@/shell";
@@ -49,10 +49,7 @@ export function KelasListItem({ kelas, courses }: { kelas: KelasInfoType; course
         <div className="flex flex-wrap items-end justify-between gap-[1rem]">
           <SelectWrapper>
             <div>
-              <SelectTitleWrapper>
-                <Icon as={PembelajaranIcon} pathclassname="fill-cape-500" className="size-[1.25rem]" />
-                <SelectTitleStyled>Mata Pelajaran</SelectTitleStyled>
-              </SelectTitleWrapper>
+              <SelectTitle icon={PembelajaranIcon}>Mata Pelajaran</SelectTitle>
               <SelectInput
                 size="small"
                 title="Mata pelajaran"
@@ -63,10 +60,7 @@ export function KelasListItem({ kelas, courses }: { kelas: KelasInfoType; course
               />
             </div>
             <div>
-              <SelectTitleWrapper>
-                <Icon as={BabIcon} pathclassname="fill-cape-500" className="size-[1.25rem]" />
-                <SelectTitleStyled>Bab</SelectTitleStyled>
-              </SelectTitleWrapper>
+              <SelectTitle icon={BabIcon}>Bab</SelectTitle>
               <SelectInput size="small" title="Bab" placeholder="Pilih Bab" values={babList} selected={bab} onChange={setBab} />
             </div>
           </SelectWrapper>

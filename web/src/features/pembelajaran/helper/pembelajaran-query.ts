@@ -32,6 +32,11 @@ function run(statement: SqlStatement | null, db: Database): Promise<ExecuteResul
   return statement ? db.execute(statement.query, statement.values) : Promise.resolve(NOTHING);
 }
 
+/** An operation that builds its statement from its first argument and runs it. */
+function runs<A>(build: (rows: A) => SqlStatement | null): (rows: A, db: Database) => Promise<ExecuteResult> {
+  return (rows, db) => run(build(rows), db);
+}
+
 type Rows<K extends keyof typeof h> = Parameters<(typeof h)[K]>[0];
 
 export const pembelajaranQuery = {
@@ -76,56 +81,18 @@ export const pembelajaranQuery = {
     return run(h.insertCoursesStatement([{ ...course, is_local: true }]), db);
   },
 
-  insertNewListPelajaranWithQueryBuilder(courses: Rows<"insertCoursesStatement">, db: Database): Promise<ExecuteResult> {
-    return run(h.insertCoursesStatement(courses), db);
-  },
-
-  updatePelajaran(course: Rows<"updateCourseNameStatement">, db: Database): Promise<ExecuteResult> {
-    return run(h.updateCourseNameStatement(course), db);
-  },
-
-  insertNewBabWithQueryBuilder(chapters: Rows<"insertChaptersStatement">, db: Database): Promise<ExecuteResult> {
-    return run(h.insertChaptersStatement(chapters), db);
-  },
-
+  insertNewListPelajaranWithQueryBuilder: runs(h.insertCoursesStatement),
+  updatePelajaran: runs(h.updateCourseNameStatement),
+  insertNewBabWithQueryBuilder: runs(h.insertChaptersStatement),
   /** Also a plain INSERT: replacing a chapter would cascade away its media and files. */
-  insertNewListBabWithQueryBuilder(chapters: Rows<"insertChaptersStatement">, db: Database): Promise<ExecuteResult> {
-    return run(h.insertChaptersStatement(chapters), db);
-  },
-
-  updatedBabWithQueryBuilder(chapters: Rows<"updateChaptersStatement">, db: Database): Promise<ExecuteResult> {
-    return run(h.updateChaptersStatement(chapters), db);
-  },
-
-  insertNewMediaWithQueryBuilder(items: Rows<"insertMediasStatement">, db: Database): Promise<ExecuteResult> {
-    return run(h.insertMediasStatement(items), db);
-  },
-
-  insertNewListMediaWithQueryBuilder(items: Rows<"insertMediasStatement">, db: Database): Promise<ExecuteResult> {
-    return run(h.insertMediasStatement(items), db);
-  },
-
-  insertNewListFileWithQueryBuilder(items: Rows<"insertFilesStatement">, db: Database): Promise<ExecuteResult> {
-    return run(h.insertFilesStatement(items), db);
-  },
-
-  updateMedia(items: Rows<"insertMediasStatement">, db: Database): Promise<ExecuteResult> {
-    return run(h.updateItemsStatement("chapter_medias", items), db);
-  },
-
-  updateFile(items: Rows<"insertFilesStatement">, db: Database): Promise<ExecuteResult> {
-    return run(h.updateItemsStatement("chapter_files", items), db);
-  },
-
-  deleteBabUsingIDs({ listBab }: { listBab: readonly string[] }, db: Database): Promise<ExecuteResult> {
-    return run(h.deleteChaptersStatement(listBab), db);
-  },
-
-  deleteMediaByIDs({ listMedia }: { listMedia: readonly string[] }, db: Database): Promise<ExecuteResult> {
-    return run(h.deleteItemsStatement("chapter_medias", listMedia), db);
-  },
-
-  deleteFileByIDs({ listFile }: { listFile: readonly string[] }, db: Database): Promise<ExecuteResult> {
-    return run(h.deleteItemsStatement("chapter_files", listFile), db);
-  },
+  insertNewListBabWithQueryBuilder: runs(h.insertChaptersStatement),
+  updatedBabWithQueryBuilder: runs(h.updateChaptersStatement),
+  insertNewMediaWithQueryBuilder: runs(h.insertMediasStatement),
+  insertNewListMediaWithQueryBuilder: runs(h.insertMediasStatement),
+  insertNewListFileWithQueryBuilder: runs(h.insertFilesStatement),
+  updateMedia: runs((items: Rows<"insertMediasStatement">) => h.updateItemsStatement("chapter_medias", items)),
+  updateFile: runs((items: Rows<"insertFilesStatement">) => h.updateItemsStatement("chapter_files", items)),
+  deleteBabUsingIDs: runs(({ listBab }: { listBab: readonly string[] }) => h.deleteChaptersStatement(listBab)),
+  deleteMediaByIDs: runs(({ listMedia }: { listMedia: readonly string[] }) => h.deleteItemsStatement("chapter_medias", listMedia)),
+  deleteFileByIDs: runs(({ listFile }: { listFile: readonly string[] }) => h.deleteItemsStatement("chapter_files", listFile)),
 };

@@ -1,4 +1,5 @@
 // Picking media and files for a chapter through the shell's open dialog, and the names of copies.
+import { toast } from "react-toastify";
 import { newRowId, type BabStateType, type FileTableType, type StoredPath } from "@/shared";
 import { openDialog } from "@/shell";
 
@@ -116,4 +117,19 @@ export async function pickPaths(kind: ItemKind): Promise<string[] | null> {
 /** The notice naming the picked files that were left out. */
 export function skippedMessage(kind: ItemKind, skipped: readonly string[]): string {
   return `Jenis file tidak didukung, dilewati: ${skipped.join(", ")} (hanya ${ITEM_KINDS[kind].extensions.map((e) => "." + e).join(", ")})`;
+}
+
+/**
+ * Asks for files for a chapter of the form and makes its new items, warning of the files the kind
+ * does not accept. Null when the chapter is gone (before or after the dialog) or the dialog was cancelled.
+ */
+export async function pickNewItems(kind: ItemKind, bab_id: string, chapters: () => readonly BabStateType[]): Promise<FileTableType[] | null> {
+  if (!chapters().some((b) => b.id === bab_id)) return null;
+  const now = Date.now();
+  const paths = await pickPaths(kind);
+  const bab = chapters().find((b) => b.id === bab_id);
+  if (!paths || !bab) return null;
+  const { items, skipped } = itemsFromPaths(kind, bab, paths, now);
+  if (skipped.length > 0) toast.warning(skippedMessage(kind, skipped));
+  return items;
 }

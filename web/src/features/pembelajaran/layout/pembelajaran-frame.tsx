@@ -1,7 +1,6 @@
 import type { ReactNode } from "react";
-import { Link, useNavigate } from "@tanstack/react-router";
-import { Button, SectionTitle } from "@/components";
-import { EmptyClassList, EmptyLayout } from "@/features/kelas";
+import { Link } from "@tanstack/react-router";
+import { KelasPageFrame } from "@/features/kelas";
 import type { KelasInfoType } from "@/shared";
 import { Tabs } from "../components/Tabs";
 
@@ -24,30 +23,12 @@ const TABS = [
   },
 ];
 
-function GoToKelasButton() {
-  const navigate = useNavigate();
-  return (
-    <Button size="small" onClick={() => void navigate({ to: "/dashboard/kelas", replace: true })}>
-      Pergi ke Kelas
-    </Button>
-  );
-}
-
 /** The catalogue's header and tabs over one card per class, or the empty state without classes. */
 export function PembelajaranFrame({ classes, activeIndex, children }: { classes: KelasInfoType[]; activeIndex: number; children: ReactNode }) {
   return (
-    <div className="flex flex-col pb-[2rem]">
-      <SectionTitle breadcrumbs={["Dashboard", "Pembelajaran"]} title="Pembelajaran" />
-      {classes.length === 0 ? (
-        <EmptyLayout>
-          <EmptyClassList renderButtonAdd={() => <GoToKelasButton />} />
-        </EmptyLayout>
-      ) : (
-        <div className="mt-[2rem] flex flex-col gap-[1.25rem]">
-          <Tabs items={TABS} activeIndex={activeIndex} />
-          {children}
-        </div>
-      )}
-    </div>
+    <KelasPageFrame title="Pembelajaran" classes={classes}>
+      <Tabs items={TABS} activeIndex={activeIndex} />
+      {children}
+    </KelasPageFrame>
   );
 }

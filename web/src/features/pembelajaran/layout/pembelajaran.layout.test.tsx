@@ -1,12 +1,13 @@
 import "@/components/testing/dom";
-import { act, fireEvent, render, screen, within } from "@testing-library/react";
+import { act, fireEvent, screen, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
-import { createMemoryHistory, createRootRoute, createRoute, createRouter, Outlet, RouterProvider, useSearch } from "@tanstack/react-router";
-import { ToastContainer } from "react-toastify";
+import { useSearch } from "@tanstack/react-router";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { Database } from "@/shell";
-import { databaseContext, type KelasInfoType, type PembelajaranBabType, type PembelajaranListType, type RowId } from "@/shared";
+import type { PembelajaranBabType, PembelajaranListType, RowId } from "@/shared";
 import { kelasActions, kelasStore } from "@/features/kelas";
+import { makeKelasInfo } from "@/test/factories";
+import { Elsewhere, renderRoutes } from "@/test/render-routes";
 import { pembelajaranQuery } from "../helper/pembelajaran-query";
 import { pembelajaranAction, pembelajaranStore } from "../stores/pembelajaran.store";
 import type { PembelajaranSearch } from "../routes";
@@ -15,9 +16,7 @@ import { PembelajaranLayout } from "./pembelajaran.layout";
 const db = new Database("sqlite:varno.db");
 const id = (text: string) => text as RowId;
 
-function kelas(name: string): KelasInfoType {
-  return { id: id(`k-${name}`), name, after_id: null, created_at: 1, updated_at: 1, is_local: 1, school_degree_id: "d", pembelajaran_count: 0, buku_digital_count: 0, modul_ajar_count: 0 };
-}
+const kelas = (name: string) => makeKelasInfo({ id: id(`k-${name}`), name, after_id: null });
 function course(classId: string, name: string, counts: Partial<PembelajaranListType> = {}): PembelajaranListType {
   return { id: id(`p-${name}`), class_id: id(classId), name, after_id: null, created_at: 1, updated_at: 1, is_local: 1, total_bab: 0, total_media: 0, total_file: 0, ...counts };
 }
@@ -32,26 +31,10 @@ async function show(url: string, courses: Record<string, PembelajaranListType[]>
     classes_indeed: Object.fromEntries(Object.entries(courses).map(([k, list]) => [k, { courses: list, loading: false, expanded: true }])),
     is_load_from_db: true,
   });
-  const root = createRootRoute({
-    component: () => (
-      <databaseContext.Provider value={{ db }}>
-        <Outlet />
-        <ToastContainer />
-      </databaseContext.Provider>
-    ),
-  });
-  const page = createRoute({
-    getParentRoute: () => root,
-    path: "/dashboard/pembelajaran",
-    component: function Catalogue() {
-      return <PembelajaranLayout tab={(useSearch({ strict: false }) as PembelajaranSearch).tab} />;
-    },
-  });
-  const elsewhere = createRoute({ getParentRoute: () => root, path: "$", component: () => <p>elsewhere</p> });
-  const router = createRouter({ routeTree: root.addChildren([page, elsewhere]), history: createMemoryHistory({ initialEntries: [url] }) });
-  render(<RouterProvider router={router} />);
-  await router.load();
-  return router;
+  function Catalogue() {
+    return <PembelajaranLayout tab={(useSearch({ strict: false }) as PembelajaranSearch).tab} />;
+  }
+  return renderRoutes(db, { "/dashboard/pembelajaran": Catalogue, $: Elsewhere }, url);
 }
 
 const cards = () => screen.findAllByTestId("pembelajaran-kelas-card");

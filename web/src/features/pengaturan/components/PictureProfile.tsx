@@ -1,6 +1,6 @@
 import { AddPhotoIllustrator } from "@/assets/illustrations";
 import { settingAction } from "../stores/setting.store";
-import { useProfilePhotoUrl } from "../stores/use-profile-photo";
+import { useProfilePhotoUrl } from "../stores/useProfilePhotoUrl";
 
 /** The photo button: shows the photo (or the placeholder) and picks a new one. */
 export function PictureProfile() {

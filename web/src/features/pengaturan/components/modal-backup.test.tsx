@@ -4,8 +4,9 @@ import userEvent from "@testing-library/user-event";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { Database } from "@/shell";
 import * as shell from "@/shell";
-import { databaseContext, type KelasInfoType, type ResultBackupType, type RowId, type StoredPath } from "@/shared";
+import { databaseContext, type ResultBackupType, type RowId, type StoredPath } from "@/shared";
 import { kelasStore } from "@/features/kelas";
+import { makeKelasInfo } from "@/test/factories";
 import { settingQuery } from "../helper/setting-query";
 import { lastBackupText, NO_BACKUP_YET } from "../helper/last-backup";
 import { modalBackupStore } from "../stores/modal-backup.store";
@@ -13,18 +14,7 @@ import { ModalBackup } from "./ModalBackup";
 
 const db = new Database("sqlite:varno.db");
 const id = (t: string) => t as RowId;
-const kelas = (name: string): KelasInfoType => ({
-  id: id(`k-${name}`),
-  name,
-  after_id: null,
-  created_at: 1,
-  updated_at: 1,
-  is_local: 1,
-  school_degree_id: "d",
-  pembelajaran_count: 0,
-  buku_digital_count: 0,
-  modul_ajar_count: 0,
-});
+const kelas = (name: string) => makeKelasInfo({ id: id(`k-${name}`), name, after_id: null });
 
 function record(courses: string[], books: string[], modules: string[]): ResultBackupType {
   const row = (name: string) => ({ id: id(name), name, class_id: id("k"), after_id: null, created_at: 1, updated_at: 1, is_local: 1 });

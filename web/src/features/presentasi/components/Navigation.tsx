@@ -1,7 +1,7 @@
 import { useNavigate } from "@tanstack/react-router";
 import { useEffect, useRef, useState } from "react";
 import { BabIcon, DigiboardIcon, PembelajaranIcon } from "@/assets/icons";
-import { Button, Icon, SelectInput, SelectTitleStyled, SelectTitleWrapper, SelectWrapper, type SelectValueType } from "@/components";
+import { Button, Icon, SelectInput, SelectTitle, SelectWrapper, type SelectValueType } from "@/components";
 import { pembelajaranQuery } from "@/features/pembelajaran";
 import { useDB } from "@/hooks";
 import type { PembelajaranBabType, PembelajaranMateriType } from "@/shared";
@@ -63,10 +63,7 @@ export function Navigation({ kelasId, listPelajaran, pelajaranInfo, babInfo, onP
       <div className="flex items-end gap-[1rem]">
         <SelectWrapper className="min-w-0 flex-1 flex-nowrap">
           <div className="min-w-0 flex-1">
-            <SelectTitleWrapper>
-              <Icon as={PembelajaranIcon} pathclassname="fill-cape-500" className="size-[1.25rem]" />
-              <SelectTitleStyled>Mata pelajaran</SelectTitleStyled>
-            </SelectTitleWrapper>
+            <SelectTitle icon={PembelajaranIcon}>Mata pelajaran</SelectTitle>
             <SelectInput
               size="small"
               title="Mata pelajaran"
@@ -78,10 +75,7 @@ export function Navigation({ kelasId, listPelajaran, pelajaranInfo, babInfo, onP
             />
           </div>
           <div className="min-w-0 flex-1">
-            <SelectTitleWrapper>
-              <Icon as={BabIcon} pathclassname="fill-cape-500" className="size-[1.25rem]" />
-              <SelectTitleStyled>Bab</SelectTitleStyled>
-            </SelectTitleWrapper>
+            <SelectTitle icon={BabIcon}>Bab</SelectTitle>
             <SelectInput size="small" title="Bab" placeholder="Pilih Bab" values={babList} selected={bab.id ? bab : null} onChange={setBab} full />
           </div>
         </SelectWrapper>

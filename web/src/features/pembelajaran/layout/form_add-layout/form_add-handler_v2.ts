@@ -4,7 +4,7 @@ import { toast } from "react-toastify";
 import { createStore, newRowId, reOrderArray, type BabStateType, type DropMove, type FileTableType, type PelajaranType } from "@/shared";
 import { pembelajaranAction } from "../../stores/pembelajaran.store";
 import { renumber, saveVerdict, totals } from "../../helper/form-list";
-import { itemsFromPaths, pickPaths, skippedMessage, type ItemKind } from "../../helper/pick";
+import { pickNewItems, type ItemKind } from "../../helper/pick";
 import { saveNewPelajaran } from "./form_add-controller";
 
 export interface PelajaranAddFormState {
@@ -45,14 +45,8 @@ function changeItems(kind: ItemKind, bab_id: string, change: (items: FileTableTy
 }
 
 async function addItems(kind: ItemKind, bab_id: string): Promise<void> {
-  if (!get().listBab.some((b) => b.id === bab_id)) return;
-  const now = Date.now();
-  const paths = await pickPaths(kind);
-  const bab = get().listBab.find((b) => b.id === bab_id);
-  if (!paths || !bab) return;
-  const { items, skipped } = itemsFromPaths(kind, bab, paths, now);
-  if (skipped.length > 0) toast.warning(skippedMessage(kind, skipped));
-  if (items.length > 0) changeItems(kind, bab_id, (list) => [...list, ...items]);
+  const items = await pickNewItems(kind, bab_id, () => get().listBab);
+  if (items && items.length > 0) changeItems(kind, bab_id, (list) => [...list, ...items]);
 }
 
 function renameItem(kind: ItemKind, bab_id: string, item_id: string, name: string): void {

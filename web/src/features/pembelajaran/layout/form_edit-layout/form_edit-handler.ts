@@ -1,12 +1,11 @@
 // The edit form's store: the course as loaded, the chapters as shown and the change lists that
 // Save applies. Every editing operation is one of the pure steps of form_edit-changes.
-import { toast } from "react-toastify";
 import { createStore, type BabStateType, type DropMove } from "@/shared";
 import type { Database } from "@/shell";
 import { pembelajaranAction } from "../../stores/pembelajaran.store";
 import { pembelajaranQueryEdit } from "../../stores/pembelajaran_edit-query";
 import { saveVerdict, totals } from "../../helper/form-list";
-import { itemsFromPaths, pickPaths, skippedMessage, type ItemKind } from "../../helper/pick";
+import { pickNewItems, type ItemKind } from "../../helper/pick";
 import * as change from "./form_edit-changes";
 import { saveEditPelajaran } from "./form_edit-controller";
 
@@ -66,14 +65,8 @@ export const pelajaranFormEditAction = {
 };
 
 async function addItems(kind: ItemKind, bab_id: string): Promise<void> {
-  if (!get().listBab.some((b) => b.id === bab_id)) return;
-  const now = Date.now();
-  const paths = await pickPaths(kind);
-  const bab = get().listBab.find((b) => b.id === bab_id);
-  if (!paths || !bab) return;
-  const { items, skipped } = itemsFromPaths(kind, bab, paths, now);
-  if (skipped.length > 0) toast.warning(skippedMessage(kind, skipped));
-  apply((s) => change.addNewItems(s, kind, bab_id, items));
+  const items = await pickNewItems(kind, bab_id, () => get().listBab);
+  if (items) apply((s) => change.addNewItems(s, kind, bab_id, items));
 }
 
 export const pelajaranFormEditHandler = {

@@ -1,0 +1,49 @@
+import { useState, type ReactNode } from "react";
+import { ChevronUpIcon, KelasIcon } from "@/assets/icons";
+import { Icon } from "./Icon";
+import { cx } from "./cx";
+
+/** The chevron that opens and closes a card's body. */
+export function FoldToggle({ open, onToggle }: { open: boolean; onToggle: () => void }) {
+  return (
+    <button
+      type="button"
+      aria-label={open ? "Tutup" : "Buka"}
+      aria-expanded={open}
+      onClick={onToggle}
+      className="cursor-pointer rounded-[0.5rem] p-[0.25rem] hover:bg-cape-100"
+    >
+      <Icon as={ChevronUpIcon} pathclassname="fill-cape-600" className={cx("transition", open ? "rotate-0" : "rotate-180")} />
+    </button>
+  );
+}
+
+export interface FoldCardProps {
+  /** The heading next to the class icon. */
+  title: string;
+  testId: string;
+  /** Shown at the right of the header (an add button). */
+  action?: ReactNode;
+  as?: "article" | "section";
+  /** Spacing of the body under the header. */
+  bodyClassName?: string;
+  children: ReactNode;
+}
+
+/** A class's card: open when first drawn; the chevron in its header folds the body. */
+export function FoldCard({ title, testId, action, as: Tag = "article", bodyClassName = "mt-[1rem]", children }: FoldCardProps) {
+  const [open, setOpen] = useState(true);
+  return (
+    <Tag data-testid={testId} className="w-full rounded-[1rem] border-2 border-cape-100 bg-white px-[1.5rem] py-[1rem]">
+      <div className="flex items-center justify-between gap-[1rem]">
+        <div className="flex items-center gap-[0.75rem]">
+          <FoldToggle open={open} onToggle={() => setOpen((o) => !o)} />
+          <Icon as={KelasIcon} pathclassname="fill-chill" />
+          <h3 className="text-[1.25rem] font-semibold text-cape-900">{title}</h3>
+        </div>
+        {action}
+      </div>
+      {open && <div className={bodyClassName}>{children}</div>}
+    </Tag>
+  );
+}
