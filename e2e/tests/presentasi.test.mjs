@@ -105,9 +105,20 @@ describe("presenting a chapter in the real app", () => {
     assert.equal(await driver.findElement(By.css("[data-testid='playlist-count']")).getText(), "4 Modul");
     // Every readable medium reports its length on its row; the total adds them once.
     await driver.wait(async () => (await driver.findElements(By.xpath("//*[@data-testid='video-list-item']/span[contains(@class,'tabular-nums')]"))).length === 3, 15000);
-    const minutes = () => driver.findElement(By.css("[data-testid='playlist-minutes']")).getText();
-    await driver.wait(async () => (await minutes()) === "1+ Menit", 10000).catch(() => undefined);
-    assert.equal(await minutes(), "1+ Menit"); // 30 s + 20 s + 12 s
+    // Each row's length is rounded down to whole seconds (a 30 s file may report 29.97 s); the
+    // header shows the whole minutes of their sum: about 30 s + 20 s + 12 s.
+    const header = () =>
+      driver.executeScript(`
+        const seconds = [...document.querySelectorAll('[data-testid="video-list-item"] span.tabular-nums')]
+          .map((s) => s.textContent.split(":").reduce((acc, part) => acc * 60 + Number(part), 0));
+        return { rows: seconds, shown: document.querySelector('[data-testid="playlist-minutes"]').textContent };`);
+    let last;
+    await driver.wait(async () => {
+      last = await header();
+      const sum = last.rows.reduce((a, b) => a + b, 0);
+      return last.rows.length === 3 && last.shown === `${Math.floor(sum / 60)}+ Menit`;
+    }, 10000).catch(() => assert.fail(`playlist header: ${JSON.stringify(last)}`));
+    assert.ok(last.rows.every((s, i) => Math.abs(s - [30, 20, 12][i]) <= 1), JSON.stringify(last.rows));
 
     // The PDF is drawn with its pages; the player waits paused on the first medium.
     await driver.wait(until.elementLocated(By.css("[data-testid='pdf-viewer'] .react-pdf__Page canvas")), 15000);

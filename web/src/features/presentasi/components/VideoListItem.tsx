@@ -1,3 +1,4 @@
+import type { SyntheticEvent } from "react";
 import { PauseIcon, PlayIcon } from "@/assets/icons";
 import { Icon, cx } from "@/components";
 import { formatDuration } from "@/shared";
@@ -15,6 +16,11 @@ export interface VideoListItemProps {
 
 /** One playlist row; until its length is known it reads it from a hidden element. */
 export function VideoListItem({ media, selected, isPlay, duration, onDuration, onClick }: VideoListItemProps) {
+  // Some files (an MP3 without a length header) first report 0 and their real length a moment later.
+  const report = (e: SyntheticEvent<HTMLVideoElement>) => {
+    const seconds = e.currentTarget.duration;
+    if (Number.isFinite(seconds) && seconds > 0) onDuration(media.id, seconds);
+  };
   return (
     <button
       type="button"
@@ -39,10 +45,8 @@ export function VideoListItem({ media, selected, isPlay, duration, onDuration, o
           hidden
           preload="metadata"
           src={media.source}
-          onLoadedMetadata={(e) => {
-            const seconds = e.currentTarget.duration;
-            if (Number.isFinite(seconds)) onDuration(media.id, seconds);
-          }}
+          onLoadedMetadata={report}
+          onDurationChange={report}
         />
       )}
     </button>
