@@ -15,6 +15,7 @@
 
 #include "assets.h"
 #include "commands.h"
+#include "desktop.h"
 #include "isolated_assets.h"
 
 namespace varno::shell {
@@ -52,6 +53,8 @@ void init_platform(int* argc, char*** argv);
 
 class application {
  public:
+  // Every page call is dispatched through `commands`, which must outlive the application. Fill it
+  // before create_windows(); the shell's page modules reach this application through desktop().
   application(app_config config, asset_lookup assets, const command_table& commands);
   ~application();
 
@@ -80,6 +83,8 @@ class application {
   void quit();
 
   const app_config& config() const;
+  // What the shell's page modules (register_shell_modules) do on this desktop.
+  std::shared_ptr<desktop_ops> desktop() const;
 
   struct impl;
 

@@ -79,12 +79,27 @@ result<void> check_args(const std::string& name, const std::vector<arg_spec>& sp
 
 }  // namespace
 
+void command_table::add(std::string name, entry e) {
+  if (m_commands.count(name)) {
+    m_repeated.push_back(std::move(name));
+    return;
+  }
+  m_commands.emplace(std::move(name), std::move(e));
+}
+
 void command_table::add_sync(std::string name, std::vector<arg_spec> args, sync_handler handler) {
-  m_commands[std::move(name)] = entry{std::move(args), std::move(handler), nullptr};
+  add(std::move(name), entry{std::move(args), std::move(handler), nullptr});
 }
 
 void command_table::add_async(std::string name, std::vector<arg_spec> args, async_handler handler) {
-  m_commands[std::move(name)] = entry{std::move(args), nullptr, std::move(handler)};
+  add(std::move(name), entry{std::move(args), nullptr, std::move(handler)});
+}
+
+status command_table::check_unique() const {
+  if (m_repeated.empty()) return {};
+  std::string text;
+  for (const auto& name : m_repeated) text += (text.empty() ? "" : "; ") + ("command " + name + " is registered more than once");
+  return fail(text);
 }
 
 std::vector<std::string> command_table::names() const {

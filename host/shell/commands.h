@@ -39,6 +39,9 @@ using async_handler = std::function<void(const call_context&, const json& args, 
 
 class command_table {
  public:
+  // Each name is added once. A second add of a name keeps the first command and is refused by
+  // check_unique(), which start-up calls once every command is in.
+  //
   // Runs to completion on the window thread; the answer is sent before dispatch returns.
   void add_sync(std::string name, std::vector<arg_spec> args, sync_handler handler);
   // Starts work elsewhere; the handler must call reply exactly once.
@@ -47,7 +50,10 @@ class command_table {
   void dispatch(const std::string& name, const json& args, const call_context& ctx, reply_fn reply) const;
 
   bool has(const std::string& name) const { return m_commands.count(name) != 0; }
+  // In name order.
   std::vector<std::string> names() const;
+  // Fails naming every command that was added more than once.
+  status check_unique() const;
 
  private:
   struct entry {
@@ -55,7 +61,9 @@ class command_table {
     sync_handler sync;
     async_handler async;
   };
+  void add(std::string name, entry e);
   std::map<std::string, entry> m_commands;
+  std::vector<std::string> m_repeated;
 };
 
 class serial_queue;

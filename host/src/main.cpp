@@ -10,6 +10,7 @@
 #include "own_commands.h"
 #include "paths.h"
 #include "port.h"
+#include "registration.h"
 #include "task_pool.h"
 #ifdef VARNO_AUTOMATION
 #include "test_dialog.h"
@@ -53,43 +54,48 @@ int main(int argc, char** argv) {
 
   const auto app_data = shell::app_data_dir(varno::app_identifier);
   shell::task_pool& pool = shell::task_pool::shared();
-  shell::command_table commands;
-  auto windows = std::make_shared<app_windows>();
 
   shell::media_server media({app_data}, "app://localhost");
   const bool media_up = media.start();
   const std::string media_origin = media_up ? "http://127.0.0.1:" + std::to_string(media.port()) : "";
   auto config = varno::make_app_config(app_data, media_origin);
   if (media_up) config.media_base = media.base_url();
-
-  // 1. the local asset server
-  shell::asset_lookup assets(shell::embedded_assets());
-  shell::asset_server server(assets, config.csp);
-  server.start(*port);
-  // 2. SQL, 3. log, 4. store bridges, 5. the own commands
-  varno::register_host_bridges(commands, app_data);
-  varno::register_log_bridge(commands);
-  auto send_event = [windows](const std::string& label, const std::string& event, const shell::json& payload) {
-    if (windows->link) windows->link->with([&](shell::application& a) { a.emit_to(label, event, payload); });
-  };
-  varno::register_own_commands(commands, windows, pool, varno::host_file_scope(), send_event);
+  shell::fs_scope files(app_data, shell::documents_dir(), shell::downloads_dir());
+  varno::configure_file_scope(config, files);
 #ifdef VARNO_AUTOMATION
+  config.automation = true;
+  config.test_open_dialog = varno::test_dialog_answers();
   constexpr bool test_sound = true;  // the virtual display of the tests has no sound server
 #else
   constexpr bool test_sound = false;
 #endif
-  auto recorder = varno::register_recorder(commands, app_data, test_sound);
+
+  // The builder: the application is filled with its commands here and creates its windows below.
+  shell::asset_lookup assets(shell::embedded_assets());
+  shell::asset_server server(assets, config.csp);
+  shell::command_table commands;
+  shell::application app(config, assets, commands);
+  auto windows = std::make_shared<app_windows>();
+  auto send_event = [windows](const std::string& label, const std::string& event, const shell::json& payload) {
+    if (windows->link) windows->link->with([&](shell::application& a) { a.emit_to(label, event, payload); });
+  };
+
+  // 1. the local asset server; 2. SQL, 3. log, 4. store, 5. the own commands, then the shell's
+  // page modules and the recorder (registration.h).
+  server.start(*port);
+  auto bridges = varno::register_commands(commands, {.app_data = app_data,
+                                                     .files = files,
+                                                     .windows = windows,
+                                                     .desktop = app.desktop(),
+                                                     .pool = pool,
+                                                     .send_event = send_event,
+                                                     .test_sound = test_sound});
+  if (!bridges) return fail_start(bridges.error_text());
+  auto recorder = bridges.value().recorder;
 
   if (auto s = shell::log().prepare(app_data / "logs", std::string(varno::product_name) + ".log"); !s)
     return fail_start(s.error_text());
 
-#ifdef VARNO_AUTOMATION
-  config.automation = true;
-  config.test_open_dialog = varno::test_dialog_answers();
-#endif
-  varno::configure_file_scope(config, app_data);
-
-  shell::application app(config, assets, commands);
   auto link = std::make_shared<varno::app_link>(app);
   windows->link = link;
   shell::log().set_page_sink([link, &pool](const std::string& line, shell::log_level level) {

@@ -1,6 +1,6 @@
-// Test-only host: serves the page's SQL, store and file bridges, the recorder's commands and the own
-// commands (archives, file size; no windows here), registered exactly as the app does,
-// over loopback HTTP so the page's tests run against the real dispatcher and real SQLite.
+// Test-only host: serves every command of the pages, registered by the app's own registration
+// (registration.h) with stand-ins where the app has windows and a desktop, over loopback HTTP so the
+// page's tests run against the real dispatcher and real SQLite.
 //
 //   varno-bridge-server DATA_FOLDER
 //
@@ -9,7 +9,7 @@
 //   POST /invoke/<command>   body: the JSON arguments          → 200 JSON result | 400 error text
 //   POST /binary/<command>   X-Varno-Args: percent-encoded JSON, body: raw bytes (argument `bytes`)
 //                            → 200 raw bytes for a binary result, JSON otherwise | 400 error text
-//   GET  /names              → the registered command names
+//   GET  /names              → the registered command names (the app registers the same)
 #include <httplib.h>
 
 #include <cstdio>
@@ -22,16 +22,14 @@
 
 #include "access_checks.h"
 #include "commands.h"
-#include "own_commands.h"
-#include "test_dialog.h"
-#include "task_pool.h"
+#include "desktop.h"
 #include "file_access.h"
 #include "fs_bridge.h"
 #include "json_text.h"
-#include "migrations.h"
-#include "sql_bridge.h"
-#include "store_bridge.h"
-#include "wiring.h"
+#include "registration.h"
+#include "task_pool.h"
+#include "test_dialog.h"
+#include "window.h"
 
 namespace fs = std::filesystem;
 using namespace varno::shell;
@@ -61,6 +59,40 @@ void answer(httplib::Response& res, const result<json>& r) {
   }
 }
 
+// No windows in this host: the splash hand-over answers that "main" is gone.
+struct no_windows : varno::window_ops {
+  bool exists(const std::string&) override { return false; }
+  bool close(const std::string&) override { return false; }
+  bool set_fullscreen(const std::string&, bool) override { return false; }
+  bool show(const std::string&) override { return false; }
+};
+
+// No desktop either: dialogs answer from the test's list (see test_dialog.h) and cancel without
+// one; links, the clipboard and a relaunch are refused; window requests and page events go nowhere.
+class test_desktop final : public desktop_ops {
+ public:
+  explicit test_desktop(fs_scope files) : m_files(std::move(files)), m_answers(varno::test_dialog_answers()) {}
+
+  void page_event(const std::string&, const json&) override {}
+  void minimize_window(const std::string&) override {}
+  void close_window(const std::string&) override {}
+  status open_url(const std::string&) override { return fail("the test host opens no links"); }
+  status write_clipboard(const std::string&) override { return fail("no clipboard"); }
+  status relaunch() override { return fail("the test host cannot start again"); }
+
+  void file_dialog(const call_context&, const json& args, bool, reply_fn reply) override {
+    auto answer = m_answers ? m_answers(args) : std::nullopt;
+    if (!answer) return reply(json(nullptr));
+    for (const auto& p : answer->is_array() ? *answer : json::array({*answer}))
+      if (p.is_string()) m_files.allow(p.get<std::string>());
+    reply(*answer);
+  }
+
+ private:
+  fs_scope m_files;
+  std::function<std::optional<json>(const json&)> m_answers;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -73,36 +105,17 @@ int main(int argc, char** argv) {
   for (const char* sub : {"", "Documents", "Downloads"}) fs::create_directories(data / sub, ec);
 
   command_table table;
-  register_sql_bridge(table, std::make_shared<sql_bridge>(data, varno::app_migrations()));
-  register_store_bridge(table, std::make_shared<store_bridge>(data));
-  fs_scope scope(data, data / "Documents", data / "Downloads");
-  register_fs_bridge(table, scope);
-  // The own commands as the app has them. No windows in this host: the splash hand-over answers
-  // that "main" is gone.
-  struct no_windows : varno::window_ops {
-    bool exists(const std::string&) override { return false; }
-    bool close(const std::string&) override { return false; }
-    bool set_fullscreen(const std::string&, bool) override { return false; }
-    bool show(const std::string&) override { return false; }
-  };
-  varno::register_own_commands(table, std::make_shared<no_windows>(), task_pool::shared(), scope, nullptr);
-  // The recorder as the app has it, with a test tone for the microphone; no screen is recorded here.
-  register_recorder_bridge(table, std::make_shared<recorder_service>(varno::recorder_settings_for(data, true)));
-  // Dialogs answer from the test's list (see test_dialog.h); without one they cancel.
-  auto answers = varno::test_dialog_answers();
-  for (bool save : {false, true}) {
-    table.add_sync(save ? "plugin:dialog|save" : "plugin:dialog|open", {}, [scope, answers](const call_context&, const json& args) mutable -> result<json> {
-      auto answer = answers ? answers(args) : std::nullopt;
-      if (!answer) return json(nullptr);
-      auto admit = [&scope](const json& p) {
-        if (p.is_string()) scope.allow(p.get<std::string>());
-      };
-      if (answer->is_array())
-        for (const auto& p : *answer) admit(p);
-      else
-        admit(*answer);
-      return *answer;
-    });
+  fs_scope files(data, data / "Documents", data / "Downloads");
+  auto bridges = varno::register_commands(table, {.app_data = data,
+                                                  .files = files,
+                                                  .windows = std::make_shared<no_windows>(),
+                                                  .desktop = std::make_shared<test_desktop>(files),
+                                                  .pool = task_pool::shared(),
+                                                  .send_event = nullptr,
+                                                  .test_sound = true});
+  if (!bridges) {
+    std::cerr << bridges.error_text() << '\n';
+    return 1;
   }
 
   const std::string token = random_token();

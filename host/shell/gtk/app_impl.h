@@ -27,7 +27,7 @@ struct application::impl {
   app_config config;
   asset_lookup assets;
   const command_table& commands;
-  command_table shell_commands;  // the shell's own modules (window, dialog, opener, ...)
+  std::shared_ptr<desktop_ops> desktop;  // what the shell's page modules ask of this application
   application* self = nullptr;
 
   WebKitWebContext* context = nullptr;
@@ -49,8 +49,9 @@ struct application::impl {
   status create_window(const window_config& wc);
   WebKitWebView* make_view(app_window* w);
   void dispatch(app_window* w, const std::string& cmd, const json& args, reply_fn reply);
-  void register_shell_commands();
 };
+
+std::shared_ptr<desktop_ops> make_desktop(application::impl* app);
 
 // The app's own documents: app://localhost and every path, query or fragment below it.
 bool is_app_document(const std::string& uri);

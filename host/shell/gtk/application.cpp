@@ -319,9 +319,7 @@ status application::impl::create_window(const window_config& wc) {
 }
 
 void application::impl::dispatch(app_window* w, const std::string& cmd, const json& args, reply_fn reply) {
-  call_context ctx{w->label};
-  if (shell_commands.has(cmd)) shell_commands.dispatch(cmd, args, ctx, std::move(reply));
-  else commands.dispatch(cmd, args, ctx, std::move(reply));
+  commands.dispatch(cmd, args, call_context{w->label}, std::move(reply));
 }
 
 application::application(app_config config, asset_lookup assets, const command_table& commands)
@@ -335,7 +333,7 @@ application::application(app_config config, asset_lookup assets, const command_t
   }
   register_schemes(m_impl.get());
   enable_downloads(m_impl->context);
-  m_impl->register_shell_commands();
+  m_impl->desktop = make_desktop(m_impl.get());
 }
 
 application::~application() {
@@ -435,6 +433,8 @@ void application::quit() {
 }
 
 const app_config& application::config() const { return m_impl->config; }
+
+std::shared_ptr<desktop_ops> application::desktop() const { return m_impl->desktop; }
 
 std::string bridge_script(const application::impl* app) {
   std::string script(reinterpret_cast<const char*>(varno_bridge_js), varno_bridge_js_size);

@@ -1,5 +1,5 @@
-// The shell's own page-side modules: events, window control, version, opener, clipboard, dialogs,
-// relaunch. They run on the window thread; dialogs answer when the teacher has chosen.
+// What the desktop does for the shell's page modules (desktop.h): events, window control, opener,
+// clipboard, dialogs, relaunch. Window thread; dialogs answer when the teacher has chosen.
 #include <algorithm>
 #include <unistd.h>
 
@@ -104,60 +104,42 @@ void show_dialog(application::impl* app, const call_context& ctx, const json& ar
   gtk_native_dialog_show(GTK_NATIVE_DIALOG(native));
 }
 
-}  // namespace
+// The desktop of the shell's page modules (desktop.h) over this application.
+class gtk_desktop final : public desktop_ops {
+ public:
+  explicit gtk_desktop(application::impl* app) : m_app(app) {}
 
-void application::impl::register_shell_commands() {
-  impl* app = this;
-  shell_commands.add_sync("plugin:event|emit", {{"event", arg_type::text}, {"payload", arg_type::any, true}},
-                          [app](const call_context&, const json& args) -> result<json> {
-                            auto it = app->listeners.find(args["event"].get<std::string>());
-                            json payload = args.contains("payload") ? args["payload"] : json(nullptr);
-                            if (it != app->listeners.end())
-                              for (auto& fn : it->second) fn(payload);
-                            return json(nullptr);
-                          });
-  shell_commands.add_sync("plugin:window|minimize", {}, [app](const call_context& ctx, const json&) -> result<json> {
-    app->self->minimize_window(ctx.window_label);
-    return json(nullptr);
-  });
-  shell_commands.add_sync("plugin:window|close", {}, [app](const call_context& ctx, const json&) -> result<json> {
-    app->self->close_window(ctx.window_label);
-    return json(nullptr);
-  });
-  shell_commands.add_sync("plugin:app|version", {},
-                          [app](const call_context&, const json&) -> result<json> { return json(app->config.version); });
-  shell_commands.add_sync("plugin:shell|open", {{"url", arg_type::text}}, [](const call_context&, const json& args) -> result<json> {
-    std::string url = args["url"].get<std::string>();
-    if (url.rfind("http://", 0) != 0 && url.rfind("https://", 0) != 0) return fail("only http and https links can be opened");
+  void page_event(const std::string& event, const json& payload) override {
+    auto it = m_app->listeners.find(event);
+    if (it != m_app->listeners.end())
+      for (auto& fn : it->second) fn(payload);
+  }
+  void minimize_window(const std::string& label) override { m_app->self->minimize_window(label); }
+  void close_window(const std::string& label) override { m_app->self->close_window(label); }
+
+  status open_url(const std::string& url) override {
     GError* err = nullptr;
     if (!g_app_info_launch_default_for_uri(url.c_str(), nullptr, &err)) {
       std::string text = err ? err->message : "cannot open the link";
       if (err) g_error_free(err);
       return fail(text);
     }
-    return json(nullptr);
-  });
-  shell_commands.add_sync("plugin:clipboard|write_text", {{"text", arg_type::text}},
-                          [](const call_context&, const json& args) -> result<json> {
-                            std::string text = args["text"].get<std::string>();
-                            GtkClipboard* clipboard = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
-                            if (!clipboard) return fail("no clipboard");
-                            gtk_clipboard_set_text(clipboard, text.c_str(), static_cast<gint>(text.size()));
-                            gtk_clipboard_store(clipboard);
-                            return json(nullptr);
-                          });
-  std::vector<arg_spec> dialog_args = {{"title", arg_type::text, true},
-                                       {"multiple", arg_type::boolean, true},
-                                       {"directory", arg_type::boolean, true},
-                                       {"defaultPath", arg_type::text, true},
-                                       {"filters", arg_type::array, true}};
-  shell_commands.add_async("plugin:dialog|open", dialog_args, [app](const call_context& ctx, const json& args, reply_fn reply) {
-    show_dialog(app, ctx, args, std::move(reply), false);
-  });
-  shell_commands.add_async("plugin:dialog|save", dialog_args, [app](const call_context& ctx, const json& args, reply_fn reply) {
-    show_dialog(app, ctx, args, std::move(reply), true);
-  });
-  shell_commands.add_sync("plugin:process|relaunch", {}, [app](const call_context&, const json&) -> result<json> {
+    return {};
+  }
+
+  status write_clipboard(const std::string& text) override {
+    GtkClipboard* clipboard = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
+    if (!clipboard) return fail("no clipboard");
+    gtk_clipboard_set_text(clipboard, text.c_str(), static_cast<gint>(text.size()));
+    gtk_clipboard_store(clipboard);
+    return {};
+  }
+
+  void file_dialog(const call_context& ctx, const json& args, bool save, reply_fn reply) override {
+    show_dialog(m_app, ctx, args, std::move(reply), save);
+  }
+
+  status relaunch() override {
     char exe[4096];
     ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
     if (n <= 0) return fail("cannot find the application to start again");
@@ -169,9 +151,16 @@ void application::impl::register_shell_commands() {
       if (err) g_error_free(err);
       return fail(text);
     }
-    app->self->post_to_ui([] { gtk_main_quit(); });
-    return json(nullptr);
-  });
-}
+    m_app->self->post_to_ui([] { gtk_main_quit(); });
+    return {};
+  }
+
+ private:
+  application::impl* m_app;
+};
+
+}  // namespace
+
+std::shared_ptr<desktop_ops> make_desktop(application::impl* app) { return std::make_shared<gtk_desktop>(app); }
 
 }  // namespace varno::shell

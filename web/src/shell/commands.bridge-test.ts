@@ -1,19 +1,31 @@
 // @vitest-environment node
+import { readFileSync } from "node:fs";
 import { beforeAll, afterAll, describe, expect, it } from "vitest";
 import { BINARY_COMMAND_NAMES, COMMAND_NAMES } from "./invoke";
 import { invoke } from "./invoke";
 import { withBridgeServer } from "./testing/bridge-server";
 
 const server = withBridgeServer({ beforeAll, afterAll });
-const SERVED = /^plugin:(sql|store|fs|path|recorder)\|/;
+
+// The test host registers its commands through the app's own registration, so its names are the app's.
+async function hostNames(): Promise<string[]> {
+  const { baseUrl, token } = server();
+  const response = await fetch(`${baseUrl}names`, { headers: { "X-Varno-Token": token } });
+  return (await response.json()) as string[];
+}
+
+// The one exception to the typed map: the host's injected bridge script calls "plugin:event|emit"
+// itself for the page's `emit` (shell/events.ts), so pages never name it. Read from the script.
+function bridgeScriptNames(): string[] {
+  const script = readFileSync(new URL("../../../host/shell/gtk/bridge.js", import.meta.url), "utf8");
+  return [...script.matchAll(/invoke\("([^"]+)"/g)].map((m) => m[1]!);
+}
 
 describe("command names", () => {
-  it("match the host's table for the bridges it serves", async () => {
-    const { baseUrl, token } = server();
-    const response = await fetch(`${baseUrl}names`, { headers: { "X-Varno-Token": token } });
-    const hostNames = ((await response.json()) as string[]).filter((n) => SERVED.test(n)).sort();
-    const pageNames = [...COMMAND_NAMES, ...BINARY_COMMAND_NAMES].filter((n) => SERVED.test(n)).sort();
-    expect(pageNames).toEqual(hostNames);
+  it("are the host's, every one, and the host has no name the page lacks", async () => {
+    expect(bridgeScriptNames()).toEqual(["plugin:event|emit"]);
+    const pageNames = [...COMMAND_NAMES, ...BINARY_COMMAND_NAMES, ...bridgeScriptNames()];
+    expect([...pageNames].sort()).toEqual((await hostNames()).sort());
   });
 
   it("answer an unknown name with the host's error text", async () => {
