@@ -55,7 +55,7 @@ const go = (driver, path) => driver.executeScript("history.pushState({}, '', arg
 const mediaState = (driver, scope) =>
   driver.executeScript(
     `const el = document.querySelector(arguments[0] + ' video, ' + arguments[0] + ' audio');
-     return el && { tag: el.tagName, src: el.src, time: el.currentTime, duration: el.duration, paused: el.paused, error: el.error && el.error.code };`,
+     return el && { tag: el.tagName, src: el.src, time: el.currentTime, duration: el.duration, paused: el.paused, error: el.error && el.error.code, ready: el.readyState, network: el.networkState, seeking: el.seeking, buffered: [...Array(el.buffered.length).keys()].map((i) => [el.buffered.start(i), el.buffered.end(i)]) };`,
     scope,
   );
 
