@@ -118,7 +118,8 @@ export async function screenshot(driver, name) {
 
 // How many elements match, counted in the page: a list of element handles can go stale when the
 // page re-renders between the find and the handle.
-export const countOf = (driver, css) => driver.executeScript("return document.querySelectorAll(arguments[0]).length", css);
+export const countOf = (driver, css) =>
+  driver.executeScript("return document.querySelectorAll(arguments[0]).length", css);
 
 // Waits until nothing matches (a dialog closed, an overlay gone).
 export const gone = (driver, css, ms = 5000) => driver.wait(async () => (await countOf(driver, css)) === 0, ms);

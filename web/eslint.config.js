@@ -24,7 +24,13 @@ const fileNames = (pattern, message, files, ignores = []) => ({
   files,
   ignores,
   plugins: { "check-file": checkFile },
-  rules: { "check-file/filename-naming-convention": ["error", { "**/*": pattern }, { ignoreMiddleExtensions: true, errorMessage: `"{{ target }}": ${message}` }] },
+  rules: {
+    "check-file/filename-naming-convention": [
+      "error",
+      { "**/*": pattern },
+      { ignoreMiddleExtensions: true, errorMessage: `"{{ target }}": ${message}` },
+    ],
+  },
 });
 
 export default tseslint.config(
@@ -51,27 +57,74 @@ export default tseslint.config(
   {
     files: ["src/shell/**/*.{ts,tsx}"],
     rules: {
-      "no-restricted-imports": ["error", { paths: [zustandOnce], patterns: [{ group: ["@/*", "!@/shell", "!@/shell/**"], message: "shell/ imports nothing of the page." }] }],
+      "no-restricted-imports": [
+        "error",
+        {
+          paths: [zustandOnce],
+          patterns: [{ group: ["@/*", "!@/shell", "!@/shell/**"], message: "shell/ imports nothing of the page." }],
+        },
+      ],
     },
   },
   {
     files: ["src/shared/**/*.{ts,tsx}"],
     ignores: ["src/shared/libs/store.ts", "src/shared/**/*.test.{ts,tsx}", "src/shared/**/*.bridge-test.{ts,tsx}"],
     rules: {
-      "no-restricted-imports": ["error", { paths: [zustandOnce], patterns: [{ group: ["@/features", "@/features/*", "@/components", "@/components/*", "@/hooks", "@/hooks/*", "@/routes", "@/routes/*", "../../features/*", "../../components/*", "../../hooks/*"], message: "shared/ imports only shell/ and itself." }] }],
+      "no-restricted-imports": [
+        "error",
+        {
+          paths: [zustandOnce],
+          patterns: [
+            {
+              group: [
+                "@/features",
+                "@/features/*",
+                "@/components",
+                "@/components/*",
+                "@/hooks",
+                "@/hooks/*",
+                "@/routes",
+                "@/routes/*",
+                "../../features/*",
+                "../../components/*",
+                "../../hooks/*",
+              ],
+              message: "shared/ imports only shell/ and itself.",
+            },
+          ],
+        },
+      ],
     },
   },
   ...features.map((feature) => ({
     files: [`src/features/${feature}/**/*.{ts,tsx}`],
     rules: {
-      "no-restricted-imports": ["error", { paths: [zustandOnce], patterns: [{ group: ["@/features/*/**", `!@/features/${feature}/**`], message: "Reach another feature through its index.ts (@/features/<name>)." }] }],
+      "no-restricted-imports": [
+        "error",
+        {
+          paths: [zustandOnce],
+          patterns: [
+            {
+              group: ["@/features/*/**", `!@/features/${feature}/**`],
+              message: "Reach another feature through its index.ts (@/features/<name>).",
+            },
+          ],
+        },
+      ],
     },
   })),
   // The later entry wins where several match one file.
   fileNames(NAME.lower, "name the file in lower case, words joined by hyphens or underscores", ["src/**/*.{ts,tsx}"]),
-  fileNames(NAME.component, "name a component file in PascalCase", ["src/**/components/**/*.tsx", "src/App.tsx"], ["**/index.tsx"]),
+  fileNames(
+    NAME.component,
+    "name a component file in PascalCase",
+    ["src/**/components/**/*.tsx", "src/App.tsx"],
+    ["**/index.tsx"],
+  ),
   fileNames(NAME.hook, "name a hook's file after the hook, useX", ["src/**/use{[A-Z],-,_}*.{ts,tsx}"]),
-  fileNames(`@(${NAME.component}|${NAME.hook}|${NAME.lower})`, "name a test after what it tests", ["src/**/*.{test,bridge-test}.{ts,tsx}"]),
+  fileNames(`@(${NAME.component}|${NAME.hook}|${NAME.lower})`, "name a test after what it tests", [
+    "src/**/*.{test,bridge-test}.{ts,tsx}",
+  ]),
   {
     files: ["src/shell/bridge.ts"],
     rules: { "no-restricted-properties": "off" },

@@ -25,7 +25,26 @@ function bigVideo(mb) {
   mkdirSync(dirname(file), { recursive: true });
   const frames = Math.ceil((mb / 100) * 250); // about 100 MB per 250 frames of 720p noise at 80 Mbit/s
   console.log(`making ${file} (${frames} frames)…`);
-  execFileSync("gst-launch-1.0", ["-q", "videotestsrc", "pattern=snow", `num-buffers=${frames}`, "!", "video/x-raw,width=1280,height=720,framerate=25/1", "!", "x264enc", "speed-preset=ultrafast", "bitrate=80000", "key-int-max=50", "!", "video/x-h264,profile=baseline", "!", "mp4mux", "!", "filesink", `location=${file}`]);
+  execFileSync("gst-launch-1.0", [
+    "-q",
+    "videotestsrc",
+    "pattern=snow",
+    `num-buffers=${frames}`,
+    "!",
+    "video/x-raw,width=1280,height=720,framerate=25/1",
+    "!",
+    "x264enc",
+    "speed-preset=ultrafast",
+    "bitrate=80000",
+    "key-int-max=50",
+    "!",
+    "video/x-h264,profile=baseline",
+    "!",
+    "mp4mux",
+    "!",
+    "filesink",
+    `location=${file}`,
+  ]);
   return file;
 }
 
@@ -59,7 +78,10 @@ try {
     copyFileSync(source, target);
   }
   const size = statSync(target).size;
-  const url = await driver.executeScript("return window.__VARNO_IPC__.config.mediaBase + encodeURIComponent(arguments[0])", target);
+  const url = await driver.executeScript(
+    "return window.__VARNO_IPC__.config.mediaBase + encodeURIComponent(arguments[0])",
+    target,
+  );
 
   const play = await driver.executeAsyncScript(
     `const [url, rounds, done] = arguments;
@@ -111,7 +133,9 @@ try {
     ROUNDS,
   );
   if (endpoint.error) throw new Error(endpoint.error);
-  const direct = [0, Math.floor(size * 0.9)].map((at) => median(Array.from({ length: ROUNDS }, () => readWindow(target, at))));
+  const direct = [0, Math.floor(size * 0.9)].map((at) =>
+    median(Array.from({ length: ROUNDS }, () => readWindow(target, at))),
+  );
 
   console.log(`video: ${(size / 2 ** 20).toFixed(0)} MiB, ${play.duration.toFixed(1)} s, H.264 720p, index at the end`);
   const rows = [
@@ -120,22 +144,39 @@ try {
     [`${WINDOW >> 20} MiB at 0 % (endpoint fetch)`, median(endpoint[0]), direct[0]],
     [`${WINDOW >> 20} MiB at 90 % (endpoint fetch)`, median(endpoint[1]), direct[1]],
   ];
-  for (const [name, value, reference] of rows) console.log(`  ${name.padEnd(36)} ${ms(value).padStart(10)}   direct read ${ms(reference).padStart(9)}   ratio ${(value / reference).toFixed(1)}×`);
+  for (const [name, value, reference] of rows)
+    console.log(
+      `  ${name.padEnd(36)} ${ms(value).padStart(10)}   direct read ${ms(reference).padStart(9)}   ratio ${(value / reference).toFixed(1)}×`,
+    );
 
   // ---- PDF --------------------------------------------------------------------------------------
   const ids = { kelas: randomUUID(), course: randomUUID(), bab: randomUUID() };
   await sql(driver, "INSERT INTO classes VALUES ($1, 'Bench', 'null', 1, 1, 1, 'd')", [ids.kelas]);
   await sql(driver, "INSERT INTO courses VALUES ($1, $2, 'Bench', 'null', 1, 1, 1)", [ids.course, ids.kelas]);
   await sql(driver, "INSERT INTO chapters VALUES ($1, 'Bench', $2, 'null', 1, 1)", [ids.bab, ids.course]);
-  await sql(driver, "INSERT INTO chapter_medias VALUES ($1, 'bench.mp4', $2, $3, 'null', '/content/pembelajaran/media/bench.mp4', 1)", [randomUUID(), ids.course, ids.bab]);
+  await sql(
+    driver,
+    "INSERT INTO chapter_medias VALUES ($1, 'bench.mp4', $2, $3, 'null', '/content/pembelajaran/media/bench.mp4', 1)",
+    [randomUUID(), ids.course, ids.bab],
+  );
   let afterId = "null";
   for (const pages of [3, 300]) {
     const id = randomUUID();
     makePdf(join(appData, "content", "pembelajaran", "file", `${id}.pdf`), pages);
-    await sql(driver, "INSERT INTO chapter_files VALUES ($1, $2, $3, $4, $5, $6, 1)", [id, `${pages} halaman.pdf`, ids.course, ids.bab, afterId, `/content/pembelajaran/file/${id}.pdf`]);
+    await sql(driver, "INSERT INTO chapter_files VALUES ($1, $2, $3, $4, $5, $6, 1)", [
+      id,
+      `${pages} halaman.pdf`,
+      ids.course,
+      ids.bab,
+      afterId,
+      `/content/pembelajaran/file/${id}.pdf`,
+    ]);
     afterId = id;
   }
-  await driver.executeScript("history.pushState({}, '', arguments[0]); dispatchEvent(new PopStateEvent('popstate'))", `/presentasi/${ids.kelas}/${ids.course}/${ids.bab}`);
+  await driver.executeScript(
+    "history.pushState({}, '', arguments[0]); dispatchEvent(new PopStateEvent('popstate'))",
+    `/presentasi/${ids.kelas}/${ids.course}/${ids.bab}`,
+  );
   await driver.wait(until.elementLocated(By.css("[data-testid='pdf-viewer'] .react-pdf__Page canvas")), 30000);
 
   const showNext = () =>
@@ -160,7 +201,9 @@ try {
     if (shown === 300) console.log(`  300-page PDF: ${last.pages} pages listed, ${last.drawn} drawn`);
   }
   const [small, large] = [median(times[3]), median(times[300])];
-  console.log(`pdf: page 1 of a 300-page PDF ${ms(large)}   3-page PDF ${ms(small)}   ratio ${(large / small).toFixed(2)}×`);
+  console.log(
+    `pdf: page 1 of a 300-page PDF ${ms(large)}   3-page PDF ${ms(small)}   ratio ${(large / small).toFixed(2)}×`,
+  );
 } finally {
   await app.stop();
 }

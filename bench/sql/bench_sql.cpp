@@ -62,8 +62,8 @@ std::pair<std::string, json> class_insert(int rows, int first_id) {
     for (int c = 0; c < 7; ++c) sql += (c ? ", $" : "$") + std::to_string(r * 7 + c + 1);
     sql += ")";
     std::string id = "id-" + std::to_string(first_id + r);
-    values.insert(values.end(), {json(id), json("Kelas " + id), json("null"), json(1700000000000LL + r), json(1700000000000LL + r),
-                                 json(true), json("e49f1091-50a2-427a-bee0-8f6f3b139ade")});
+    values.insert(values.end(), {json(id), json("Kelas " + id), json("null"), json(1700000000000LL + r),
+                                 json(1700000000000LL + r), json(true), json("e49f1091-50a2-427a-bee0-8f6f3b139ade")});
   }
   return {sql, values};
 }
@@ -120,8 +120,7 @@ int main() {
         for (int c = 0; c < 7; ++c) {
           if (sqlite3_column_type(stmt, c) == SQLITE_INTEGER)
             cells.emplace_back(std::to_string(sqlite3_column_int64(stmt, c)));
-          else
-            cells.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(stmt, c)));
+          else cells.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(stmt, c)));
         }
       }
       sqlite3_finalize(stmt);
@@ -167,7 +166,8 @@ int main() {
   auto small_selects = [&] {
     return time_ms([&] {
       for (int i = 0; i < logged; ++i) {
-        auto r = call(table, "plugin:sql|select", {{"db", db}, {"query", "SELECT id FROM classes LIMIT 1"}, {"values", json::array()}});
+        auto r = call(table, "plugin:sql|select",
+                      {{"db", db}, {"query", "SELECT id FROM classes LIMIT 1"}, {"values", json::array()}});
         fail_if(!r.ok(), "small select");
       }
     });
@@ -191,12 +191,14 @@ int main() {
 
   double bs = median_ms(bridge_select), rs = median_ms(raw_select);
   double bi = median_ms(bridge_insert), ri = median_ms(raw_insert);
-  std::printf("select %d rows:   bridge %8.2f ms   sqlite C API %8.2f ms   ratio %5.2f   (%zu bytes of JSON)\n", select_rows, bs,
-              rs, bs / rs, bytes);
-  std::printf("insert %d rows:    bridge %8.2f ms   sqlite C API %8.2f ms   ratio %5.2f\n", insert_rows, bi, ri, bi / ri);
-  std::printf("statement log:      %.1f us per small select with the file and page sinks, %.1f us without "
-              "(%.1f us per logged line, %ld events)\n",
-              per_logged, per_quiet, per_logged - per_quiet, events.load());
+  std::printf("select %d rows:   bridge %8.2f ms   sqlite C API %8.2f ms   ratio %5.2f   (%zu bytes of JSON)\n",
+              select_rows, bs, rs, bs / rs, bytes);
+  std::printf("insert %d rows:    bridge %8.2f ms   sqlite C API %8.2f ms   ratio %5.2f\n", insert_rows, bi, ri,
+              bi / ri);
+  std::printf(
+      "statement log:      %.1f us per small select with the file and page sinks, %.1f us without "
+      "(%.1f us per logged line, %ld events)\n",
+      per_logged, per_quiet, per_logged - per_quiet, events.load());
 
   sqlite3_close(raw);
   std::error_code ec;

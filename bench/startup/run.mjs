@@ -105,7 +105,8 @@ async function appTimes() {
     }
     if (!found) await sleep(10);
   }
-  const watch = () => driver.executeAsyncScript(`const done = arguments[arguments.length - 1];
+  const watch = () =>
+    driver.executeAsyncScript(`const done = arguments[arguments.length - 1];
     const now = () => performance.timeOrigin + performance.now();
     const out = { counters: null, shown: null, late: false };
     const counters = () => document.querySelector('[data-testid="home-counter"]');
@@ -158,7 +159,11 @@ for (let i = 0; i < Math.max(3, Math.ceil(rounds / 2)); ++i) {
 }
 
 const ratio = (a, b) => (median(a) / median(b)).toFixed(2);
-console.log(`start to dashboard counters shown: app ${summary(r.counters, 0)} ms, bare window first paint ${summary(r.bare, 0)} ms, ratio ${ratio(r.counters, r.bare)}` +
-  (r.late ? `  (${r.late} rounds: counters already shown when looked at; those times are late)` : ""));
+console.log(
+  `start to dashboard counters shown: app ${summary(r.counters, 0)} ms, bare window first paint ${summary(r.bare, 0)} ms, ratio ${ratio(r.counters, r.bare)}` +
+    (r.late ? `  (${r.late} rounds: counters already shown when looked at; those times are late)` : ""),
+);
 console.log(`start to main window shown:        app ${summary(r.shown, 0)} ms (the splash stays 5000 ms)`);
-console.log(`idle PSS, whole process tree:      app ${summary(r.appMem)} MiB (${median(r.appProcs)} processes), bare ${summary(r.bareMem)} MiB (${median(r.bareProcs)} processes), ratio ${ratio(r.appMem, r.bareMem)}`);
+console.log(
+  `idle PSS, whole process tree:      app ${summary(r.appMem)} MiB (${median(r.appProcs)} processes), bare ${summary(r.bareMem)} MiB (${median(r.bareProcs)} processes), ratio ${ratio(r.appMem, r.bareMem)}`,
+);

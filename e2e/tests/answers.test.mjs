@@ -31,7 +31,10 @@ describe("answers across the bridge", () => {
     const { driver } = app;
     const stored = await invoke(driver, "plugin:store|set", { path: store, key: "all", value: everyType });
     assert.deepEqual(stored, { ok: true, value: null });
-    assert.deepEqual(await invoke(driver, "plugin:store|get", { path: store, key: "all" }), { ok: true, value: everyType });
+    assert.deepEqual(await invoke(driver, "plugin:store|get", { path: store, key: "all" }), {
+      ok: true,
+      value: everyType,
+    });
     // Scalars at the top level too.
     for (const value of [null, 0, Number.MAX_SAFE_INTEGER, "plain", awkward, true, []]) {
       await invoke(driver, "plugin:store|set", { path: store, key: "one", value });
@@ -41,18 +44,38 @@ describe("answers across the bridge", () => {
 
   test("rows keep their column types, and errors stay plain text", async () => {
     const { driver } = app;
-    const select = (query, values = []) => invoke(driver, "plugin:sql|select", { db: "sqlite:varno.db", query, values });
-    assert.deepEqual(await select("SELECT 9007199254740991 AS big, -9007199254740991 AS small, 0.5 AS real, $1 AS text, NULL AS absent, x'00ff10' AS bytes, 1 AS twice, 2 AS twice", [awkward]), {
-      ok: true,
-      value: [{ big: Number.MAX_SAFE_INTEGER, small: Number.MIN_SAFE_INTEGER, real: 0.5, text: awkward, absent: null, bytes: [0, 255, 16], twice: 2 }],
-    });
+    const select = (query, values = []) =>
+      invoke(driver, "plugin:sql|select", { db: "sqlite:varno.db", query, values });
+    assert.deepEqual(
+      await select(
+        "SELECT 9007199254740991 AS big, -9007199254740991 AS small, 0.5 AS real, $1 AS text, NULL AS absent, x'00ff10' AS bytes, 1 AS twice, 2 AS twice",
+        [awkward],
+      ),
+      {
+        ok: true,
+        value: [
+          {
+            big: Number.MAX_SAFE_INTEGER,
+            small: Number.MIN_SAFE_INTEGER,
+            real: 0.5,
+            text: awkward,
+            absent: null,
+            bytes: [0, 255, 16],
+            twice: 2,
+          },
+        ],
+      },
+    );
     assert.deepEqual(await select("SELECT 1 WHERE 0"), { ok: true, value: [] });
     // Columns keep their order on the page.
     const keys = await driver.executeAsyncScript(`const done = arguments[arguments.length - 1];
       window.__VARNO_IPC__.invoke("plugin:sql|select", { db: "sqlite:varno.db", query: "SELECT 1 AS z, 2 AS a, 3 AS m", values: [] })
         .then((rows) => done(Object.keys(rows[0])), (e) => done(String(e)));`);
     assert.deepEqual(keys, ["z", "a", "m"]);
-    assert.deepEqual(await select("SELEC 1"), { ok: false, error: 'error returned from database: near "SELEC": syntax error' });
+    assert.deepEqual(await select("SELEC 1"), {
+      ok: false,
+      error: 'error returned from database: near "SELEC": syntax error',
+    });
   });
 
   test("a 100,000-row answer arrives whole", async () => {
@@ -70,6 +93,11 @@ describe("answers across the bridge", () => {
            done({ length: rows.length, sum, ordered, last: rows[rows.length - 1] });
          }, (error) => done({ error: String(error) }));`,
     );
-    assert.deepEqual(got, { length: 100000, sum: 5000050000, ordered: true, last: { i: 100000, name: "Kelas 100000", half: 50000 } });
+    assert.deepEqual(got, {
+      length: 100000,
+      sum: 5000050000,
+      ordered: true,
+      last: { i: 100000, name: "Kelas 100000", half: 50000 },
+    });
   });
 });

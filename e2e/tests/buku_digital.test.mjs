@@ -21,7 +21,11 @@ const PNG = Buffer.from(
 );
 
 // A real font for the book: the app's own, from its web dependencies.
-const FONT = readFileSync(fileURLToPath(new URL("../../web/node_modules/@fontsource/poppins/files/poppins-latin-400-normal.woff2", import.meta.url)));
+const FONT = readFileSync(
+  fileURLToPath(
+    new URL("../../web/node_modules/@fontsource/poppins/files/poppins-latin-400-normal.woff2", import.meta.url),
+  ),
+);
 
 function write(file, content) {
   mkdirSync(dirname(file), { recursive: true });
@@ -72,14 +76,20 @@ async function makePackage(driver, appData) {
     "mobile/style/template.css": ".y{background:url(phoneIcon/p.png)}",
     "mobile/files/own.txt": "own",
     // A second page, linked (and so rewritten) like every other: its own relative picture must load.
-    "mobile/pages/p2.html": '<!DOCTYPE html><img id="p2" src="../files/pic.png"><script>document.title = location.href</script>',
+    "mobile/pages/p2.html":
+      '<!DOCTYPE html><img id="p2" src="../files/pic.png"><script>document.title = location.href</script>',
   };
   for (const [rel, text] of Object.entries(files)) write(join(src, "tree", rel), text);
-  for (const rel of ["mobile/files/pic.png", "mobile/style/icon/dot.png", "files/t.png"]) write(join(src, "tree", rel), PNG);
+  for (const rel of ["mobile/files/pic.png", "mobile/style/icon/dot.png", "files/t.png"])
+    write(join(src, "tree", rel), PNG);
   write(join(src, "tree", "fonts/buku.woff2"), FONT);
   const zip = join(src, "Buku Sains.zip");
   const tree = join(src, "tree");
-  const packed = await invoke(driver, "zip_folders", { folderPaths: ["mobile", "files", "fonts"].map((f) => join(tree, f)), outputPath: zip, basePath: tree });
+  const packed = await invoke(driver, "zip_folders", {
+    folderPaths: ["mobile", "files", "fonts"].map((f) => join(tree, f)),
+    outputPath: zip,
+    basePath: tree,
+  });
   assert.equal(packed.ok, true, JSON.stringify(packed));
   const cover = join(src, "sampul.PNG");
   write(cover, PNG);
@@ -87,8 +97,12 @@ async function makePackage(driver, appData) {
 }
 
 const noDialog = (driver) => gone(driver, "[role='dialog']", 5000);
-const toast = (driver, text) => driver.wait(until.elementLocated(By.xpath(`//*[normalize-space(text())='${text}']`)), 15000);
-const bookNames = (driver) => driver.executeScript(`return [...document.querySelectorAll('[data-testid="buku-card"] p[title]')].map((p) => p.title)`);
+const toast = (driver, text) =>
+  driver.wait(until.elementLocated(By.xpath(`//*[normalize-space(text())='${text}']`)), 15000);
+const bookNames = (driver) =>
+  driver.executeScript(
+    `return [...document.querySelectorAll('[data-testid="buku-card"] p[title]')].map((p) => p.title)`,
+  );
 
 describe("digital books in the real app", () => {
   let app;
@@ -100,7 +114,11 @@ describe("digital books in the real app", () => {
   test("import a book through the form, read it in its contained frame, rename and delete it", async () => {
     const { driver, appData } = app;
     const kelasId = randomUUID();
-    const made = await invoke(driver, "plugin:sql|execute", { db: DB, query: "INSERT INTO classes VALUES ($1, 'Kelas 7A', 'null', 1, 1, 1, 'd')", values: [kelasId] });
+    const made = await invoke(driver, "plugin:sql|execute", {
+      db: DB,
+      query: "INSERT INTO classes VALUES ($1, 'Kelas 7A', 'null', 1, 1, 1, 'd')",
+      values: [kelasId],
+    });
     assert.equal(made.ok, true, JSON.stringify(made));
     const { zip, cover, otherBook } = await makePackage(driver, appData);
     // The classes load once per run: start the page again.
@@ -109,9 +127,13 @@ describe("digital books in the real app", () => {
     await driver.findElement(By.xpath("//aside//a[normalize-space(.)='Buku Digital']")).click();
 
     // Import through the add form: title, cover and package picked in the (test build's) dialog.
-    await (await driver.wait(until.elementLocated(By.xpath("//button[normalize-space(.)='Tambah Buku']")), 15000)).click();
+    await (
+      await driver.wait(until.elementLocated(By.xpath("//button[normalize-space(.)='Tambah Buku']")), 15000)
+    ).click();
     const save = await driver.wait(until.elementLocated(By.xpath("//button[normalize-space(.)='Simpan']")), 10000);
-    await driver.findElement(By.css("input[placeholder='Buku Bahasa Indonesia, Matematika ....']")).sendKeys("Buku Sains Kelas Tujuh");
+    await driver
+      .findElement(By.css("input[placeholder='Buku Bahasa Indonesia, Matematika ....']"))
+      .sendKeys("Buku Sains Kelas Tujuh");
     assert.equal(await save.isEnabled(), false);
     pickNext(cover, zip);
     await driver.findElement(By.css("button[aria-label='Cover Buku']")).click();
@@ -123,21 +145,38 @@ describe("digital books in the real app", () => {
     await screenshot(driver, "buku-form-filled");
     await save.click();
     await toast(driver, "Berhasil menyimpan Buku digital");
-    await driver.wait(async () => (await driver.executeScript("return location.pathname")) === "/dashboard/buku-digital", 10000);
-    const rows = await invoke(driver, "plugin:sql|select", { db: DB, query: "SELECT id, cover, content FROM books", values: [] });
+    await driver.wait(
+      async () => (await driver.executeScript("return location.pathname")) === "/dashboard/buku-digital",
+      10000,
+    );
+    const rows = await invoke(driver, "plugin:sql|select", {
+      db: DB,
+      query: "SELECT id, cover, content FROM books",
+      values: [],
+    });
     assert.equal(rows.value.length, 1);
     const { id } = rows.value[0];
-    assert.deepEqual(rows.value[0], { id, cover: `/content/buku-digital/cover/${id}.PNG`, content: `/content/buku-digital/zip/${id}.zip` });
+    assert.deepEqual(rows.value[0], {
+      id,
+      cover: `/content/buku-digital/cover/${id}.PNG`,
+      content: `/content/buku-digital/zip/${id}.zip`,
+    });
     assert.equal(readFileSync(join(appData, "content/buku-digital/zip", `${id}.zip`)).equals(readFileSync(zip)), true);
 
     await driver.wait(async () => (await bookNames(driver)).length === 1, 15000);
     assert.deepEqual(await bookNames(driver), ["Buku Sains Kelas Tujuh"]);
-    assert.equal(await driver.findElement(By.css('[data-testid="buku-card"] p[title]')).getText(), "Buku Sains Kelas....");
+    assert.equal(
+      await driver.findElement(By.css('[data-testid="buku-card"] p[title]')).getText(),
+      "Buku Sains Kelas....",
+    );
     await screenshot(driver, "buku-list");
 
     await driver.findElement(By.css("button[aria-label='Buka Buku Sains Kelas Tujuh']")).click();
     await toast(driver, "Berhasil membuka buku digital");
-    await driver.wait(async () => (await driver.executeScript("return location.pathname")) === `/read-book/${id}`, 15000);
+    await driver.wait(
+      async () => (await driver.executeScript("return location.pathname")) === `/read-book/${id}`,
+      15000,
+    );
     const frame = await driver.wait(until.elementLocated(By.css("iframe[title='book-iframe']")), 10000);
     assert.equal(await frame.getAttribute("sandbox"), "allow-scripts");
     assert.match(await frame.getAttribute("src"), new RegExp(`^asset://book-${id}//`));
@@ -158,11 +197,23 @@ describe("digital books in the real app", () => {
         probe: JSON.parse(document.body.dataset.probe),
       };`);
     await driver.switchTo().frame(await driver.findElement(By.id("halaman")));
-    await driver.wait(() => driver.executeScript("return document.readyState === 'complete' && !!document.getElementById('p2') && document.getElementById('p2').complete"), 10000);
-    const second = await driver.executeScript("return { href: location.href, title: document.title, picture: document.getElementById('p2').naturalWidth }");
+    await driver.wait(
+      () =>
+        driver.executeScript(
+          "return document.readyState === 'complete' && !!document.getElementById('p2') && document.getElementById('p2').complete",
+        ),
+      10000,
+    );
+    const second = await driver.executeScript(
+      "return { href: location.href, title: document.title, picture: document.getElementById('p2').naturalWidth }",
+    );
     await driver.switchTo().defaultContent();
     await screenshot(driver, "buku-reader");
-    assert.match(second.href, new RegExp(`^asset://book-${id}//.*/mobile/pages/p2\\.html$`), "the page is shown by its slash form");
+    assert.match(
+      second.href,
+      new RegExp(`^asset://book-${id}//.*/mobile/pages/p2\\.html$`),
+      "the page is shown by its slash form",
+    );
     assert.equal(second.title, second.href, "its script runs");
     assert.equal(second.picture, 40, "its relative picture renders");
 
@@ -172,7 +223,11 @@ describe("digital books in the real app", () => {
     assert.equal(seen.picture, 40, "its picture renders");
     assert.match(seen.background, new RegExp(`asset://book-${id}/`));
     assert.deepEqual(font, ["loaded"], "its font loads");
-    assert.match(seen.quoted, new RegExp(`asset://book-${id}//.*/mobile/style/icon/dot.png`), "a reference relative to its style sheet resolves there");
+    assert.match(
+      seen.quoted,
+      new RegExp(`asset://book-${id}//.*/mobile/style/icon/dot.png`),
+      "a reference relative to its style sheet resolves there",
+    );
     assert.equal(seen.topBar, "rgba(0, 0, 0, 0)");
     assert.equal(seen.logo, "none");
     assert.deepEqual(seen.probe, {
@@ -186,7 +241,11 @@ describe("digital books in the real app", () => {
       ownFile: "succeeded",
     });
     await sleep(500);
-    assert.equal(await driver.executeScript("return location.pathname"), `/read-book/${id}`, "the app stays on the reader");
+    assert.equal(
+      await driver.executeScript("return location.pathname"),
+      `/read-book/${id}`,
+      "the app stays on the reader",
+    );
 
     await driver.findElement(By.css("a[aria-label='Kembali']")).click();
     await driver.wait(async () => (await bookNames(driver)).length === 1, 15000);
@@ -194,20 +253,36 @@ describe("digital books in the real app", () => {
     // Rename.
     const card = () => driver.findElement(By.css('[data-testid="buku-card"]'));
     await (await card()).findElement(By.css("button[aria-label='Menu']")).click();
-    await (await driver.wait(until.elementLocated(By.xpath("//*[@role='menuitem'][normalize-space(.)='Ganti nama']")), 5000)).click();
+    await (
+      await driver.wait(until.elementLocated(By.xpath("//*[@role='menuitem'][normalize-space(.)='Ganti nama']")), 5000)
+    ).click();
     const field = await driver.wait(until.elementLocated(By.css("[role='dialog'] input")), 5000);
     await driver.wait(until.elementIsVisible(field), 5000);
-    await field.sendKeys(Key.END, ...Array("Buku Sains Kelas Tujuh".length).fill(Key.BACK_SPACE), "Buku Fisika", Key.ENTER);
+    await field.sendKeys(
+      Key.END,
+      ...Array("Buku Sains Kelas Tujuh".length).fill(Key.BACK_SPACE),
+      "Buku Fisika",
+      Key.ENTER,
+    );
     await toast(driver, "Berhasil mengganti nama buku");
     await driver.wait(async () => (await bookNames(driver))[0] === "Buku Fisika", 5000);
-    const renamed = await invoke(driver, "plugin:sql|select", { db: DB, query: "SELECT name FROM books WHERE id = $1", values: [id] });
+    const renamed = await invoke(driver, "plugin:sql|select", {
+      db: DB,
+      query: "SELECT name FROM books WHERE id = $1",
+      values: [id],
+    });
     assert.deepEqual(renamed.value, [{ name: "Buku Fisika" }]);
 
     // Delete, once the rename dialog has gone.
     await noDialog(driver);
     await (await card()).findElement(By.css("button[aria-label='Menu']")).click();
-    await (await driver.wait(until.elementLocated(By.xpath("//*[@role='menuitem'][normalize-space(.)='Hapus']")), 5000)).click();
-    await driver.wait(until.elementLocated(By.xpath("//*[normalize-space(text())='Anda yakin untuk mengapus Buku Fisika?']")), 5000);
+    await (
+      await driver.wait(until.elementLocated(By.xpath("//*[@role='menuitem'][normalize-space(.)='Hapus']")), 5000)
+    ).click();
+    await driver.wait(
+      until.elementLocated(By.xpath("//*[normalize-space(text())='Anda yakin untuk mengapus Buku Fisika?']")),
+      5000,
+    );
     await screenshot(driver, "buku-delete");
     await driver.findElement(By.xpath("//*[@role='dialog']//button[normalize-space(.)='Hapus']")).click();
     await toast(driver, "Berhasil menghapus buku");
@@ -216,6 +291,5 @@ describe("digital books in the real app", () => {
     assert.equal(existsSync(join(appData, "content/buku-digital/zip", `${id}.zip`)), false);
     assert.equal(existsSync(otherBook), true);
     await screenshot(driver, "buku-empty-class");
-
   });
 });

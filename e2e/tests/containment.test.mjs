@@ -39,7 +39,8 @@ describe("the page is contained", () => {
     if (outside) rmSync(outside, { recursive: true, force: true });
   });
 
-  const assetUrl = (driver, file) => driver.executeScript("return window.__VARNO_IPC__.config.assetBase + encodeURIComponent(arguments[0])", file);
+  const assetUrl = (driver, file) =>
+    driver.executeScript("return window.__VARNO_IPC__.config.assetBase + encodeURIComponent(arguments[0])", file);
   const stillTheApp = async (driver) => {
     const state = await driver.executeScript("return { href: location.href, bridge: typeof window.__VARNO_IPC__ }");
     assert.match(state.href, /^app:\/\/localhost\//);
@@ -68,7 +69,10 @@ describe("the page is contained", () => {
     assert.equal(seen.readable, false); // sandboxed: an origin of its own
     // Its target="_top" link (clicked for real, a user gesture) does not take the window.
     await driver.switchTo().frame(await driver.findElement({ id: "probe-frame" }));
-    await driver.findElement({ id: "top" }).click().catch(() => undefined);
+    await driver
+      .findElement({ id: "top" })
+      .click()
+      .catch(() => undefined);
     await driver.switchTo().defaultContent();
     await sleep(800);
     await stillTheApp(driver);
@@ -92,7 +96,10 @@ describe("the page is contained", () => {
         target,
       );
       await sleep(700);
-      await driver.wait(async () => /^app:\/\/localhost\//.test(await driver.executeScript("return location.href")), 5000);
+      await driver.wait(
+        async () => /^app:\/\/localhost\//.test(await driver.executeScript("return location.href")),
+        5000,
+      );
       await stillTheApp(driver);
     }
     // A link with target="_top" in the app's own page, clicked by the user.
@@ -152,14 +159,27 @@ describe("the page is contained", () => {
     writeFileSync(join(appData, "content", "a.txt"), "inside");
     symlinkSync(outside, join(appData, "link-out"));
     const zipInside = join(appData, "inside.zip");
-    const packed = await invoke(driver, "zip_folders", { folderPaths: [join(appData, "content")], outputPath: zipInside, basePath: appData });
+    const packed = await invoke(driver, "zip_folders", {
+      folderPaths: [join(appData, "content")],
+      outputPath: zipInside,
+      basePath: appData,
+    });
     assert.deepEqual(packed, { ok: true, value: zipInside });
     const refusals = [
       ["get_metadata", { filePath: join(outside, "secret.txt") }],
       ["get_metadata", { filePath: join(appData, "link-out", "secret.txt") }],
-      ["zip_folders", { folderPaths: [outside], outputPath: join(appData, "stolen.zip"), basePath: join(outside, "..") }],
-      ["zip_folders", { folderPaths: [join(appData, "link-out")], outputPath: join(appData, "stolen.zip"), basePath: appData }],
-      ["zip_folders", { folderPaths: [join(appData, "content")], outputPath: join(outside, "out.zip"), basePath: appData }],
+      [
+        "zip_folders",
+        { folderPaths: [outside], outputPath: join(appData, "stolen.zip"), basePath: join(outside, "..") },
+      ],
+      [
+        "zip_folders",
+        { folderPaths: [join(appData, "link-out")], outputPath: join(appData, "stolen.zip"), basePath: appData },
+      ],
+      [
+        "zip_folders",
+        { folderPaths: [join(appData, "content")], outputPath: join(outside, "out.zip"), basePath: appData },
+      ],
       ["extract_zip_to_target_dir", { zipPath: zipInside, outPath: join(outside, "unpacked") }],
       ["extract_zip_to_target_dir", { zipPath: zipInside, outPath: join(appData, "link-out", "unpacked") }],
     ];
@@ -204,7 +224,10 @@ describe("the page is contained", () => {
   test("SQL cannot attach or copy the database elsewhere; remove_file takes a link, not its target", async () => {
     const { driver, appData } = app;
     assert.equal((await invoke(driver, "plugin:sql|load", { db: "sqlite:varno.db" })).ok, true);
-    for (const query of [`ATTACH DATABASE '${join(outside, "x.db")}' AS x`, `VACUUM INTO '${join(outside, "copy.db")}'`]) {
+    for (const query of [
+      `ATTACH DATABASE '${join(outside, "x.db")}' AS x`,
+      `VACUUM INTO '${join(outside, "copy.db")}'`,
+    ]) {
       const r = await invoke(driver, "plugin:sql|execute", { db: "sqlite:varno.db", query, values: [] });
       assert.equal(r.ok, false, query);
       assert.match(r.error, /^error returned from database: /);

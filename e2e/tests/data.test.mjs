@@ -14,11 +14,15 @@ describe("SQL and store bridges from the page", () => {
 
   test("load creates the database, select and execute round-trip, errors read as SQLite's", async () => {
     const { driver, appData } = app;
-    assert.deepEqual(await invoke(driver, "plugin:sql|load", { db: "sqlite:varno.db" }), { ok: true, value: "sqlite:varno.db" });
+    assert.deepEqual(await invoke(driver, "plugin:sql|load", { db: "sqlite:varno.db" }), {
+      ok: true,
+      value: "sqlite:varno.db",
+    });
     assert.ok(existsSync(join(appData, "varno.db")));
     const insert = await invoke(driver, "plugin:sql|execute", {
       db: "sqlite:varno.db",
-      query: "INSERT INTO classes (id, name, after_id, created_at, updated_at, is_local, school_degree_id) VALUES ($1, $2, $3, $4, $4, $5, $6)",
+      query:
+        "INSERT INTO classes (id, name, after_id, created_at, updated_at, is_local, school_degree_id) VALUES ($1, $2, $3, $4, $4, $5, $6)",
       values: ["k1", "Kelas 7A", null, 1700000000000, true, "e49f1091-50a2-427a-bee0-8f6f3b139ade"],
     });
     assert.equal(insert.ok, true, insert.error);
@@ -28,10 +32,13 @@ describe("SQL and store bridges from the page", () => {
       query: "SELECT id, name, after_id, created_at, is_local FROM classes",
       values: [],
     });
-    assert.deepEqual(rows.value, [{ id: "k1", name: "Kelas 7A", after_id: "null", created_at: 1700000000000, is_local: "true" }]);
+    assert.deepEqual(rows.value, [
+      { id: "k1", name: "Kelas 7A", after_id: "null", created_at: 1700000000000, is_local: "true" },
+    ]);
     const dup = await invoke(driver, "plugin:sql|execute", {
       db: "sqlite:varno.db",
-      query: "INSERT INTO classes (id, name, after_id, created_at, updated_at, is_local, school_degree_id) VALUES ('k2', 'Kelas 7A', 'k1', 1, 1, 1, 'x')",
+      query:
+        "INSERT INTO classes (id, name, after_id, created_at, updated_at, is_local, school_degree_id) VALUES ('k2', 'Kelas 7A', 'k1', 1, 1, 1, 'x')",
       values: [],
     });
     assert.deepEqual(dup, { ok: false, error: "error returned from database: UNIQUE constraint failed: classes.name" });
@@ -44,12 +51,22 @@ describe("SQL and store bridges from the page", () => {
     writeFileSync(join(base, "backup", "backup.json"), '{"class_info":{}}');
     writeFileSync(join(base, "backup", "content", "a", "x.mp4"), "video bytes");
     const out = join(appData, "kelas.bvx");
-    const packed = await invoke(driver, "zip_folders", { folderPaths: [join(base, "backup")], outputPath: out, basePath: base });
+    const packed = await invoke(driver, "zip_folders", {
+      folderPaths: [join(base, "backup")],
+      outputPath: out,
+      basePath: base,
+    });
     assert.deepEqual(packed, { ok: true, value: out });
     const restore = join(appData, "restore");
-    assert.deepEqual(await invoke(driver, "extract_zip_to_target_dir", { zipPath: out, outPath: restore }), { ok: true, value: null });
+    assert.deepEqual(await invoke(driver, "extract_zip_to_target_dir", { zipPath: out, outPath: restore }), {
+      ok: true,
+      value: null,
+    });
     assert.equal(readFileSync(join(restore, "backup", "content", "a", "x.mp4"), "utf8"), "video bytes");
-    const failed = await invoke(driver, "extract_zip_to_target_dir", { zipPath: join(base, "backup", "backup.json"), outPath: restore });
+    const failed = await invoke(driver, "extract_zip_to_target_dir", {
+      zipPath: join(base, "backup", "backup.json"),
+      outPath: restore,
+    });
     assert.deepEqual(failed, { ok: false, error: "Error can't extract" });
     const noBase = await invoke(driver, "zip_folders", { folderPaths: ["/tmp"], outputPath: out, basePath: base });
     assert.equal(noBase.ok, false);

@@ -34,7 +34,10 @@ describe("the dashboard frame in the real app", () => {
     for (const [label, path, full] of links) {
       const link = await driver.findElement(By.xpath(`//aside//a[normalize-space(.)='${label}']`));
       await link.click();
-      await driver.wait(async () => (await driver.executeScript("return location.pathname")).replace(/\/$/, "") === path, 5000);
+      await driver.wait(
+        async () => (await driver.executeScript("return location.pathname")).replace(/\/$/, "") === path,
+        5000,
+      );
       const main = await driver.findElement(By.css("main[data-full]"));
       assert.equal(await main.getAttribute("data-full"), String(full), label);
       const padding = await driver.executeScript("return getComputedStyle(arguments[0]).paddingTop", main);
@@ -47,7 +50,14 @@ describe("the dashboard frame in the real app", () => {
   test("the exit dialog closes the app", async () => {
     const { driver } = app;
     await driver.findElement(By.css('button[aria-label="Tutup aplikasi"]')).click();
-    const title = await driver.wait(until.elementLocated(By.xpath("//h2[normalize-space(.)='Ingin Keluar?'] | //h3[normalize-space(.)='Ingin Keluar?'] | //*[@role='dialog']//*[normalize-space(text())='Ingin Keluar?']")), 5000);
+    const title = await driver.wait(
+      until.elementLocated(
+        By.xpath(
+          "//h2[normalize-space(.)='Ingin Keluar?'] | //h3[normalize-space(.)='Ingin Keluar?'] | //*[@role='dialog']//*[normalize-space(text())='Ingin Keluar?']",
+        ),
+      ),
+      5000,
+    );
     await driver.wait(until.elementIsVisible(title), 5000);
     await sleep(400); // let the dialog finish its entrance before the picture
     await screenshot(driver, "exit-dialog");

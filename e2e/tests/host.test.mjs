@@ -22,10 +22,14 @@ describe("start-up and the command bridge", () => {
     const scripts = await driver.executeScript(
       "return [...document.scripts].map((s) => s.src).concat(performance.getEntriesByType('resource').map((e) => e.name)).filter((n) => n.endsWith('.js'))",
     );
-    assert.ok(scripts.some((n) => /\/static\/splashscreen-[^/]+\.js$/.test(n)), String(scripts));
+    assert.ok(
+      scripts.some((n) => /\/static\/splashscreen-[^/]+\.js$/.test(n)),
+      String(scripts),
+    );
     assert.ok(!scripts.some((n) => /\/static\/main-[^/]+\.js$|excalidraw-assets/.test(n)), String(scripts));
     // Both pages carry the one shared head: the policy and the title.
-    const head = "return [document.title, document.querySelector('meta[http-equiv=\"Content-Security-Policy\"]')?.content.startsWith('default-src')]";
+    const head =
+      "return [document.title, document.querySelector('meta[http-equiv=\"Content-Security-Policy\"]')?.content.startsWith('default-src')]";
     assert.deepEqual(await driver.executeScript(head), ["Varno App", true]);
     await sleep(6500);
     assert.deepEqual((await driver.getAllWindowHandles()).length, 1);
@@ -110,8 +114,18 @@ describe("start-up and the command bridge", () => {
     mkdirSync(folder, { recursive: true });
     const clip = join(folder, "clip video.webm");
     execFileSync("gst-launch-1.0", [
-      "-q", "videotestsrc", "num-buffers=90", "!", "video/x-raw,width=160,height=120,framerate=30/1", "!", "vp8enc",
-      "!", "webmmux", "!", "filesink", `location=${clip}`,
+      "-q",
+      "videotestsrc",
+      "num-buffers=90",
+      "!",
+      "video/x-raw,width=160,height=120,framerate=30/1",
+      "!",
+      "vp8enc",
+      "!",
+      "webmmux",
+      "!",
+      "filesink",
+      `location=${clip}`,
     ]);
     const result = await driver.executeAsyncScript(
       `const done = arguments[arguments.length - 1];
@@ -159,7 +173,9 @@ describe("window lifetime", () => {
       await driver.close();
       await switchToPage(driver, "/");
       await sleep(300);
-      const shown = await driver.executeScript("return { hidden: document.hidden, w: window.outerWidth, sw: screen.width }");
+      const shown = await driver.executeScript(
+        "return { hidden: document.hidden, w: window.outerWidth, sw: screen.width }",
+      );
       assert.equal(shown.hidden, false);
       assert.equal(shown.w, shown.sw);
 

@@ -6,7 +6,9 @@ import { By, Key, until } from "selenium-webdriver";
 import { invoke, screenshot, sleep, startAtDashboard, gone } from "../harness.mjs";
 
 const cardNames = (driver) =>
-  driver.executeScript(`return [...document.querySelectorAll('[data-testid="kelas-card"] h3')].map((h) => h.textContent)`);
+  driver.executeScript(
+    `return [...document.querySelectorAll('[data-testid="kelas-card"] h3')].map((h) => h.textContent)`,
+  );
 
 async function addKelas(driver, name) {
   // A dialog still closing (the one before) lies over the page and takes the click.
@@ -46,16 +48,26 @@ describe("classes in the real app", () => {
     await driver.wait(until.elementLocated(By.xpath("//*[normalize-space(text())='Kelas Masih Kosong']")), 10000);
     await screenshot(driver, "kelas-empty");
     await addKelas(driver, "Kelas 7A");
-    await driver.wait(until.elementLocated(By.xpath("//*[normalize-space(text())='Berhasil membuat kelas baru']")), 5000);
+    await driver.wait(
+      until.elementLocated(By.xpath("//*[normalize-space(text())='Berhasil membuat kelas baru']")),
+      5000,
+    );
     await addKelas(driver, "Kelas 8");
     await addKelas(driver, "Kelas 7A");
-    await driver.wait(until.elementLocated(By.xpath("//*[normalize-space(text())='Gagal membuat kelas baru !!!']")), 5000);
+    await driver.wait(
+      until.elementLocated(By.xpath("//*[normalize-space(text())='Gagal membuat kelas baru !!!']")),
+      5000,
+    );
     await driver.wait(async () => (await cardNames(driver)).length === 2, 5000);
     assert.deepEqual(await cardNames(driver), ["Kelas 7A", "Kelas 8"]);
     await screenshot(driver, "kelas-list");
 
     // Content of the first class: a book row with its files.
-    const rows = await invoke(driver, "plugin:sql|select", { db: "sqlite:varno.db", query: "SELECT id FROM classes WHERE name = 'Kelas 7A'", values: [] });
+    const rows = await invoke(driver, "plugin:sql|select", {
+      db: "sqlite:varno.db",
+      query: "SELECT id FROM classes WHERE name = 'Kelas 7A'",
+      values: [],
+    });
     const id = rows.value[0].id;
     const cover = join(appData, "content/buku-digital/cover/b1.png");
     for (const f of [cover]) {
@@ -64,7 +76,8 @@ describe("classes in the real app", () => {
     }
     const ins = await invoke(driver, "plugin:sql|execute", {
       db: "sqlite:varno.db",
-      query: "INSERT INTO books VALUES ('b1', $1, 'Buku', '/content/buku-digital/cover/b1.png', '/content/buku-digital/zip/b1.zip', 1, 1, 1)",
+      query:
+        "INSERT INTO books VALUES ('b1', $1, 'Buku', '/content/buku-digital/cover/b1.png', '/content/buku-digital/zip/b1.zip', 1, 1, 1)",
       values: [id],
     });
     assert.equal(ins.ok, true, JSON.stringify(ins));
@@ -72,8 +85,13 @@ describe("classes in the real app", () => {
     // Delete it.
     const card = (await driver.findElements(By.css('[data-testid="kelas-card"]')))[0];
     await card.findElement(By.css("button[aria-label='Menu']")).click();
-    await (await driver.wait(until.elementLocated(By.xpath("//*[@role='menuitem'][normalize-space(.)='Hapus']")), 5000)).click();
-    const confirm = await driver.wait(until.elementLocated(By.css("input[placeholder='Masukan kata : hapus kelas']")), 5000);
+    await (
+      await driver.wait(until.elementLocated(By.xpath("//*[@role='menuitem'][normalize-space(.)='Hapus']")), 5000)
+    ).click();
+    const confirm = await driver.wait(
+      until.elementLocated(By.css("input[placeholder='Masukan kata : hapus kelas']")),
+      5000,
+    );
     await driver.wait(until.elementIsVisible(confirm), 5000);
     await confirm.sendKeys("hapus kelas");
     await screenshot(driver, "kelas-delete");
@@ -82,9 +100,17 @@ describe("classes in the real app", () => {
     await driver.wait(async () => (await cardNames(driver)).length === 1, 5000);
     assert.deepEqual(await cardNames(driver), ["Kelas 8"]);
     assert.equal(existsSync(cover), false);
-    const books = await invoke(driver, "plugin:sql|select", { db: "sqlite:varno.db", query: "SELECT COUNT(*) AS n FROM books", values: [] });
+    const books = await invoke(driver, "plugin:sql|select", {
+      db: "sqlite:varno.db",
+      query: "SELECT COUNT(*) AS n FROM books",
+      values: [],
+    });
     assert.equal(books.value[0].n, 0);
-    const head = await invoke(driver, "plugin:sql|select", { db: "sqlite:varno.db", query: "SELECT name FROM classes WHERE after_id = 'null'", values: [] });
+    const head = await invoke(driver, "plugin:sql|select", {
+      db: "sqlite:varno.db",
+      query: "SELECT name FROM classes WHERE after_id = 'null'",
+      values: [],
+    });
     assert.deepEqual(head.value, [{ name: "Kelas 8" }]);
     await sleep(300);
     await screenshot(driver, "kelas-after-delete");
@@ -109,21 +135,31 @@ describe("classes in the real app", () => {
     await sleep(500);
     await driver.executeScript("window.__beforeReload = true; location.reload()");
     await driver.wait(
-      async () => !(await driver.executeScript("return window.__beforeReload === true")) && (await cardNames(driver)).length === 3,
+      async () =>
+        !(await driver.executeScript("return window.__beforeReload === true")) &&
+        (await cardNames(driver)).length === 3,
       10000,
     );
     assert.deepEqual(await cardNames(driver), ["Kelas 10", "Kelas 8", "Kelas 9"]);
 
     const nine = (await driver.findElements(By.css('[data-testid="kelas-card"]')))[2];
     await nine.findElement(By.css("button[aria-label='Menu']")).click();
-    await (await driver.wait(until.elementLocated(By.xpath("//*[@role='menuitem'][normalize-space(.)='Edit']")), 5000)).click();
-    const field = await driver.wait(until.elementLocated(By.css("input[placeholder='SD, SMP, SMA / Lainnya...']")), 5000);
+    await (
+      await driver.wait(until.elementLocated(By.xpath("//*[@role='menuitem'][normalize-space(.)='Edit']")), 5000)
+    ).click();
+    const field = await driver.wait(
+      until.elementLocated(By.css("input[placeholder='SD, SMP, SMA / Lainnya...']")),
+      5000,
+    );
     await driver.wait(until.elementIsVisible(field), 5000);
     assert.equal(await field.getAttribute("value"), "Kelas 9");
     await field.sendKeys(Key.END, Key.BACK_SPACE, "8");
     await screenshot(driver, "kelas-rename-typed");
     await field.sendKeys(Key.ENTER);
-    await driver.wait(until.elementLocated(By.xpath("//*[normalize-space(text())='Kelas dengan nama yang sama sudah ada!']")), 5000);
+    await driver.wait(
+      until.elementLocated(By.xpath("//*[normalize-space(text())='Kelas dengan nama yang sama sudah ada!']")),
+      5000,
+    );
     assert.deepEqual(await cardNames(driver), ["Kelas 10", "Kelas 8", "Kelas 9"]);
     await sleep(800);
     await screenshot(driver, "kelas-rename-refused");

@@ -5,8 +5,10 @@ import { after, before, describe, test } from "node:test";
 import { By, Key, until } from "selenium-webdriver";
 import { invoke, screenshot, startAtDashboard, gone } from "../harness.mjs";
 
-const sql = (driver, query, values = []) => invoke(driver, "plugin:sql|select", { db: "sqlite:varno.db", query, values });
-const exec = (driver, query, values = []) => invoke(driver, "plugin:sql|execute", { db: "sqlite:varno.db", query, values });
+const sql = (driver, query, values = []) =>
+  invoke(driver, "plugin:sql|select", { db: "sqlite:varno.db", query, values });
+const exec = (driver, query, values = []) =>
+  invoke(driver, "plugin:sql|execute", { db: "sqlite:varno.db", query, values });
 const path = (driver) => driver.executeScript("return location.pathname");
 
 // Every resource the page and the editor's frame loaded came from the app itself.
@@ -15,10 +17,15 @@ const remoteResources = (driver) =>
     return docs.flatMap((d) => d.defaultView.performance.getEntriesByType("resource").map((e) => e.name))
       .filter((u) => !/^(app:\\/\\/localhost|asset:\\/\\/localhost|blob:|data:)/.test(u));`);
 
-const editorBody = (driver) => driver.executeScript("const f = document.querySelector('.tox-edit-area iframe'); return f && f.contentDocument.body ? f.contentDocument.body.innerHTML : null");
+const editorBody = (driver) =>
+  driver.executeScript(
+    "const f = document.querySelector('.tox-edit-area iframe'); return f && f.contentDocument.body ? f.contentDocument.body.innerHTML : null",
+  );
 
 const editorText = (driver) =>
-  driver.executeScript("const f = document.querySelector('.tox-edit-area iframe'); return f.contentDocument.body.textContent.replace(/\\u00a0/g, ' ')");
+  driver.executeScript(
+    "const f = document.querySelector('.tox-edit-area iframe'); return f.contentDocument.body.textContent.replace(/\\u00a0/g, ' ')",
+  );
 
 async function waitForEditor(driver) {
   await driver.wait(until.elementLocated(By.css(".tox-tinymce .tox-edit-area iframe")), 20000);
@@ -41,7 +48,9 @@ async function typeInEditor(driver, text) {
 
 // The cover of every card is the built-in icon, loaded through the asset protocol.
 const covers = (driver) =>
-  driver.executeScript("return [...document.querySelectorAll('[data-testid=\"modul-card\"] img')].map((i) => ({ src: i.src, width: i.naturalWidth }))");
+  driver.executeScript(
+    "return [...document.querySelectorAll('[data-testid=\"modul-card\"] img')].map((i) => ({ src: i.src, width: i.naturalWidth }))",
+  );
 
 describe("teaching modules in the real app", () => {
   let app;
@@ -50,8 +59,13 @@ describe("teaching modules in the real app", () => {
     app = await startAtDashboard();
     const { driver } = app;
     await driver.findElement(By.xpath("//aside//a[normalize-space(.)='Kelas']")).click();
-    await (await driver.wait(until.elementLocated(By.xpath("//button[normalize-space(.)='Tambah Kelas']")), 10000)).click();
-    const field = await driver.wait(until.elementLocated(By.css("input[placeholder='SD, SMP, SMA / Lainnya...']")), 5000);
+    await (
+      await driver.wait(until.elementLocated(By.xpath("//button[normalize-space(.)='Tambah Kelas']")), 10000)
+    ).click();
+    const field = await driver.wait(
+      until.elementLocated(By.css("input[placeholder='SD, SMP, SMA / Lainnya...']")),
+      5000,
+    );
     await driver.wait(until.elementIsVisible(field), 5000);
     await field.sendKeys("Kelas 7A", Key.ENTER);
     await toast(driver, "Berhasil membuat kelas baru");
@@ -70,34 +84,48 @@ describe("teaching modules in the real app", () => {
 
     // Indonesian menus from the app's own language pack.
     const menus = await driver.wait(async () => {
-      const labels = await driver.executeScript("return [...document.querySelectorAll('.tox-menubar .tox-mbtn')].map((e) => e.textContent.trim())");
+      const labels = await driver.executeScript(
+        "return [...document.querySelectorAll('.tox-menubar .tox-mbtn')].map((e) => e.textContent.trim())",
+      );
       return labels.length >= 3 ? labels : null;
     }, 10000);
     assert.deepEqual(menus.slice(0, 3), ["Berkas", "Edit", "Tampilkan"]);
     const save = await driver.findElement(By.xpath("//button[normalize-space(.)='Simpan']"));
     assert.equal(await save.isEnabled(), false, "no save without a title");
 
-    await driver.findElement(By.css("input[placeholder='Bahasa Indonesia, Matematika ....']")).sendKeys("Matematika Dasar");
+    await driver
+      .findElement(By.css("input[placeholder='Bahasa Indonesia, Matematika ....']"))
+      .sendKeys("Matematika Dasar");
     await typeInEditor(driver, "Pecahan dan desimal");
 
     // Ctrl+S belongs to the editor's save plugin: with no form around the editor it only complains.
     await driver.switchTo().frame(await driver.findElement(By.css(".tox-edit-area iframe")));
     await driver.findElement(By.css("body")).sendKeys(Key.chord(Key.CONTROL, "s"));
     await driver.switchTo().defaultContent();
-    await driver.wait(until.elementLocated(By.xpath("//*[contains(@class, 'tox-notification')][contains(., 'tidak ditemukan elemen bentuk')]")), 5000);
+    await driver.wait(
+      until.elementLocated(
+        By.xpath("//*[contains(@class, 'tox-notification')][contains(., 'tidak ditemukan elemen bentuk')]"),
+      ),
+      5000,
+    );
     assert.deepEqual((await sql(driver, "SELECT COUNT(*) AS n FROM teaching_modules")).value, [{ n: 0 }]);
     await screenshot(driver, "modul-ajar-add");
     await save.click();
     await toast(driver, "Berhasil menyimpan modul ajar");
     await driver.wait(async () => (await path(driver)).replace(/\/$/, "") === "/dashboard/modul-ajar", 10000);
     const card = await driver.wait(until.elementLocated(By.css("[data-testid='modul-card'] a")), 10000);
-    await driver.wait(async () => (await covers(driver)).every((c) => c.width === 512), 5000).catch(async () => assert.fail(JSON.stringify(await covers(driver))));
+    await driver
+      .wait(async () => (await covers(driver)).every((c) => c.width === 512), 5000)
+      .catch(async () => assert.fail(JSON.stringify(await covers(driver))));
     await screenshot(driver, "modul-ajar-list");
 
     await card.click();
     await waitForEditor(driver);
     await driver.wait(async () => (await editorText(driver)) === "Pecahan dan desimal", 10000);
-    assert.equal(await driver.findElement(By.css("input[placeholder='Bahasa Indonesia, Matematika ....']")).getAttribute("value"), "Matematika Dasar");
+    assert.equal(
+      await driver.findElement(By.css("input[placeholder='Bahasa Indonesia, Matematika ....']")).getAttribute("value"),
+      "Matematika Dasar",
+    );
     assert.deepEqual(await remoteResources(driver), []);
 
     await typeInEditor(driver, " senilai");
@@ -106,7 +134,10 @@ describe("teaching modules in the real app", () => {
     const folder = join(appData, "content/modul-ajar/content");
     const files = readdirSync(folder);
     assert.equal(files.length, 1, files.join());
-    assert.match(readFileSync(join(folder, files[0]), "utf8"), /^<p>Pecahan(&nbsp;| )dan(&nbsp;| )desimal(&nbsp;| )senilai<\/p>$/);
+    assert.match(
+      readFileSync(join(folder, files[0]), "utf8"),
+      /^<p>Pecahan(&nbsp;| )dan(&nbsp;| )desimal(&nbsp;| )senilai<\/p>$/,
+    );
   });
 
   test("a module with a script and an onerror handler shows after a reload without running them", async () => {
@@ -116,12 +147,11 @@ describe("teaching modules in the real app", () => {
     const folder = join(appData, "content/modul-ajar/content");
     mkdirSync(folder, { recursive: true });
     writeFileSync(join(folder, `${id}_10.html`), html);
-    const ins = await exec(driver, "INSERT INTO teaching_modules VALUES ($1, $2, 'Cadangan', $3, $4, 10, 10, 'false')", [
-      id,
-      kelasId,
-      `/content/modul-ajar/cover/${id}_10.png`,
-      `/content/modul-ajar/content/${id}_10.html`,
-    ]);
+    const ins = await exec(
+      driver,
+      "INSERT INTO teaching_modules VALUES ($1, $2, 'Cadangan', $3, $4, 10, 10, 'false')",
+      [id, kelasId, `/content/modul-ajar/cover/${id}_10.png`, `/content/modul-ajar/content/${id}_10.html`],
+    );
     assert.equal(ins.ok, true, JSON.stringify(ins));
 
     // A reload on the edit form: the store starts empty, the database is the truth.
@@ -137,7 +167,9 @@ describe("teaching modules in the real app", () => {
     await driver.findElement(By.xpath("//button[normalize-space(.)='Simpan']")).click();
     await toast(driver, "Berhasil mengupdate modul ajar");
     const names = await driver.wait(async () => {
-      const list = await driver.executeScript("return [...document.querySelectorAll('[data-testid=\"modul-card\"] [title]')].map((e) => e.title)");
+      const list = await driver.executeScript(
+        "return [...document.querySelectorAll('[data-testid=\"modul-card\"] [title]')].map((e) => e.title)",
+      );
       return list.length === 2 ? list : null;
     }, 10000);
     assert.deepEqual(names, ["Cadangan", "Matematika Dasar"]);
@@ -145,17 +177,23 @@ describe("teaching modules in the real app", () => {
 
   test("a module is renamed and deleted from its card, also when its files are gone", async () => {
     const { driver } = app;
-    const cardTitles = () => driver.executeScript("return [...document.querySelectorAll('[data-testid=\"modul-card\"] [title]')].map((e) => e.title)");
+    const cardTitles = () =>
+      driver.executeScript(
+        "return [...document.querySelectorAll('[data-testid=\"modul-card\"] [title]')].map((e) => e.title)",
+      );
     const menuOf = async (title) => {
       const cards = await driver.findElements(By.css("[data-testid='modul-card']"));
       for (const card of cards) {
-        if ((await card.findElement(By.css("[title]")).getAttribute("title")) === title) return card.findElement(By.css("button[aria-label='Menu']"));
+        if ((await card.findElement(By.css("[title]")).getAttribute("title")) === title)
+          return card.findElement(By.css("button[aria-label='Menu']"));
       }
       throw new Error("no card " + title);
     };
 
     await (await menuOf("Matematika Dasar")).click();
-    await (await driver.wait(until.elementLocated(By.xpath("//*[@role='menuitem'][normalize-space(.)='Ganti nama']")), 5000)).click();
+    await (
+      await driver.wait(until.elementLocated(By.xpath("//*[@role='menuitem'][normalize-space(.)='Ganti nama']")), 5000)
+    ).click();
     const field = await driver.wait(until.elementLocated(By.css("[role='dialog'] input")), 5000);
     await driver.wait(until.elementIsVisible(field), 5000);
     await field.clear();
@@ -166,8 +204,13 @@ describe("teaching modules in the real app", () => {
 
     // The restored module has no cover file: the delete still takes its row and its card.
     await (await menuOf("Cadangan")).click();
-    await (await driver.wait(until.elementLocated(By.xpath("//*[@role='menuitem'][normalize-space(.)='Hapus']")), 5000)).click();
-    const remove = await driver.wait(until.elementLocated(By.xpath("//*[@role='dialog']//button[normalize-space(.)='Hapus']")), 5000);
+    await (
+      await driver.wait(until.elementLocated(By.xpath("//*[@role='menuitem'][normalize-space(.)='Hapus']")), 5000)
+    ).click();
+    const remove = await driver.wait(
+      until.elementLocated(By.xpath("//*[@role='dialog']//button[normalize-space(.)='Hapus']")),
+      5000,
+    );
     await driver.wait(until.elementIsVisible(remove), 5000);
     await remove.click();
     await toast(driver, "Berhasil menghapus modul");

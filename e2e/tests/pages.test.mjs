@@ -5,7 +5,10 @@ import { screenshot, startAtDashboard, gone } from "../harness.mjs";
 
 async function open(driver, label, path) {
   await driver.findElement(By.xpath(`//aside//a[normalize-space(.)='${label}']`)).click();
-  await driver.wait(async () => (await driver.executeScript("return location.pathname")).replace(/\/$/, "") === path, 5000);
+  await driver.wait(
+    async () => (await driver.executeScript("return location.pathname")).replace(/\/$/, "") === path,
+    5000,
+  );
 }
 
 // Every resource the page loaded came from the app itself.
@@ -32,7 +35,10 @@ describe("pages in the real app", () => {
     await driver.wait(until.elementLocated(By.xpath("//*[normalize-space(text())='Online Meeting']")), 5000);
     await screenshot(driver, "internet");
     await driver.findElement(By.xpath("//button[normalize-space(.)='Selengkapnya']")).click();
-    const start = await driver.wait(until.elementLocated(By.xpath("//button[normalize-space(.)='Mulai Meeting']")), 5000);
+    const start = await driver.wait(
+      until.elementLocated(By.xpath("//button[normalize-space(.)='Mulai Meeting']")),
+      5000,
+    );
     await driver.wait(until.elementIsVisible(start), 5000);
     await screenshot(driver, "internet-meeting");
     await driver.findElement(By.css("[role='dialog'] button[aria-label='Tutup']")).click();
@@ -59,7 +65,10 @@ describe("pages in the real app", () => {
     await open(driver, "Digiboard", "/dashboard/digiboard");
     await driver.wait(until.elementLocated(By.css("[data-testid='digiboard'] canvas")), 20000);
     const lang = await driver.wait(
-      () => driver.executeScript("const el = document.querySelector('.excalidraw'); return el && el.closest('[lang]') ? el.closest('[lang]').lang : document.documentElement.lang"),
+      () =>
+        driver.executeScript(
+          "const el = document.querySelector('.excalidraw'); return el && el.closest('[lang]') ? el.closest('[lang]').lang : document.documentElement.lang",
+        ),
       5000,
     );
     await driver.sleep(1500); // fonts and the language file

@@ -11,7 +11,8 @@ const picks = mkdtempSync(join(tmpdir(), "varno-picks-"));
 const answers = join(picks, "answers.json");
 process.env.VARNO_TEST_DIALOG_ANSWERS = answers;
 const pickNext = (...names) => writeFileSync(answers, JSON.stringify([names.map((n) => join(picks, n))]));
-for (const name of ["pembuka.mp4", "lagu.MP3", "latihan.mp4", "ringkasan.pdf", "peta.png"]) writeFileSync(join(picks, name), `isi ${name}`);
+for (const name of ["pembuka.mp4", "lagu.MP3", "latihan.mp4", "ringkasan.pdf", "peta.png"])
+  writeFileSync(join(picks, name), `isi ${name}`);
 
 const sql = async (driver, query, values = []) => {
   const answer = await invoke(driver, "plugin:sql|select", { db: "sqlite:varno.db", query, values });
@@ -54,7 +55,10 @@ async function nameInDialog(driver, placeholder, text) {
 }
 
 const babCards = (driver) => driver.findElements(By.css("[data-testid='bab-card']"));
-const babNames = (driver) => driver.executeScript(`return [...document.querySelectorAll('[data-testid="bab-card"] h4')].map((h) => h.textContent)`);
+const babNames = (driver) =>
+  driver.executeScript(
+    `return [...document.querySelectorAll('[data-testid="bab-card"] h4')].map((h) => h.textContent)`,
+  );
 
 async function upload(driver, babIndex, kind, ...names) {
   pickNext(...names);
@@ -64,7 +68,10 @@ async function upload(driver, babIndex, kind, ...names) {
   const button = await section.findElement(By.xpath(".//button[contains(., 'Klik')]"));
   await driver.executeScript("arguments[0].scrollIntoView({ block: 'center' })", button);
   await button.click();
-  await driver.wait(async () => (await section.findElements(By.css(`[data-testid='${kind}-row']`))).length === before + names.length, 5000);
+  await driver.wait(
+    async () => (await section.findElements(By.css(`[data-testid='${kind}-row']`))).length === before + names.length,
+    5000,
+  );
 }
 
 async function addBab(driver, name) {
@@ -95,7 +102,9 @@ describe("course forms in the real app", () => {
     // The add form, from the catalogue's "Create Materi" tab.
     await driver.findElement(By.css("aside a[href^='/dashboard/pembelajaran']")).click();
     await (await driver.wait(until.elementLocated(By.xpath("//a[normalize-space(.)='Create Materi']")), 10000)).click();
-    await (await driver.wait(until.elementLocated(By.xpath("//button[normalize-space(.)='Tambah Materi']")), 10000)).click();
+    await (
+      await driver.wait(until.elementLocated(By.xpath("//button[normalize-space(.)='Tambah Materi']")), 10000)
+    ).click();
     await driver.wait(until.elementLocated(xpathText("Tambahkan Bab untuk bisa memulai pembelajarana")), 10000);
     assert.equal(await saveButton(driver).isEnabled(), false);
     await driver.findElement(By.css("input[placeholder='Bahasa Indonesia, Matematika ....']")).sendKeys("Matematika");
@@ -111,25 +120,37 @@ describe("course forms in the real app", () => {
     await screenshot(driver, "course-add-form");
     await saveButton(driver).click();
     await driver.wait(until.elementLocated(xpathText("Berhasil menyimpan bab")), 15000);
-    await driver.wait(async () => (await driver.executeScript("return location.pathname")) === "/dashboard/pembelajaran", 5000);
+    await driver.wait(
+      async () => (await driver.executeScript("return location.pathname")) === "/dashboard/pembelajaran",
+      5000,
+    );
 
     const [course] = await sql(driver, "SELECT id, class_id, name FROM courses");
     assert.equal(course.name, "Matematika");
     const medias = await sql(driver, "SELECT filename, source FROM chapter_medias ORDER BY filename");
-    assert.deepEqual(medias.map((m) => m.filename), ["lagu.MP3", "latihan.mp4", "pembuka.mp4"]);
+    assert.deepEqual(
+      medias.map((m) => m.filename),
+      ["lagu.MP3", "latihan.mp4", "pembuka.mp4"],
+    );
     for (const m of medias) assert.equal(readFileSync(join(appData, m.source), "utf8"), `isi ${m.filename}`);
 
     // The edit form, opened from the management tab and reloaded on its own URL.
     await (await driver.wait(until.elementLocated(By.xpath("//a[normalize-space(.)='Create Materi']")), 10000)).click();
     const item = await driver.wait(until.elementLocated(By.css("[data-testid='pelajaran-item']")), 10000);
     await item.findElement(By.css("button[aria-label='Menu']")).click();
-    await (await driver.wait(until.elementLocated(By.xpath("//*[@role='menuitem'][normalize-space(.)='Edit']")), 5000)).click();
+    await (
+      await driver.wait(until.elementLocated(By.xpath("//*[@role='menuitem'][normalize-space(.)='Edit']")), 5000)
+    ).click();
     await driver.wait(async () => (await babNames(driver)).length === 2, 10000);
     await driver.findElement(By.css("button[aria-label='Muat ulang']")).click();
-    await settle(driver, async () => {
-      const field = await driver.findElements(By.css("input[placeholder='Bahasa Indonesia, Matematika ....']"));
-      return field.length === 1 && (await field[0].getAttribute("value")) === "Matematika";
-    }, 15000);
+    await settle(
+      driver,
+      async () => {
+        const field = await driver.findElements(By.css("input[placeholder='Bahasa Indonesia, Matematika ....']"));
+        return field.length === 1 && (await field[0].getAttribute("value")) === "Matematika";
+      },
+      15000,
+    );
     await settle(driver, async () => (await babNames(driver)).length === 2);
     assert.deepEqual(await babNames(driver), ["Bab 1", "Bab 2"]);
 
@@ -146,7 +167,10 @@ describe("course forms in the real app", () => {
     await sleep(300);
     const bab1 = (await babCards(driver))[1];
     await bab1.findElement(By.css("button[aria-label='Hapus lagu.MP3']")).click();
-    const confirm = await driver.wait(until.elementLocated(By.xpath("//*[@role='dialog']//button[normalize-space(.)='Hapus']")), 5000);
+    const confirm = await driver.wait(
+      until.elementLocated(By.xpath("//*[@role='dialog']//button[normalize-space(.)='Hapus']")),
+      5000,
+    );
     await driver.wait(until.elementIsVisible(confirm), 5000);
     await confirm.click();
     await noDialog(driver);
@@ -161,7 +185,9 @@ describe("course forms in the real app", () => {
 
     // The catalogue's counts follow; the database and the content tree agree.
     const counts = await driver.wait(async () => {
-      const text = await driver.executeScript(`return document.querySelector('[data-testid="pelajaran-item"]')?.textContent ?? ""`);
+      const text = await driver.executeScript(
+        `return document.querySelector('[data-testid="pelajaran-item"]')?.textContent ?? ""`,
+      );
       return /BAB\s*2/.test(text) && /Video & Audio\s*2/.test(text) && /File\s*2/.test(text) ? text : null;
     }, 5000);
     assert.ok(counts);
@@ -172,7 +198,10 @@ describe("course forms in the real app", () => {
       "WITH RECURSIVE w AS (SELECT id, name, 0 AS level FROM chapters WHERE after_id = 'null' AND course_id = $1 UNION ALL SELECT c.id, c.name, w.level + 1 FROM chapters c JOIN w ON c.after_id = w.id) SELECT name FROM w ORDER BY level",
       [course.id],
     );
-    assert.deepEqual(order.map((r) => r.name), ["Bab 2", "Bab 1"]);
+    assert.deepEqual(
+      order.map((r) => r.name),
+      ["Bab 2", "Bab 1"],
+    );
     assert.equal((await sql(driver, "SELECT COUNT(*) AS n FROM chapter_medias"))[0].n, 2);
     assert.equal(existsSync(join(appData, mp3.source)), false);
   });

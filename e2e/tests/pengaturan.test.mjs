@@ -13,7 +13,11 @@ process.env.VARNO_TEST_DIALOG_ANSWERS = answers;
 const answerDialogs = (...list) => writeFileSync(answers, JSON.stringify(list));
 
 const sql = async (driver, query, values = []) => {
-  const r = await invoke(driver, query.trim().startsWith("SELECT") ? "plugin:sql|select" : "plugin:sql|execute", { db: "sqlite:varno.db", query, values });
+  const r = await invoke(driver, query.trim().startsWith("SELECT") ? "plugin:sql|select" : "plugin:sql|execute", {
+    db: "sqlite:varno.db",
+    query,
+    values,
+  });
   assert.equal(r.ok, true, JSON.stringify(r));
   return r.value;
 };
@@ -35,7 +39,8 @@ function wav(seconds = 1) {
   b.writeUInt16LE(16, 34);
   b.write("data", 36);
   b.writeUInt32LE(samples * 2, 40);
-  for (let i = 0; i < samples; i++) b.writeInt16LE(Math.round(8000 * Math.sin((i * 2 * Math.PI * 440) / rate)), 44 + i * 2);
+  for (let i = 0; i < samples; i++)
+    b.writeInt16LE(Math.round(8000 * Math.sin((i * 2 * Math.PI * 440) / rate)), 44 + i * 2);
   return b;
 }
 
@@ -44,9 +49,11 @@ const PNG = Buffer.from(
   "base64",
 );
 
-const text = (driver, t, ms = 10000) => driver.wait(until.elementLocated(By.xpath(`//*[normalize-space(text())='${t}']`)), ms);
+const text = (driver, t, ms = 10000) =>
+  driver.wait(until.elementLocated(By.xpath(`//*[normalize-space(text())='${t}']`)), ms);
 /** Clicks a sidebar link once no dialog (or its fading backdrop) covers it. */
-const noDialog = (driver) => driver.wait(() => driver.executeScript("return document.querySelectorAll(\"[role='dialog']\").length === 0"), 5000);
+const noDialog = (driver) =>
+  driver.wait(() => driver.executeScript("return document.querySelectorAll(\"[role='dialog']\").length === 0"), 5000);
 
 async function sidebar(driver, label) {
   await noDialog(driver);
@@ -71,11 +78,18 @@ async function addKelas(driver, name) {
 async function deleteFirstKelas(driver) {
   const card = await driver.wait(until.elementLocated(By.css('[data-testid="kelas-card"]')), 10000);
   await card.findElement(By.css("button[aria-label='Menu']")).click();
-  await (await driver.wait(until.elementLocated(By.xpath("//*[@role='menuitem'][normalize-space(.)='Hapus']")), 5000)).click();
-  const confirm = await driver.wait(until.elementLocated(By.css("input[placeholder='Masukan kata : hapus kelas']")), 5000);
+  await (
+    await driver.wait(until.elementLocated(By.xpath("//*[@role='menuitem'][normalize-space(.)='Hapus']")), 5000)
+  ).click();
+  const confirm = await driver.wait(
+    until.elementLocated(By.css("input[placeholder='Masukan kata : hapus kelas']")),
+    5000,
+  );
   await driver.wait(until.elementIsVisible(confirm), 5000);
   await confirm.sendKeys("hapus kelas");
-  await (await driver.wait(until.elementLocated(By.xpath("//button[normalize-space(.)='Hapus Permanent']")), 10000)).click();
+  await (
+    await driver.wait(until.elementLocated(By.xpath("//button[normalize-space(.)='Hapus Permanent']")), 10000)
+  ).click();
   await text(driver, "Berhasil menghapus kelas");
 }
 
@@ -109,7 +123,12 @@ describe("settings page in the real app", () => {
     writeFileSync(join(appData, source), wav());
     await sql(driver, "INSERT INTO courses VALUES ($1, $2, 'Bahasa Indonesia', 'null', 1, 1, 'true')", [course, kelas]);
     await sql(driver, "INSERT INTO chapters VALUES ($1, 'Bab Satu', $2, 'null', 1, 1)", [chapter, course]);
-    await sql(driver, "INSERT INTO chapter_medias VALUES ($1, 'suara.wav', $2, $3, 'null', $4, 1)", [media, course, chapter, source]);
+    await sql(driver, "INSERT INTO chapter_medias VALUES ($1, 'suara.wav', $2, $3, 'null', $4, 1)", [
+      media,
+      course,
+      chapter,
+      source,
+    ]);
 
     // Export through the dialog.
     await sidebar(driver, "Pengaturan");
@@ -134,19 +153,41 @@ describe("settings page in the real app", () => {
         return false;
       }
     }, 10000);
-    await (await driver.wait(until.elementLocated(By.xpath("//label[normalize-space(.)='Pilih Manual']")), 10000)).click();
+    await (
+      await driver.wait(until.elementLocated(By.xpath("//label[normalize-space(.)='Pilih Manual']")), 10000)
+    ).click();
     await screenshot(driver, "settings-backup-manual");
-    const group = await driver.wait(until.elementLocated(By.xpath("//*[contains(@class,'manual-select')]//label[normalize-space(.)='Semua Pelajaran']")), 5000);
+    const group = await driver.wait(
+      until.elementLocated(
+        By.xpath("//*[contains(@class,'manual-select')]//label[normalize-space(.)='Semua Pelajaran']"),
+      ),
+      5000,
+    );
     await screenshot(driver, "settings-backup-tree");
     await group.click();
-    await driver.wait(until.elementLocated(By.xpath("//*[contains(@class,'manual-select')]//*[contains(@class,'tag-list')]//*[contains(., 'Semua Pelajaran')]")), 5000);
+    await driver.wait(
+      until.elementLocated(
+        By.xpath(
+          "//*[contains(@class,'manual-select')]//*[contains(@class,'tag-list')]//*[contains(., 'Semua Pelajaran')]",
+        ),
+      ),
+      5000,
+    );
     await screenshot(driver, "settings-backup-dialog");
     const archive = join(scratch, "kelas-cadangan.bvx");
     answerDialogs(archive);
-    await (await driver.wait(until.elementLocated(By.xpath("//*[@role='dialog']//button[normalize-space(.)='Backup']")), 10000)).click();
+    await (
+      await driver.wait(
+        until.elementLocated(By.xpath("//*[@role='dialog']//button[normalize-space(.)='Backup']")),
+        10000,
+      )
+    ).click();
     await text(driver, "Berhasil menyimpan pencadangan", 20000);
     assert.ok(existsSync(archive));
-    await driver.wait(until.elementLocated(By.xpath("//*[starts-with(normalize-space(text()), 'Backup terakhir : ')]")), 5000);
+    await driver.wait(
+      until.elementLocated(By.xpath("//*[starts-with(normalize-space(text()), 'Backup terakhir : ')]")),
+      5000,
+    );
     await noDialog(driver);
     await screenshot(driver, "settings-after-backup");
 
@@ -164,10 +205,21 @@ describe("settings page in the real app", () => {
     await screenshot(driver, "settings-after-import");
 
     await sidebar(driver, "Kelas");
-    await driver.wait(until.elementLocated(By.xpath("//*[@data-testid='kelas-card']//h3[normalize-space(.)='Kelas Cadangan']")), 10000);
+    await driver.wait(
+      until.elementLocated(By.xpath("//*[@data-testid='kelas-card']//h3[normalize-space(.)='Kelas Cadangan']")),
+      10000,
+    );
     await sidebar(driver, "Lumevo");
-    await (await driver.wait(until.elementLocated(By.xpath("//*[normalize-space(.)='Create Materi'][self::a or self::button]")), 10000)).click();
-    await driver.wait(until.elementLocated(By.xpath("//*[@data-testid='pelajaran-item'][contains(., 'Bahasa Indonesia')]")), 10000);
+    await (
+      await driver.wait(
+        until.elementLocated(By.xpath("//*[normalize-space(.)='Create Materi'][self::a or self::button]")),
+        10000,
+      )
+    ).click();
+    await driver.wait(
+      until.elementLocated(By.xpath("//*[@data-testid='pelajaran-item'][contains(., 'Bahasa Indonesia')]")),
+      10000,
+    );
     await screenshot(driver, "settings-restored-courses");
     const rows = await sql(driver, "SELECT id, source FROM chapter_medias");
     assert.deepEqual(rows, [{ id: media, source }]);
@@ -192,7 +244,8 @@ describe("settings page in the real app", () => {
     await text(driver, "Informasi");
     // The home card shows the photo's bytes (a blob URL), fully loaded.
     await driver.wait(
-      () => driver.executeScript(`const img = document.querySelector("img[alt='Foto profil']");
+      () =>
+        driver.executeScript(`const img = document.querySelector("img[alt='Foto profil']");
         return !!img && img.src.startsWith("blob:") && img.complete && img.naturalWidth === 2`),
       10000,
     );

@@ -26,7 +26,14 @@ async function storeChapter(driver, appData, media, files) {
       const id = randomUUID();
       const stored = `/content/pembelajaran/${table === "chapter_medias" ? "media" : "file"}/${id}.${ext}`;
       make?.(join(appData, stored));
-      await sql(driver, `INSERT INTO ${table} VALUES ($1, $2, $3, $4, $5, $6, 1)`, [id, name, ids.course, ids.bab, afterId, stored]);
+      await sql(driver, `INSERT INTO ${table} VALUES ($1, $2, $3, $4, $5, $6, 1)`, [
+        id,
+        name,
+        ids.course,
+        ids.bab,
+        afterId,
+        stored,
+      ]);
       afterId = id;
     }
   }
@@ -43,14 +50,18 @@ async function shot(driver, name) {
 /** Opens a menu and picks an entry once the menu has finished opening. */
 async function pickMenu(driver, trigger, entry, scope = "") {
   await driver.findElement(By.css(trigger)).click();
-  const item = await driver.wait(until.elementLocated(By.xpath(`${scope}//*[@role='menuitem'][normalize-space(.)='${entry}']`)), 5000);
+  const item = await driver.wait(
+    until.elementLocated(By.xpath(`${scope}//*[@role='menuitem'][normalize-space(.)='${entry}']`)),
+    5000,
+  );
   await driver.wait(until.elementIsVisible(item), 5000);
   await sleep(200);
   await item.click();
 }
 
 /** Moves to a path inside the page, as the router's own links do (no reload). */
-const go = (driver, path) => driver.executeScript("history.pushState({}, '', arguments[0]); dispatchEvent(new PopStateEvent('popstate'))", path);
+const go = (driver, path) =>
+  driver.executeScript("history.pushState({}, '', arguments[0]); dispatchEvent(new PopStateEvent('popstate'))", path);
 
 const mediaState = (driver, scope) =>
   driver.executeScript(
@@ -59,15 +70,21 @@ const mediaState = (driver, scope) =>
     scope,
   );
 
-const rowNames = (driver) => driver.executeScript(`return [...document.querySelectorAll('[data-testid="video-list-item"]')].map((r) => r.querySelector('span.truncate').textContent)`);
-const row = async (driver, name) => driver.findElement(By.xpath(`//*[@data-testid='video-list-item'][.//span[normalize-space(.)='${name}']]`));
+const rowNames = (driver) =>
+  driver.executeScript(
+    `return [...document.querySelectorAll('[data-testid="video-list-item"]')].map((r) => r.querySelector('span.truncate').textContent)`,
+  );
+const row = async (driver, name) =>
+  driver.findElement(By.xpath(`//*[@data-testid='video-list-item'][.//span[normalize-space(.)='${name}']]`));
 
 async function waitPlaying(driver, scope, from = 0, ms = 15000) {
   let last;
-  await driver.wait(async () => {
-    last = await mediaState(driver, scope);
-    return last && !last.paused && last.time > from + 0.3;
-  }, ms).catch(() => assert.fail(`not playing in ${scope}: ${JSON.stringify(last)}`));
+  await driver
+    .wait(async () => {
+      last = await mediaState(driver, scope);
+      return last && !last.paused && last.time > from + 0.3;
+    }, ms)
+    .catch(() => assert.fail(`not playing in ${scope}: ${JSON.stringify(last)}`));
   return last;
 }
 
@@ -104,7 +121,15 @@ describe("presenting a chapter in the real app", () => {
     assert.deepEqual(await rowNames(driver), ["Pengantar Sel.webm", "Percobaan.mp4", "Lagu Sel.mp3", "Hilang.mp4"]);
     assert.equal(await driver.findElement(By.css("[data-testid='playlist-count']")).getText(), "4 Modul");
     // Every readable medium reports its length on its row; the total adds them once.
-    await driver.wait(async () => (await driver.findElements(By.xpath("//*[@data-testid='video-list-item']/span[contains(@class,'tabular-nums')]"))).length === 3, 15000);
+    await driver.wait(
+      async () =>
+        (
+          await driver.findElements(
+            By.xpath("//*[@data-testid='video-list-item']/span[contains(@class,'tabular-nums')]"),
+          )
+        ).length === 3,
+      15000,
+    );
     // Each row's length is rounded down to whole seconds (a 30 s file may report 29.97 s); the
     // header shows the whole minutes of their sum: about 30 s + 20 s + 12 s.
     const header = () =>
@@ -113,19 +138,34 @@ describe("presenting a chapter in the real app", () => {
           .map((s) => s.textContent.split(":").reduce((acc, part) => acc * 60 + Number(part), 0));
         return { rows: seconds, shown: document.querySelector('[data-testid="playlist-minutes"]').textContent };`);
     let last;
-    await driver.wait(async () => {
-      last = await header();
-      const sum = last.rows.reduce((a, b) => a + b, 0);
-      return last.rows.length === 3 && last.shown === `${Math.floor(sum / 60)}+ Menit`;
-    }, 10000).catch(() => assert.fail(`playlist header: ${JSON.stringify(last)}`));
-    assert.ok(last.rows.every((s, i) => Math.abs(s - [30, 20, 12][i]) <= 1), JSON.stringify(last.rows));
+    await driver
+      .wait(async () => {
+        last = await header();
+        const sum = last.rows.reduce((a, b) => a + b, 0);
+        return last.rows.length === 3 && last.shown === `${Math.floor(sum / 60)}+ Menit`;
+      }, 10000)
+      .catch(() => assert.fail(`playlist header: ${JSON.stringify(last)}`));
+    assert.ok(
+      last.rows.every((s, i) => Math.abs(s - [30, 20, 12][i]) <= 1),
+      JSON.stringify(last.rows),
+    );
 
     // The PDF is drawn with its pages; the player waits paused on the first medium.
     await driver.wait(until.elementLocated(By.css("[data-testid='pdf-viewer'] .react-pdf__Page canvas")), 15000);
-    await driver.wait(async () => (await driver.findElements(By.css("[data-testid='pdf-viewer'] [data-drawn]"))).length === 3, 5000);
+    await driver.wait(
+      async () => (await driver.findElements(By.css("[data-testid='pdf-viewer'] [data-drawn]"))).length === 3,
+      5000,
+    );
     // Pages far below the view wait; scrolling to the end draws the last one.
-    assert.equal(await driver.executeScript("return document.querySelector(\"[data-testid='pdf-viewer'] [data-drawn][data-page-number='3']\").dataset.drawn"), "false");
-    await driver.executeScript("const area = document.querySelector(\"[data-testid='pdf-viewer']\"); area.scrollTop = area.scrollHeight");
+    assert.equal(
+      await driver.executeScript(
+        "return document.querySelector(\"[data-testid='pdf-viewer'] [data-drawn][data-page-number='3']\").dataset.drawn",
+      ),
+      "false",
+    );
+    await driver.executeScript(
+      "const area = document.querySelector(\"[data-testid='pdf-viewer']\"); area.scrollTop = area.scrollHeight",
+    );
     await driver.wait(until.elementLocated(By.css("[data-testid='pdf-viewer'] [data-page-number='3'] canvas")), 10000);
     const first = await mediaState(driver, "[data-testid='video-player-normal']");
     assert.equal(first.paused, true);
@@ -138,35 +178,62 @@ describe("presenting a chapter in the real app", () => {
     assert.ok(Math.abs(playing.duration - 30) < 0.5, `webm length ${playing.duration}`);
     const track = await driver.findElement(By.css("[data-testid='video-player-normal'] [data-testid='seek-track']"));
     const { width } = await track.getRect();
-    await driver.actions().move({ origin: track, x: Math.round(width * 0.4), y: 0 }).click().perform();
-    await driver.wait(async () => (await mediaState(driver, "[data-testid='video-player-normal']")).time >= playing.duration * 0.88, 5000);
+    await driver
+      .actions()
+      .move({ origin: track, x: Math.round(width * 0.4), y: 0 })
+      .click()
+      .perform();
+    await driver.wait(
+      async () => (await mediaState(driver, "[data-testid='video-player-normal']")).time >= playing.duration * 0.88,
+      5000,
+    );
     await shot(driver, "presentasi-seek");
 
     // Coming back to the window neither stops playback nor changes the medium.
-    await driver.executeScript("window.dispatchEvent(new Event('focus')); document.dispatchEvent(new Event('visibilitychange'))");
+    await driver.executeScript(
+      "window.dispatchEvent(new Event('focus')); document.dispatchEvent(new Event('visibilitychange'))",
+    );
     await sleep(300);
     const afterFocus = await mediaState(driver, "[data-testid='video-player-normal']");
     assert.equal(afterFocus.src, playing.src);
 
     // The MP4 and the MP3 play from their rows.
     await (await row(driver, "Percobaan.mp4")).click();
-    await driver.wait(async () => (await mediaState(driver, "[data-testid='video-player-normal']")).src !== playing.src, 5000);
+    await driver.wait(
+      async () => (await mediaState(driver, "[data-testid='video-player-normal']")).src !== playing.src,
+      5000,
+    );
     const mp4 = await waitPlaying(driver, "[data-testid='video-player-normal']");
     assert.equal(mp4.tag, "VIDEO");
     await (await row(driver, "Lagu Sel.mp3")).click();
     const mp3 = await waitPlaying(driver, "[data-testid='video-player-normal']");
     assert.equal(mp3.tag, "AUDIO");
-    assert.equal((await driver.findElements(By.css("[data-testid='video-player-normal'] button[aria-label='Layar video']"))).length, 0);
+    assert.equal(
+      (await driver.findElements(By.css("[data-testid='video-player-normal'] button[aria-label='Layar video']")))
+        .length,
+      0,
+    );
     await shot(driver, "presentasi-audio");
 
     // A medium whose file is gone shows the player's error state.
     await (await row(driver, "Hilang.mp4")).click();
-    await driver.wait(until.elementLocated(By.xpath("//*[@data-testid='video-player-normal']//*[@role='alert'][contains(., 'Media tidak dapat diputar')]")), 5000);
+    await driver.wait(
+      until.elementLocated(
+        By.xpath("//*[@data-testid='video-player-normal']//*[@role='alert'][contains(., 'Media tidak dapat diputar')]"),
+      ),
+      5000,
+    );
 
     // Files: next shows the picture, next again wraps to the PDF.
     await driver.findElement(By.css("button[aria-label='File berikutnya']")).click();
-    const img = await driver.wait(until.elementLocated(By.css("[data-testid='image-viewer'] img[alt='Struktur Sel.png']")), 5000);
-    await driver.wait(() => driver.executeScript("return arguments[0].complete && arguments[0].naturalWidth === 640", img), 5000);
+    const img = await driver.wait(
+      until.elementLocated(By.css("[data-testid='image-viewer'] img[alt='Struktur Sel.png']")),
+      5000,
+    );
+    await driver.wait(
+      () => driver.executeScript("return arguments[0].complete && arguments[0].naturalWidth === 640", img),
+      5000,
+    );
     await shot(driver, "presentasi-picture");
     await driver.findElement(By.css("button[aria-label='File berikutnya']")).click();
     await driver.wait(until.elementLocated(By.css("[data-testid='pdf-viewer'] .react-pdf__Page canvas")), 15000);
@@ -187,7 +254,10 @@ describe("presenting a chapter in the real app", () => {
     // From full screen over the normal view, "Normal" keeps it open and "Studio View" closes it.
     const fullMenu = async (entry) => {
       // A move wakes the controls that five idle seconds of playback hid.
-      await driver.actions().move({ origin: await driver.findElement(By.css("#full-video [data-testid='video-player-fullscreen']")) }).perform();
+      await driver
+        .actions()
+        .move({ origin: await driver.findElement(By.css("#full-video [data-testid='video-player-fullscreen']")) })
+        .perform();
       await pickMenu(driver, "#full-video [aria-label='Tampilan']", entry, "//*[@id='full-video']");
     };
     await pickMenu(driver, "[data-testid='video-player-normal'] [aria-label='Tampilan']", "Fullscreen");

@@ -18,7 +18,9 @@ function storedRecords(appData) {
 async function cardMenu(driver, item) {
   const card = await driver.wait(until.elementLocated(By.css('[data-testid="video-card"]')), 5000);
   await card.findElement(By.css("button[aria-label='Menu']")).click();
-  await (await driver.wait(until.elementLocated(By.xpath(`//*[@role='menuitem'][normalize-space(.)='${item}']`)), 5000)).click();
+  await (
+    await driver.wait(until.elementLocated(By.xpath(`//*[@role='menuitem'][normalize-space(.)='${item}']`)), 5000)
+  ).click();
 }
 
 describe("screen recorder in the real app", () => {
@@ -31,18 +33,31 @@ describe("screen recorder in the real app", () => {
   test("record three seconds, then play, seek, rename, download and delete the recording", async () => {
     const { driver, appData } = app;
     await driver.findElement(button("Rekam")).click();
-    const panel = await driver.wait(until.elementLocated(By.xpath("//*[@role='dialog'][.//*[normalize-space(text())='Rekam Layar']]")), 5000);
+    const panel = await driver.wait(
+      until.elementLocated(By.xpath("//*[@role='dialog'][.//*[normalize-space(text())='Rekam Layar']]")),
+      5000,
+    );
     // The test build's mock camera and microphone fill the lists; the preview shows.
-    await driver.wait(async () => (await panel.findElement(By.css("input[aria-label='Mikrofon']")).getAttribute("value")) !== "", 10000);
+    await driver.wait(
+      async () => (await panel.findElement(By.css("input[aria-label='Mikrofon']")).getAttribute("value")) !== "",
+      10000,
+    );
     await driver.wait(until.elementLocated(By.css('[data-testid="camera-preview"]')), 5000);
-    await driver.wait(() => driver.executeScript("return document.querySelector('[data-testid=camera-preview] video').videoWidth > 0"), 10000, "the preview shows the camera");
+    await driver.wait(
+      () => driver.executeScript("return document.querySelector('[data-testid=camera-preview] video').videoWidth > 0"),
+      10000,
+      "the preview shows the camera",
+    );
     await sleep(400);
     await screenshot(driver, "recorder-panel");
 
     await panel.findElement(button("Rekam Sekarang")).click();
     await driver.wait(until.elementLocated(button("Berhenti Rekam")), 15000);
     const began = Date.now();
-    await driver.wait(async () => (await driver.findElement(By.css('[data-testid="recording-time"]')).getText()) === "0:02", 10000);
+    await driver.wait(
+      async () => (await driver.findElement(By.css('[data-testid="recording-time"]')).getText()) === "0:02",
+      10000,
+    );
     await screenshot(driver, "recorder-recording");
     await sleep(Math.max(0, 3000 - (Date.now() - began)));
     await driver.findElement(button("Berhenti Rekam")).click();
@@ -60,7 +75,10 @@ describe("screen recorder in the real app", () => {
     // The toast closes on a click and the page reloads.
     await driver.executeScript("window.__beforeReload = true");
     await saved.click();
-    await driver.wait(async () => (await driver.executeScript("return window.__beforeReload === undefined")) === true, 10000);
+    await driver.wait(
+      async () => (await driver.executeScript("return window.__beforeReload === undefined")) === true,
+      10000,
+    );
     await switchToPage(driver, "/dashboard");
 
     await driver.wait(until.elementLocated(By.xpath("//aside//a[normalize-space(.)='Rekaman Materi']")), 10000).click();
@@ -76,15 +94,27 @@ describe("screen recorder in the real app", () => {
     await driver.wait(until.elementLocated(By.css(`${player} video`)), 5000);
     await driver.wait(async () => (await media("currentTime")) > 0.3, 10000, "the recording plays");
     const slider = await driver.findElement(By.css(`${player} [role='slider'][aria-label='Posisi']`));
-    await driver.wait(async () => Number(await slider.getAttribute("aria-valuemax")) > 1, 5000, "the player has the length");
+    await driver.wait(
+      async () => Number(await slider.getAttribute("aria-valuemax")) > 1,
+      5000,
+      "the player has the length",
+    );
     const max = Number(await slider.getAttribute("aria-valuemax"));
     assert.ok(max >= 2000 && max <= 4000, `length ${max} ms`);
     await driver.findElement(By.css(`${player} button[aria-label='Layar video']`)).click();
     await driver.wait(async () => (await media("paused")) === true, 5000, "a click on the picture pauses");
     const track = await driver.findElement(By.css(`${player} [data-testid='seek-track']`));
     const { width } = await track.getRect();
-    await driver.actions().move({ origin: track, x: -Math.round(width / 6), y: 0 }).click().perform();
-    await driver.wait(async () => Math.abs((await media("currentTime")) * 1000 - max / 3) < 300, 5000, "the bar moves the recording");
+    await driver
+      .actions()
+      .move({ origin: track, x: -Math.round(width / 6), y: 0 })
+      .click()
+      .perform();
+    await driver.wait(
+      async () => Math.abs((await media("currentTime")) * 1000 - max / 3) < 300,
+      5000,
+      "the bar moves the recording",
+    );
     assert.ok(Math.abs(Number(await slider.getAttribute("aria-valuenow")) - max / 3) < 300);
     await screenshot(driver, "recording-player");
     await driver.actions().sendKeys(Key.ESCAPE).perform();
@@ -109,7 +139,9 @@ describe("screen recorder in the real app", () => {
     let typed = false;
     for (let i = 0; i < 50 && !typed; i++) {
       try {
-        const id = execFileSync("xdotool", ["search", "--name", "Simpan Rekaman Materi"], { encoding: "utf8" }).trim().split("\n")[0];
+        const id = execFileSync("xdotool", ["search", "--name", "Simpan Rekaman Materi"], { encoding: "utf8" })
+          .trim()
+          .split("\n")[0];
         execFileSync("xdotool", ["windowactivate", "--sync", id]);
         await sleep(300);
         execFileSync("xdotool", ["key", "--window", id, "ctrl+a"]);
@@ -129,7 +161,10 @@ describe("screen recorder in the real app", () => {
     // Delete.
     await driver.wait(until.elementLocated(By.css('[data-testid="video-card"]')), 10000);
     await cardMenu(driver, "Hapus");
-    await driver.wait(until.elementLocated(By.xpath("//*[contains(text(), 'Anda yakin untuk mengapus Pecahan kelas 7/B?')]")), 5000);
+    await driver.wait(
+      until.elementLocated(By.xpath("//*[contains(text(), 'Anda yakin untuk mengapus Pecahan kelas 7/B?')]")),
+      5000,
+    );
     const remove = await driver.findElement(By.xpath("//*[@role='dialog']//button[normalize-space(.)='Hapus']"));
     await driver.wait(until.elementIsVisible(remove), 5000);
     await sleep(300); // the dialog's entrance
@@ -146,15 +181,28 @@ describe("screen recorder in the real app", () => {
       const first = await startAtDashboard({ dataHome });
       const { driver } = first;
       await driver.findElement(button("Rekam")).click();
-      const panel = await driver.wait(until.elementLocated(By.xpath("//*[@role='dialog'][.//*[normalize-space(text())='Rekam Layar']]")), 5000);
-      await driver.wait(async () => (await panel.findElement(By.css("input[aria-label='Mikrofon']")).getAttribute("value")) !== "", 10000);
+      const panel = await driver.wait(
+        until.elementLocated(By.xpath("//*[@role='dialog'][.//*[normalize-space(text())='Rekam Layar']]")),
+        5000,
+      );
+      await driver.wait(
+        async () => (await panel.findElement(By.css("input[aria-label='Mikrofon']")).getAttribute("value")) !== "",
+        10000,
+      );
       await panel.findElement(button("Rekam Sekarang")).click();
       await driver.wait(until.elementLocated(button("Berhenti Rekam")), 15000);
-      await driver.wait(async () => (await driver.findElement(By.css('[data-testid="recording-time"]')).getText()) === "0:02", 10000);
+      await driver.wait(
+        async () => (await driver.findElement(By.css('[data-testid="recording-time"]')).getText()) === "0:02",
+        10000,
+      );
       await first.stop();
 
       const staging = join(first.appData, "user-local", "rekaman-layar", ".recording");
-      assert.equal(readdirSync(staging).filter((f) => f.endsWith(".webm")).length, 1, "the closing host finished the file");
+      assert.equal(
+        readdirSync(staging).filter((f) => f.endsWith(".webm")).length,
+        1,
+        "the closing host finished the file",
+      );
 
       const second = await startAtDashboard({ dataHome });
       try {
@@ -162,7 +210,11 @@ describe("screen recorder in the real app", () => {
         const [record] = storedRecords(second.appData);
         assert.match(record.name, /^Rekaman \d{2}-\d{2}-\d{4}, \d{2}:\d{2}$/);
         const file = join(second.appData, record.source);
-        assert.deepEqual(readFileSync(file).subarray(0, 4), Buffer.from([0x1a, 0x45, 0xdf, 0xa3]), "a WebM (EBML) file");
+        assert.deepEqual(
+          readFileSync(file).subarray(0, 4),
+          Buffer.from([0x1a, 0x45, 0xdf, 0xa3]),
+          "a WebM (EBML) file",
+        );
         assert.deepEqual(readdirSync(staging), []);
       } finally {
         await second.stop();

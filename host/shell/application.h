@@ -36,12 +36,12 @@ struct app_config {
   std::string version;
   std::string identifier;
   std::vector<window_config> windows;
-  std::string csp;                                   // sent with every HTML answer of app://
-  std::vector<std::filesystem::path> asset_scope;   // roots the asset protocol and media endpoint serve
-  isolated_asset_hosts isolated_assets;              // asset hosts of one folder each (book pages)
-  std::string media_base;                            // loopback media endpoint, for the page
-  std::string icon_asset;                            // embedded PNG shown as the 32×32 window icon
-  bool automation = false;                           // WebDriver control (test builds only)
+  std::string csp;                                 // sent with every HTML answer of app://
+  std::vector<std::filesystem::path> asset_scope;  // roots the asset protocol and media endpoint serve
+  isolated_asset_hosts isolated_assets;            // asset hosts of one folder each (book pages)
+  std::string media_base;                          // loopback media endpoint, for the page
+  std::string icon_asset;                          // embedded PNG shown as the 32×32 window icon
+  bool automation = false;                         // WebDriver control (test builds only)
   // Told of every path the teacher picked in an open or save dialog (the file scope admits them).
   std::function<void(const std::filesystem::path&)> on_path_picked;
   // Test builds only: answers an open or save dialog (its arguments) without showing it; nullopt shows it.

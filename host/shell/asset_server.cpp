@@ -20,7 +20,8 @@ struct asset_server::impl {
   std::atomic<bool> failed{false};
 };
 
-asset_server::asset_server(asset_lookup lookup, std::string csp) : m_impl(new impl{lookup, std::move(csp), {}, {}, {}}) {
+asset_server::asset_server(asset_lookup lookup, std::string csp)
+    : m_impl(new impl{lookup, std::move(csp), {}, {}, {}}) {
   auto* d = m_impl.get();
   // A small fixed pool: the pages seldom call this server (httplib would start a thread per core).
   d->server.new_task_queue = [] { return new httplib::ThreadPool(2); };

@@ -68,7 +68,8 @@ std::string lenient_percent_decode(std::string_view text) {
 std::optional<std::string> brotli_decompress(const unsigned char* data, std::size_t size, std::size_t raw_size) {
   std::string out(raw_size, '\0');
   size_t decoded = raw_size;
-  if (BrotliDecoderDecompress(size, data, &decoded, reinterpret_cast<uint8_t*>(out.data())) != BROTLI_DECODER_RESULT_SUCCESS ||
+  if (BrotliDecoderDecompress(size, data, &decoded, reinterpret_cast<uint8_t*>(out.data())) !=
+          BROTLI_DECODER_RESULT_SUCCESS ||
       decoded != raw_size)
     return std::nullopt;
   return out;

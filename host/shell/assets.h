@@ -10,8 +10,8 @@
 namespace varno::shell {
 
 struct embedded_asset {
-  const char* key;                  // URL path, beginning with "/"
-  const unsigned char* data;        // Brotli-compressed bytes
+  const char* key;            // URL path, beginning with "/"
+  const unsigned char* data;  // Brotli-compressed bytes
   std::size_t size;
   std::size_t raw_size;
 };

@@ -71,7 +71,8 @@ result<void> check_args(const std::string& name, const std::vector<arg_spec>& sp
     if (!matches(*it, spec.type)) {
       std::string found = json_type_name(*it);
       if (spec.type == arg_type::text_array && it->is_array()) found = "an array with a non-text element";
-      return fail(argument_error(name, spec.key, std::string("expected ") + arg_type_name(spec.type) + ", found " + found));
+      return fail(
+          argument_error(name, spec.key, std::string("expected ") + arg_type_name(spec.type) + ", found " + found));
     }
   }
   return {};
@@ -98,7 +99,8 @@ void command_table::add_async(std::string name, std::vector<arg_spec> args, asyn
 status command_table::check_unique() const {
   if (m_repeated.empty()) return {};
   std::string text;
-  for (const auto& name : m_repeated) text += (text.empty() ? "" : "; ") + ("command " + name + " is registered more than once");
+  for (const auto& name : m_repeated)
+    text += (text.empty() ? "" : "; ") + ("command " + name + " is registered more than once");
   return fail(text);
 }
 
@@ -134,18 +136,19 @@ void command_table::dispatch(const std::string& name, const json& args, const ca
 
 void add_on_worker(command_table& table, std::shared_ptr<serial_queue> worker, const std::string& name,
                    std::vector<arg_spec> args, std::function<result<json>(const json& args)> operation) {
-  table.add_async(name, std::move(args), [worker, name, operation](const call_context&, const json& args, reply_fn reply) {
-    worker->submit([name, operation, args, reply = std::move(reply)] {
-      auto answer = [&]() -> result<json> {
-        try {
-          return operation(args);
-        } catch (const std::exception& e) {
-          return fail(name + " failed: " + e.what());
-        }
-      }();
-      reply(std::move(answer));
-    });
-  });
+  table.add_async(name, std::move(args),
+                  [worker, name, operation](const call_context&, const json& args, reply_fn reply) {
+                    worker->submit([name, operation, args, reply = std::move(reply)] {
+                      auto answer = [&]() -> result<json> {
+                        try {
+                          return operation(args);
+                        } catch (const std::exception& e) {
+                          return fail(name + " failed: " + e.what());
+                        }
+                      }();
+                      reply(std::move(answer));
+                    });
+                  });
 }
 
 }  // namespace varno::shell

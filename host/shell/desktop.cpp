@@ -12,7 +12,8 @@ result<json> done(status s) {
 void register_shell_modules(command_table& table, std::shared_ptr<desktop_ops> desktop, const std::string& version) {
   table.add_sync("plugin:event|emit", {{"event", arg_type::text}, {"payload", arg_type::any, true}},
                  [desktop](const call_context&, const json& args) -> result<json> {
-                   desktop->page_event(args["event"].get<std::string>(), args.contains("payload") ? args["payload"] : json(nullptr));
+                   desktop->page_event(args["event"].get<std::string>(),
+                                       args.contains("payload") ? args["payload"] : json(nullptr));
                    return json(nullptr);
                  });
   table.add_sync("plugin:window|minimize", {}, [desktop](const call_context& ctx, const json&) -> result<json> {
@@ -23,12 +24,15 @@ void register_shell_modules(command_table& table, std::shared_ptr<desktop_ops> d
     desktop->close_window(ctx.window_label);
     return json(nullptr);
   });
-  table.add_sync("plugin:app|version", {}, [version](const call_context&, const json&) -> result<json> { return json(version); });
-  table.add_sync("plugin:shell|open", {{"url", arg_type::text}}, [desktop](const call_context&, const json& args) -> result<json> {
-    std::string url = args["url"].get<std::string>();
-    if (url.rfind("http://", 0) != 0 && url.rfind("https://", 0) != 0) return fail("only http and https links can be opened");
-    return done(desktop->open_url(url));
-  });
+  table.add_sync("plugin:app|version", {},
+                 [version](const call_context&, const json&) -> result<json> { return json(version); });
+  table.add_sync("plugin:shell|open", {{"url", arg_type::text}},
+                 [desktop](const call_context&, const json& args) -> result<json> {
+                   std::string url = args["url"].get<std::string>();
+                   if (url.rfind("http://", 0) != 0 && url.rfind("https://", 0) != 0)
+                     return fail("only http and https links can be opened");
+                   return done(desktop->open_url(url));
+                 });
   table.add_sync("plugin:clipboard|write_text", {{"text", arg_type::text}},
                  [desktop](const call_context&, const json& args) -> result<json> {
                    return done(desktop->write_clipboard(args["text"].get<std::string>()));

@@ -11,7 +11,7 @@
 namespace varno::shell {
 
 struct file_filter {
-  std::string name;  // may be empty
+  std::string name;                     // may be empty
   std::vector<std::string> extensions;  // without the dot; "*" is every file
 };
 

@@ -101,20 +101,47 @@ std::string percent_encode_component(std::string_view text) {
 
 std::string mime_type_for(const fs::path& path) {
   static const std::map<std::string, std::string> types = {
-      {".html", "text/html"},        {".htm", "text/html"},          {".css", "text/css"},
-      {".js", "text/javascript"},    {".mjs", "text/javascript"},    {".json", "application/json"},
-      {".map", "application/json"},  {".webmanifest", "application/manifest+json"},
-      {".txt", "text/plain"},        {".xml", "application/xml"},    {".svg", "image/svg+xml"},
-      {".png", "image/png"},         {".jpg", "image/jpeg"},         {".jpeg", "image/jpeg"},
-      {".gif", "image/gif"},         {".webp", "image/webp"},        {".bmp", "image/bmp"},
-      {".ico", "image/x-icon"},      {".avif", "image/avif"},        {".pdf", "application/pdf"},
-      {".mp4", "video/mp4"},         {".m4v", "video/mp4"},          {".webm", "video/webm"},
-      {".mkv", "video/x-matroska"},  {".mov", "video/quicktime"},    {".ogv", "video/ogg"},
-      {".mp3", "audio/mpeg"},        {".m4a", "audio/mp4"},          {".wav", "audio/wav"},
-      {".ogg", "audio/ogg"},         {".oga", "audio/ogg"},          {".opus", "audio/ogg"},
-      {".flac", "audio/flac"},       {".aac", "audio/aac"},          {".woff", "font/woff"},
-      {".woff2", "font/woff2"},      {".ttf", "font/ttf"},           {".otf", "font/otf"},
-      {".zip", "application/zip"},   {".wasm", "application/wasm"},  {".bcmap", "application/octet-stream"},
+      {".html", "text/html"},
+      {".htm", "text/html"},
+      {".css", "text/css"},
+      {".js", "text/javascript"},
+      {".mjs", "text/javascript"},
+      {".json", "application/json"},
+      {".map", "application/json"},
+      {".webmanifest", "application/manifest+json"},
+      {".txt", "text/plain"},
+      {".xml", "application/xml"},
+      {".svg", "image/svg+xml"},
+      {".png", "image/png"},
+      {".jpg", "image/jpeg"},
+      {".jpeg", "image/jpeg"},
+      {".gif", "image/gif"},
+      {".webp", "image/webp"},
+      {".bmp", "image/bmp"},
+      {".ico", "image/x-icon"},
+      {".avif", "image/avif"},
+      {".pdf", "application/pdf"},
+      {".mp4", "video/mp4"},
+      {".m4v", "video/mp4"},
+      {".webm", "video/webm"},
+      {".mkv", "video/x-matroska"},
+      {".mov", "video/quicktime"},
+      {".ogv", "video/ogg"},
+      {".mp3", "audio/mpeg"},
+      {".m4a", "audio/mp4"},
+      {".wav", "audio/wav"},
+      {".ogg", "audio/ogg"},
+      {".oga", "audio/ogg"},
+      {".opus", "audio/ogg"},
+      {".flac", "audio/flac"},
+      {".aac", "audio/aac"},
+      {".woff", "font/woff"},
+      {".woff2", "font/woff2"},
+      {".ttf", "font/ttf"},
+      {".otf", "font/otf"},
+      {".zip", "application/zip"},
+      {".wasm", "application/wasm"},
+      {".bcmap", "application/octet-stream"},
   };
   std::string ext = path.extension().string();
   std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -158,7 +185,8 @@ result<range_request> parse_range(const std::string& header, std::uint64_t size)
   return out;
 }
 
-file_answer plan_file_answer(const std::string& path, const std::string& range_header, const std::vector<fs::path>& roots) {
+file_answer plan_file_answer(const std::string& path, const std::string& range_header,
+                             const std::vector<fs::path>& roots) {
   file_answer answer;
   auto resolved = resolve_in_scope(path, roots);
   if (!resolved) {

@@ -44,8 +44,8 @@ struct range_request {
 result<range_request> parse_range(const std::string& header, std::uint64_t size);
 
 struct file_answer {
-  int status = 200;                 // 200, 206, 403, 404, 416
-  std::filesystem::path file;       // set for 200 and 206
+  int status = 200;            // 200, 206, 403, 404, 416
+  std::filesystem::path file;  // set for 200 and 206
   std::uint64_t offset = 0;
   std::uint64_t length = 0;
   std::uint64_t total = 0;

@@ -81,15 +81,16 @@ using file_op = std::function<result<json>(const json& args)>;
 
 // File work leaves the window thread: reads and writes can be hundreds of megabytes.
 void add_file_op(command_table& table, std::string name, std::vector<arg_spec> args, file_op op) {
-  table.add_async(std::move(name), std::move(args), [op = std::move(op)](const call_context&, const json& a, reply_fn reply) {
-    task_pool::shared().submit([op, a, reply = std::move(reply)] {
-      try {
-        reply(op(a));
-      } catch (const std::exception& e) {
-        reply(fail(e.what()));
-      }
-    });
-  });
+  table.add_async(std::move(name), std::move(args),
+                  [op = std::move(op)](const call_context&, const json& a, reply_fn reply) {
+                    task_pool::shared().submit([op, a, reply = std::move(reply)] {
+                      try {
+                        reply(op(a));
+                      } catch (const std::exception& e) {
+                        reply(fail(e.what()));
+                      }
+                    });
+                  });
 }
 
 result<json> create_dir(const fs_scope& scope, const json& a) {
@@ -102,10 +103,8 @@ result<json> create_dir(const fs_scope& scope, const json& a) {
     if (recursive) return json(nullptr);
     return fail("failed to create folder " + text + ": the folder exists already");
   }
-  if (recursive)
-    fs::create_directories(p.value(), ec);
-  else
-    fs::create_directory(p.value(), ec);
+  if (recursive) fs::create_directories(p.value(), ec);
+  else fs::create_directory(p.value(), ec);
   if (ec) return fail("failed to create folder " + text + ": " + describe(ec));
   return json(nullptr);
 }
@@ -235,10 +234,8 @@ result<json> remove_dir(const fs_scope& scope, const json& a) {
   }
   if (!fs::exists(p.value(), ec)) return fail(what + "the folder does not exist");
   if (!fs::is_directory(p.value(), ec)) return fail(what + "it is not a folder");
-  if (recursive)
-    fs::remove_all(p.value(), ec);
-  else
-    fs::remove(p.value(), ec);
+  if (recursive) fs::remove_all(p.value(), ec);
+  else fs::remove(p.value(), ec);
   if (ec) return fail(what + describe(ec));
   return json(nullptr);
 }
@@ -295,7 +292,9 @@ result<json> read_dir(const fs_scope& scope, const json& a) {
 }  // namespace
 
 void register_fs_bridge(command_table& table, fs_scope scope) {
-  auto folder = [](fs::path p) { return [p](const call_context&, const json&) -> result<json> { return json(p.string()); }; };
+  auto folder = [](fs::path p) {
+    return [p](const call_context&, const json&) -> result<json> { return json(p.string()); };
+  };
   table.add_sync("plugin:path|app_data_dir", {}, folder(scope.app_data()));
   table.add_sync("plugin:path|document_dir", {}, folder(scope.documents()));
   table.add_sync("plugin:path|download_dir", {}, folder(scope.downloads()));
@@ -311,7 +310,8 @@ void register_fs_bridge(command_table& table, fs_scope scope) {
   add_file_op(table, "plugin:fs|write_text_file", {path, {"contents", arg_type::text}}, bind(write_text_file));
   add_file_op(table, "plugin:fs|read_file", {path}, bind(read_file));
   add_file_op(table, "plugin:fs|write_file", {path, {"bytes", arg_type::bytes}}, bind(write_file));
-  add_file_op(table, "plugin:fs|copy_file", {{"source", arg_type::text}, {"destination", arg_type::text}}, bind(copy_file));
+  add_file_op(table, "plugin:fs|copy_file", {{"source", arg_type::text}, {"destination", arg_type::text}},
+              bind(copy_file));
   add_file_op(table, "plugin:fs|remove_file", {path}, bind(remove_file));
   add_file_op(table, "plugin:fs|remove_dir", {path, recursive}, bind(remove_dir));
   add_file_op(table, "plugin:fs|rename",

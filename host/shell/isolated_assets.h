@@ -13,16 +13,16 @@
 namespace varno::shell {
 
 struct isolated_asset_hosts {
-  std::string host_prefix;        // e.g. "book-"; empty turns the rule off
-  std::filesystem::path parent;   // one folder per name below it
+  std::string host_prefix;       // e.g. "book-"; empty turns the rule off
+  std::filesystem::path parent;  // one folder per name below it
   // Policy sent with the pages of a host; every "{origin}" stands for that host's own origin.
   std::string csp;
 };
 
 struct isolated_request {
-  std::string origin;             // "asset://<prefix><name>"
-  std::filesystem::path root;     // <parent>/<name>
-  std::string path;               // the absolute file path the URL names (decoded)
+  std::string origin;          // "asset://<prefix><name>"
+  std::filesystem::path root;  // <parent>/<name>
+  std::string path;            // the absolute file path the URL names (decoded)
   // True for the single encoded component ("/%2Fhome%2F…"), whose relative references cannot resolve.
   bool encoded_component = false;
 };

@@ -55,8 +55,14 @@ class logger {
 
 logger& log();
 
-inline void log_info(const std::string& target, const std::string& message) { log().write(log_level::info, target, message); }
-inline void log_warn(const std::string& target, const std::string& message) { log().write(log_level::warn, target, message); }
-inline void log_error(const std::string& target, const std::string& message) { log().write(log_level::error, target, message); }
+inline void log_info(const std::string& target, const std::string& message) {
+  log().write(log_level::info, target, message);
+}
+inline void log_warn(const std::string& target, const std::string& message) {
+  log().write(log_level::warn, target, message);
+}
+inline void log_error(const std::string& target, const std::string& message) {
+  log().write(log_level::error, target, message);
+}
 
 }  // namespace varno::shell

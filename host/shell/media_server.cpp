@@ -52,22 +52,21 @@ media_server::media_server(std::vector<std::filesystem::path> roots, std::string
       return;
     }
     // httplib answers Range requests (206, 416) over this provider of the whole file.
-    res.set_content_provider(
-        plan.total, plan.content_type,
-        [file](size_t offset, size_t length, httplib::DataSink& sink) {
-          char buf[64 * 1024];
-          file->clear();
-          file->seekg(static_cast<std::streamoff>(offset));
-          while (length > 0) {
-            size_t n = std::min(length, sizeof buf);
-            file->read(buf, static_cast<std::streamsize>(n));
-            auto got = static_cast<size_t>(file->gcount());
-            if (got == 0) return false;
-            if (!sink.write(buf, got)) return false;
-            length -= got;
-          }
-          return true;
-        });
+    res.set_content_provider(plan.total, plan.content_type,
+                             [file](size_t offset, size_t length, httplib::DataSink& sink) {
+                               char buf[64 * 1024];
+                               file->clear();
+                               file->seekg(static_cast<std::streamoff>(offset));
+                               while (length > 0) {
+                                 size_t n = std::min(length, sizeof buf);
+                                 file->read(buf, static_cast<std::streamsize>(n));
+                                 auto got = static_cast<size_t>(file->gcount());
+                                 if (got == 0) return false;
+                                 if (!sink.write(buf, got)) return false;
+                                 length -= got;
+                               }
+                               return true;
+                             });
   });
 }
 

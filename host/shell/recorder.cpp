@@ -1,12 +1,12 @@
 #include "recorder.h"
 
+#include <unistd.h>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
-#include <unistd.h>
 
 #include <gst/gst.h>
 
@@ -138,7 +138,8 @@ struct recording::impl {
     GstBus* bus = gst_element_get_bus(pipeline);
     while (!quit) {
       GstMessage* msg = gst_bus_timed_pop_filtered(
-          bus, 100 * GST_MSECOND, static_cast<GstMessageType>(GST_MESSAGE_ERROR | GST_MESSAGE_EOS | GST_MESSAGE_APPLICATION));
+          bus, 100 * GST_MSECOND,
+          static_cast<GstMessageType>(GST_MESSAGE_ERROR | GST_MESSAGE_EOS | GST_MESSAGE_APPLICATION));
       if (!msg) continue;
       bool end_self = false;
       std::string reason;
@@ -208,8 +209,8 @@ GstPadProbeReturn on_branch_event(GstPad* pad, GstPadProbeInfo* info, gpointer d
     if (tell) {
       GstElement* parent = GST_ELEMENT(gst_pad_get_parent(pad));
       if (parent) {
-        gst_element_post_message(parent, gst_message_new_application(
-                                             GST_OBJECT(parent), gst_structure_new_empty("varno-branch-ended")));
+        gst_element_post_message(
+            parent, gst_message_new_application(GST_OBJECT(parent), gst_structure_new_empty("varno-branch-ended")));
         gst_object_unref(parent);
       }
     }
@@ -281,7 +282,8 @@ result<std::unique_ptr<recording>> recording::start(const recording_options& o, 
   std::string why;
   GstElement* vsrc = video_source_element(o.video, fps, why);
   if (!vsrc) return fail(why);
-  GstElement* asrc = o.audio.type == audio_source::kind::test ? make("audiotestsrc") : microphone_element(o.audio.label);
+  GstElement* asrc =
+      o.audio.type == audio_source::kind::test ? make("audiotestsrc") : microphone_element(o.audio.label);
   if (!asrc) {
     gst_object_unref(vsrc);
     return fail("no microphone: no sound source of GStreamer is installed (gstreamer1.0-pulseaudio)");
@@ -308,8 +310,8 @@ result<std::unique_ptr<recording>> recording::start(const recording_options& o, 
   gst_util_set_object_arg(G_OBJECT(venc), "end-usage", "cbr");
   g_object_set(venc, "deadline", G_GINT64_CONSTANT(1), "cpu-used", 8, "target-bitrate", 3000000, "keyframe-max-dist",
                fps * 2, nullptr);
-  g_object_set(vqueue, "max-size-time", G_GUINT64_CONSTANT(3) * GST_SECOND, "max-size-buffers", 0u, "max-size-bytes", 0u,
-               nullptr);
+  g_object_set(vqueue, "max-size-time", G_GUINT64_CONSTANT(3) * GST_SECOND, "max-size-buffers", 0u, "max-size-bytes",
+               0u, nullptr);
 
   // Sound: source → convert → resample → Opus.
   GstElement* aconv = make("audioconvert");
@@ -322,8 +324,8 @@ result<std::unique_ptr<recording>> recording::start(const recording_options& o, 
   GstElement* sink = make("filesink");
   g_object_set(sink, "location", o.output.c_str(), nullptr);
 
-  gst_bin_add_many(GST_BIN(d->pipeline), vsrc, vcaps, vconv, vrate, vout, vqueue, venc, vqueue2, asrc, aconv, ares, aqueue,
-                   aenc, aqueue2, mux, sink, nullptr);
+  gst_bin_add_many(GST_BIN(d->pipeline), vsrc, vcaps, vconv, vrate, vout, vqueue, venc, vqueue2, asrc, aconv, ares,
+                   aqueue, aenc, aqueue2, mux, sink, nullptr);
   bool linked = gst_element_link_many(vsrc, vcaps, vconv, vrate, vout, vqueue, venc, vqueue2, nullptr) &&
                 gst_element_link_many(asrc, aconv, ares, aqueue, aenc, aqueue2, nullptr) &&
                 gst_element_link_pads(vqueue2, "src", mux, "video_%u") &&
@@ -384,7 +386,8 @@ result<std::uint64_t> recording::stop() {
   d->quit = true;
   if (d->bus_thread.joinable()) d->bus_thread.join();
   gst_element_set_state(d->pipeline, GST_STATE_NULL);
-  if (!complete) return fail(failure.empty() ? "the recording did not finish in time" : "the recording failed: " + failure);
+  if (!complete)
+    return fail(failure.empty() ? "the recording did not finish in time" : "the recording failed: " + failure);
   return length;
 }
 

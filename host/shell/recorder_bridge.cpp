@@ -75,9 +75,7 @@ result<json> recorder_service::start(const json& args) {
     options.video = *m_settings.video;
   } else {
     switch (pick_screen_path(std::getenv("XDG_SESSION_TYPE"), std::getenv("WAYLAND_DISPLAY"), std::getenv("DISPLAY"))) {
-      case screen_path::x11:
-        options.video.type = video_source::kind::x11;
-        break;
+      case screen_path::x11: options.video.type = video_source::kind::x11; break;
       case screen_path::portal: {
         auto cast = screencast_session::open();
         if (!cast) return fail(cast.error_text());
@@ -181,7 +179,9 @@ result<json> recorder_service::unsaved() {
     const fs::path& file = it->path();
     std::error_code entry_ec;
     // An empty file holds nothing to keep (a start that failed before any data).
-    if (file.extension() != ".webm" || file == running || !it->is_regular_file(entry_ec) || it->file_size(entry_ec) == 0) continue;
+    if (file.extension() != ".webm" || file == running || !it->is_regular_file(entry_ec) ||
+        it->file_size(entry_ec) == 0)
+      continue;
     auto written = it->last_write_time(entry_ec);
     if (entry_ec) continue;
     auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -201,8 +201,7 @@ void register_recorder_bridge(command_table& table, std::shared_ptr<recorder_ser
   add_on_worker(table, worker, "plugin:recorder|start", {{"microphone", arg_type::any, true}},
                 [service](const json& args) { return service->start(args); });
   add_on_worker(table, worker, "plugin:recorder|stop", {}, [service](const json&) { return service->stop(); });
-  add_on_worker(table, worker, "plugin:recorder|save",
-                {{"recording", arg_type::text}, {"destination", arg_type::text}},
+  add_on_worker(table, worker, "plugin:recorder|save", {{"recording", arg_type::text}, {"destination", arg_type::text}},
                 [service](const json& args) { return service->save(args); });
   add_on_worker(table, worker, "plugin:recorder|unsaved", {}, [service](const json&) { return service->unsaved(); });
 }

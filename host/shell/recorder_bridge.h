@@ -33,9 +33,9 @@ enum class screen_path { x11, portal, none };
 screen_path pick_screen_path(const char* session_type, const char* wayland_display, const char* x_display);
 
 struct recorder_settings {
-  std::filesystem::path recordings;  // the folder that saves may write into
-  std::filesystem::path staging;     // where recordings are written until they are saved
-  bool test_sound = false;           // a test tone stands for the microphone (test builds)
+  std::filesystem::path recordings;   // the folder that saves may write into
+  std::filesystem::path staging;      // where recordings are written until they are saved
+  bool test_sound = false;            // a test tone stands for the microphone (test builds)
   std::optional<video_source> video;  // fixed screen source (tests); none: by the session
 };
 

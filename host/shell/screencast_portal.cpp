@@ -34,7 +34,8 @@ struct response {
   GVariant* results = nullptr;
 };
 
-void on_response(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant* params, gpointer data) {
+void on_response(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant* params,
+                 gpointer data) {
   auto* r = static_cast<response*>(data);
   if (r->got) return;
   g_variant_get(params, "(u@a{sv})", &r->code, &r->results);
@@ -70,17 +71,19 @@ struct screencast_session::impl {
     std::string path = portal_request_path(g_dbus_connection_get_unique_name(bus), token);
     response r;
     g_main_context_push_thread_default(context);
-    guint sub = g_dbus_connection_signal_subscribe(bus, portal_bus, "org.freedesktop.portal.Request", "Response",
-                                                   path.c_str(), nullptr, G_DBUS_SIGNAL_FLAGS_NO_MATCH_RULE, on_response,
-                                                   &r, nullptr);
+    guint sub =
+        g_dbus_connection_signal_subscribe(bus, portal_bus, "org.freedesktop.portal.Request", "Response", path.c_str(),
+                                           nullptr, G_DBUS_SIGNAL_FLAGS_NO_MATCH_RULE, on_response, &r, nullptr);
     // The match rule is added by hand: NO_MATCH_RULE above, so the subscription exists before the call.
     std::string rule = "type='signal',sender='" + std::string(portal_bus) +
                        "',interface='org.freedesktop.portal.Request',member='Response',path='" + path + "'";
-    g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "AddMatch",
-                                g_variant_new("(s)", rule.c_str()), nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
+    g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                                "AddMatch", g_variant_new("(s)", rule.c_str()), nullptr, G_DBUS_CALL_FLAGS_NONE, -1,
+                                nullptr, nullptr);
     GError* err = nullptr;
-    GVariant* reply = g_dbus_connection_call_sync(bus, portal_bus, portal_path, screencast_iface, method, make_args(token),
-                                                  G_VARIANT_TYPE("(o)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &err);
+    GVariant* reply =
+        g_dbus_connection_call_sync(bus, portal_bus, portal_path, screencast_iface, method, make_args(token),
+                                    G_VARIANT_TYPE("(o)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &err);
     if (reply) {
       g_variant_unref(reply);
       auto deadline = std::chrono::steady_clock::now() + choose_timeout;
@@ -91,7 +94,8 @@ struct screencast_session::impl {
                                 "RemoveMatch", g_variant_new("(s)", rule.c_str()), nullptr, G_DBUS_CALL_FLAGS_NONE, -1,
                                 nullptr, nullptr);
     g_main_context_pop_thread_default(context);
-    if (!reply) return fail("no screen source: the desktop portal cannot cast the screen: " + take_error(err, "no answer"));
+    if (!reply)
+      return fail("no screen source: the desktop portal cannot cast the screen: " + take_error(err, "no answer"));
     if (!r.got) return fail("cancelled");
     if (r.code == 1) {
       if (r.results) g_variant_unref(r.results);
@@ -105,7 +109,8 @@ struct screencast_session::impl {
   }
 };
 
-screencast_session::screencast_session(std::unique_ptr<impl> d, std::uint32_t node) : m_impl(std::move(d)), m_node(node) {}
+screencast_session::screencast_session(std::unique_ptr<impl> d, std::uint32_t node)
+    : m_impl(std::move(d)), m_node(node) {}
 screencast_session::~screencast_session() = default;
 
 result<std::unique_ptr<screencast_session>> screencast_session::open() {
@@ -130,9 +135,10 @@ result<std::unique_ptr<screencast_session>> screencast_session::open() {
 
   // The pointer drawn into the picture when the portal offers it (cursor mode 2, embedded).
   guint32 cursor_modes = 0;
-  if (GVariant* v = g_dbus_connection_call_sync(d->bus, portal_bus, portal_path, "org.freedesktop.DBus.Properties", "Get",
-                                                g_variant_new("(ss)", screencast_iface, "AvailableCursorModes"),
-                                                G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, nullptr)) {
+  if (GVariant* v =
+          g_dbus_connection_call_sync(d->bus, portal_bus, portal_path, "org.freedesktop.DBus.Properties", "Get",
+                                      g_variant_new("(ss)", screencast_iface, "AvailableCursorModes"),
+                                      G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, nullptr)) {
     GVariant* inner = nullptr;
     g_variant_get(v, "(v)", &inner);
     if (inner && g_variant_is_of_type(inner, G_VARIANT_TYPE_UINT32)) cursor_modes = g_variant_get_uint32(inner);
@@ -182,7 +188,8 @@ result<int> screencast_session::pipewire_fd() {
       m_impl->bus, portal_bus, portal_path, screencast_iface, "OpenPipeWireRemote",
       g_variant_new("(oa{sv})", m_impl->session.c_str(), &options), G_VARIANT_TYPE("(h)"), G_DBUS_CALL_FLAGS_NONE, -1,
       nullptr, &fds, nullptr, &err);
-  if (!reply) return fail("no screen source: the desktop portal opened no PipeWire stream: " + take_error(err, "unknown"));
+  if (!reply)
+    return fail("no screen source: the desktop portal opened no PipeWire stream: " + take_error(err, "unknown"));
   gint32 index = -1;
   g_variant_get(reply, "(h)", &index);
   g_variant_unref(reply);

@@ -92,8 +92,8 @@ status bind_values(sqlite3_stmt* stmt, const json& values, std::vector<std::stri
     std::size_t n = position.value();
     if (n == 0 || n > values.size()) {
       const char* name = sqlite3_bind_parameter_name(stmt, i);
-      return fail("the statement uses " + std::string(name ? name : "?") + " but " +
-                  std::to_string(values.size()) + " values were given");
+      return fail("the statement uses " + std::string(name ? name : "?") + " but " + std::to_string(values.size()) +
+                  " values were given");
     }
     const json& value = values[n - 1];
     int rc;
@@ -216,7 +216,9 @@ struct run_outcome {
   std::int64_t last_insert_id = 0;
 };
 
-json execute_answer(const run_outcome& o) { return json{{"rowsAffected", o.rows_affected}, {"lastInsertId", o.last_insert_id}}; }
+json execute_answer(const run_outcome& o) {
+  return json{{"rowsAffected", o.rows_affected}, {"lastInsertId", o.last_insert_id}};
+}
 
 status check_values(const json& values) {
   if (values.is_null() || values.is_array()) return {};
@@ -315,7 +317,8 @@ sql_bridge::~sql_bridge() = default;
 
 result<std::filesystem::path> sql_bridge::file_for(const std::string& db) const {
   constexpr std::string_view scheme = "sqlite:";
-  if (db.compare(0, scheme.size(), scheme) != 0) return fail("unsupported connection string " + db + ": expected sqlite:<file>");
+  if (db.compare(0, scheme.size(), scheme) != 0)
+    return fail("unsupported connection string " + db + ": expected sqlite:<file>");
   std::filesystem::path name(db.substr(scheme.size()));
   // The file must stay inside the application data folder.
   auto folder = m_data_folder.lexically_normal();
@@ -343,7 +346,8 @@ result<json> sql_bridge::load(const std::string& db) {
   bool fresh = !std::filesystem::exists(file.value(), ec);
 
   auto conn = std::make_unique<connection>();
-  int rc = sqlite3_open_v2(file.value().c_str(), &conn->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW, nullptr);
+  int rc = sqlite3_open_v2(file.value().c_str(), &conn->db,
+                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW, nullptr);
   if (rc != SQLITE_OK) return fail(conn->db ? db_error(conn->db) : db_error(sqlite3_errstr(rc)));
   sqlite3_busy_timeout(conn->db, busy_timeout_ms);
   confine(conn->db);
@@ -422,12 +426,11 @@ result<json> sql_bridge::transaction(const std::optional<std::string>& db, const
 
   // Inside a transaction the page began itself, nest as a savepoint so the page's own work survives.
   bool nested = !sqlite3_get_autocommit(conn.db);
-  if (auto ok = exec(conn.db, nested ? "SAVEPOINT bridge_transaction" : "BEGIN IMMEDIATE"); !ok) return fail(ok.error_text());
+  if (auto ok = exec(conn.db, nested ? "SAVEPOINT bridge_transaction" : "BEGIN IMMEDIATE"); !ok)
+    return fail(ok.error_text());
   auto undo = [&] {
-    if (nested)
-      (void)exec(conn.db, "ROLLBACK TO bridge_transaction; RELEASE bridge_transaction");
-    else
-      rollback_if_open(conn.db);
+    if (nested) (void)exec(conn.db, "ROLLBACK TO bridge_transaction; RELEASE bridge_transaction");
+    else rollback_if_open(conn.db);
   };
 
   json answers = json::array();
@@ -503,8 +506,11 @@ void register_sql_bridge(command_table& table, std::shared_ptr<sql_bridge> bridg
         if (!text) return fail(text.error_text());
         return json_text_answer(std::move(text).value());
       });
-  add("plugin:sql|execute", {{"db", arg_type::text, true}, {"query", arg_type::text}, {"values", arg_type::array, true}},
-      [=](sql_bridge& b, const json& a) { return b.execute(optional_text(a, "db"), a.at("query").get<std::string>(), values_of(a)); });
+  add("plugin:sql|execute",
+      {{"db", arg_type::text, true}, {"query", arg_type::text}, {"values", arg_type::array, true}},
+      [=](sql_bridge& b, const json& a) {
+        return b.execute(optional_text(a, "db"), a.at("query").get<std::string>(), values_of(a));
+      });
   add("plugin:sql|transaction", {{"db", arg_type::text, true}, {"statements", arg_type::array}},
       [=](sql_bridge& b, const json& a) { return b.transaction(optional_text(a, "db"), a.at("statements")); });
   add("plugin:sql|close", {{"db", arg_type::text, true}},

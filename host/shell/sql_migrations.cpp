@@ -94,7 +94,8 @@ status run_migrations(sqlite3* db, std::vector<migration> list) {
   int rc = sqlite3_step(raw);
   if (rc == SQLITE_ROW) {
     auto version = std::to_string(sqlite3_column_int64(raw, 0));
-    return fail("migration " + version + " is partially applied; fix it and remove its row from the " + table + " table");
+    return fail("migration " + version + " is partially applied; fix it and remove its row from the " + table +
+                " table");
   }
   if (rc != SQLITE_DONE) return fail(db_error(db));
 
@@ -112,11 +113,13 @@ status run_migrations(sqlite3* db, std::vector<migration> list) {
   for (const auto& row : applied) {
     bool known = std::any_of(list.begin(), list.end(), [&](const migration& m) { return m.version == row.version; });
     if (!known)
-      return fail("migration " + std::to_string(row.version) + " was previously applied but is missing in the resolved migrations");
+      return fail("migration " + std::to_string(row.version) +
+                  " was previously applied but is missing in the resolved migrations");
   }
   for (const auto& m : list) {
     auto checksum = sha384(m.sql);
-    auto it = std::find_if(applied.begin(), applied.end(), [&](const applied_row& r) { return r.version == m.version; });
+    auto it =
+        std::find_if(applied.begin(), applied.end(), [&](const applied_row& r) { return r.version == m.version; });
     if (it != applied.end()) {
       if (it->checksum != checksum)
         return fail("migration " + std::to_string(m.version) + " was previously applied but has been modified");

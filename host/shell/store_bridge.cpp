@@ -78,7 +78,8 @@ void remove_stale_temps(const fs::path& file) {
 
 }  // namespace
 
-status write_file_atomically(const fs::path& target, std::string_view bytes, const std::function<void()>& before_rename) {
+status write_file_atomically(const fs::path& target, std::string_view bytes,
+                             const std::function<void()>& before_rename) {
   static std::atomic<unsigned> counter{0};
   fs::path temp = target;
   temp += ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
@@ -120,7 +121,8 @@ store_bridge::~store_bridge() = default;
 
 result<store_bridge::store*> store_bridge::open(const std::string& path) {
   fs::path given(path);
-  if (path.empty() || !given.is_absolute()) return fail("store path must be an absolute file path, got \"" + path + "\"");
+  if (path.empty() || !given.is_absolute())
+    return fail("store path must be an absolute file path, got \"" + path + "\"");
   // Resolve "..", "." and symbolic links of the parts that exist before checking the folder.
   std::error_code ec;
   fs::path file = fs::weakly_canonical(given, ec);
@@ -236,7 +238,8 @@ void register_store_bridge(command_table& table, std::shared_ptr<store_bridge> b
 
   const arg_spec path{"path", arg_type::text};
   const arg_spec key{"key", arg_type::text};
-  add("plugin:store|get", {path, key}, [=](store_bridge& b, const json& a) { return b.get(text(a, "path"), text(a, "key")); });
+  add("plugin:store|get", {path, key},
+      [=](store_bridge& b, const json& a) { return b.get(text(a, "path"), text(a, "key")); });
   add("plugin:store|set", {path, key, {"value", arg_type::any}},
       [=](store_bridge& b, const json& a) { return to_json(b.set(text(a, "path"), text(a, "key"), a.at("value"))); });
   add("plugin:store|delete", {path, key}, [=](store_bridge& b, const json& a) -> result<json> {

@@ -127,8 +127,8 @@ std::string update_offer_title(const std::string& product_name) {
   return "A new version of " + product_name + " is available! ";
 }
 
-std::string update_offer_body(const std::string& product_name, const std::string& offered,
-                              const std::string& current, const std::string& notes) {
+std::string update_offer_body(const std::string& product_name, const std::string& offered, const std::string& current,
+                              const std::string& notes) {
   return product_name + " " + offered + " is now available -- you have " + current +
          ".\n\nWould you like to install it now?\n\nRelease Notes:\n" + notes;
 }
@@ -152,7 +152,8 @@ result<std::string> expand_endpoint(const update_config& config) {
   for (auto [key, value] : {std::pair{"{{current_version}}", &config.current_version},
                             std::pair{"{{target}}", &config.target}, std::pair{"{{arch}}", &config.arch}}) {
     const std::string k = key, v = escape(*value);
-    for (size_t at = url.find(k); at != std::string::npos; at = url.find(k, at + v.size())) url.replace(at, k.size(), v);
+    for (size_t at = url.find(k); at != std::string::npos; at = url.find(k, at + v.size()))
+      url.replace(at, k.size(), v);
   }
   return url;
 }
@@ -240,8 +241,9 @@ status updater::run_check() {
   auto release = parse_manifest(body, m_config.target, m_config.arch);
   if (!release) return fail(release.error_text());
   auto order = compare_versions(release.value().version, m_config.current_version);
-  if (!order) return fail("cannot compare the versions \"" + release.value().version + "\" and \"" +
-                          m_config.current_version + "\"");
+  if (!order)
+    return fail("cannot compare the versions \"" + release.value().version + "\" and \"" + m_config.current_version +
+                "\"");
   if (*order <= 0) {
     log_info(log_target, "no newer release than " + m_config.current_version);
     if (m_status) m_status("UPTODATE", "");

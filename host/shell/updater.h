@@ -50,8 +50,8 @@ struct update_release {
 
 // Texts of the offer dialog.
 std::string update_offer_title(const std::string& product_name);
-std::string update_offer_body(const std::string& product_name, const std::string& offered,
-                              const std::string& current, const std::string& notes);
+std::string update_offer_body(const std::string& product_name, const std::string& offered, const std::string& current,
+                              const std::string& notes);
 
 // Semantic versions (MAJOR.MINOR.PATCH[-pre][+build], an optional leading "v").
 // Negative, zero, positive as a is older, equal, newer than b; nothing when either is malformed.

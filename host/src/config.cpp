@@ -11,8 +11,12 @@ namespace varno {
 std::string content_security_policy(const std::string& media_origin) {
   const std::string media = media_origin.empty() ? "" : " " + media_origin;
   return "default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline' asset://localhost; "
-         "img-src 'self' asset://localhost data: blob:; media-src 'self' asset://localhost" + media + " blob:; "
-         "font-src 'self' data:; connect-src 'self' ipc://localhost asset://localhost" + media + " blob:; "
+         "img-src 'self' asset://localhost data: blob:; media-src 'self' asset://localhost" +
+         media +
+         " blob:; "
+         "font-src 'self' data:; connect-src 'self' ipc://localhost asset://localhost" +
+         media +
+         " blob:; "
          "frame-src asset://localhost asset://*; frame-ancestors 'none'; worker-src 'self' blob:; object-src 'none'; "
          "base-uri 'self'; form-action 'none'";
 }
@@ -33,14 +37,27 @@ shell::app_config make_app_config(const std::filesystem::path& app_data, const s
   c.csp = content_security_policy(media_origin);
   c.asset_scope = {app_data};
   // "asset://book-<id>/…" serves only the unpacked folder of book <id>.
-  c.isolated_assets = {.host_prefix = "book-", .parent = app_data / "user-local" / "buku-digital" / "content",
+  c.isolated_assets = {.host_prefix = "book-",
+                       .parent = app_data / "user-local" / "buku-digital" / "content",
                        .csp = book_content_security_policy()};
   c.icon_asset = "/images/icon-192x192.png";
   c.windows = {
-      {.label = "main", .url = "index.html", .title = "V ARNO", .width = 800, .height = 600, .visible = false,
-       .centered = false, .decorations = true},
-      {.label = "splashscreen", .url = "splashscreen?is_navbar_hide=true", .title = "", .width = 620, .height = 480,
-       .visible = true, .centered = true, .decorations = false},
+      {.label = "main",
+       .url = "index.html",
+       .title = "V ARNO",
+       .width = 800,
+       .height = 600,
+       .visible = false,
+       .centered = false,
+       .decorations = true},
+      {.label = "splashscreen",
+       .url = "splashscreen?is_navbar_hide=true",
+       .title = "",
+       .width = 620,
+       .height = 480,
+       .visible = true,
+       .centered = true,
+       .decorations = false},
   };
   return c;
 }

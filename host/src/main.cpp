@@ -28,12 +28,18 @@ struct app_windows : varno::window_ops {
     bool done = false;
     return link && link->with([&](varno::shell::application& a) { done = f(a); }) && done;
   }
-  bool exists(const std::string& label) override { return on_app([&](auto& a) { return a.window_exists(label); }); }
-  bool close(const std::string& label) override { return on_app([&](auto& a) { return a.close_window(label); }); }
+  bool exists(const std::string& label) override {
+    return on_app([&](auto& a) { return a.window_exists(label); });
+  }
+  bool close(const std::string& label) override {
+    return on_app([&](auto& a) { return a.close_window(label); });
+  }
   bool set_fullscreen(const std::string& label, bool on) override {
     return on_app([&](auto& a) { return a.set_fullscreen(label, on); });
   }
-  bool show(const std::string& label) override { return on_app([&](auto& a) { return a.show_window(label); }); }
+  bool show(const std::string& label) override {
+    return on_app([&](auto& a) { return a.show_window(label); });
+  }
 };
 
 int fail_start(const std::string& why) {

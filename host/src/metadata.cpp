@@ -1,8 +1,8 @@
 #include "metadata.h"
 
+#include <sys/stat.h>
 #include <cerrno>
 #include <cstring>
-#include <sys/stat.h>
 
 namespace varno {
 

@@ -42,33 +42,36 @@ class progress_events {
 using archive_job = std::function<result<json>(const call_context&, const json& args)>;
 
 // Archive jobs run one at a time, in the order they arrived, so the window thread stays free.
-void add_archive_job(shell::command_table& table, const std::shared_ptr<shell::serial_queue>& worker, const std::string& name,
-                     std::vector<shell::arg_spec> args, archive_job job) {
-  table.add_async(name, std::move(args), [worker, name, job](const call_context& ctx, const json& args, shell::reply_fn reply) {
-    worker->submit([name, job, ctx, args, reply = std::move(reply)] {
-      try {
-        reply(job(ctx, args));
-      } catch (const std::exception& e) {
-        reply(shell::fail(name + " failed: " + e.what()));
-      }
-    });
-  });
+void add_archive_job(shell::command_table& table, const std::shared_ptr<shell::serial_queue>& worker,
+                     const std::string& name, std::vector<shell::arg_spec> args, archive_job job) {
+  table.add_async(name, std::move(args),
+                  [worker, name, job](const call_context& ctx, const json& args, shell::reply_fn reply) {
+                    worker->submit([name, job, ctx, args, reply = std::move(reply)] {
+                      try {
+                        reply(job(ctx, args));
+                      } catch (const std::exception& e) {
+                        reply(shell::fail(name + " failed: " + e.what()));
+                      }
+                    });
+                  });
 }
 
 }  // namespace
 
 void register_own_commands(shell::command_table& table, std::shared_ptr<window_ops> windows, shell::task_pool& pool,
                            shell::fs_scope scope, page_event_fn send_event) {
-  table.add_sync("get_window", {}, [](const call_context&, const json&) -> result<json> { return json("Hello world"); });
+  table.add_sync("get_window", {},
+                 [](const call_context&, const json&) -> result<json> { return json("Hello world"); });
 
-  table.add_sync("get_metadata", {{"filePath", arg_type::text}}, [scope](const call_context&, const json& args) -> result<json> {
-    const auto& path = args["filePath"].get_ref<const std::string&>();
-    auto inside = scope.check(path);
-    if (!inside) return shell::fail("cannot read the metadata of " + path + ": " + inside.error_text());
-    auto size = get_metadata(inside.value().string());
-    if (!size) return shell::fail(size.error_text());
-    return json(size.value());
-  });
+  table.add_sync("get_metadata", {{"filePath", arg_type::text}},
+                 [scope](const call_context&, const json& args) -> result<json> {
+                   const auto& path = args["filePath"].get_ref<const std::string&>();
+                   auto inside = scope.check(path);
+                   if (!inside) return shell::fail("cannot read the metadata of " + path + ": " + inside.error_text());
+                   auto size = get_metadata(inside.value().string());
+                   if (!size) return shell::fail(size.error_text());
+                   return json(size.value());
+                 });
 
   auto archive_worker = std::make_shared<shell::serial_queue>();
 
@@ -90,25 +93,26 @@ void register_own_commands(shell::command_table& table, std::shared_ptr<window_o
                     return json(output);
                   });
 
-  add_archive_job(table, archive_worker, "extract_zip_to_target_dir", {{"zipPath", arg_type::text}, {"outPath", arg_type::text}},
-                  [scope, send_event](const call_context& ctx, const json& args) -> result<json> {
-                    const auto& zip_path = args["zipPath"].get_ref<const std::string&>();
-                    const auto& out_path = args["outPath"].get_ref<const std::string&>();
-                    auto archive = scope.check(zip_path);
-                    auto target = archive ? scope.check(out_path) : archive;
-                    if (!target) {
-                      shell::log_error("unzip", "refused to extract " + zip_path + " to " + out_path + ": " + target.error_text());
-                      return shell::fail("Error can't extract");
-                    }
-                    std::string cause;
-                    auto done = extract_zip_to_target_dir(archive.value().string(), target.value().string(),
-                                                          progress_events(send_event, ctx.window_label, "unzip"), &cause);
-                    if (!done) {
-                      shell::log_error("unzip", "cannot extract " + zip_path + " to " + out_path + ": " + cause);
-                      return shell::fail(done.error_text());
-                    }
-                    return json(nullptr);
-                  });
+  add_archive_job(
+      table, archive_worker, "extract_zip_to_target_dir", {{"zipPath", arg_type::text}, {"outPath", arg_type::text}},
+      [scope, send_event](const call_context& ctx, const json& args) -> result<json> {
+        const auto& zip_path = args["zipPath"].get_ref<const std::string&>();
+        const auto& out_path = args["outPath"].get_ref<const std::string&>();
+        auto archive = scope.check(zip_path);
+        auto target = archive ? scope.check(out_path) : archive;
+        if (!target) {
+          shell::log_error("unzip", "refused to extract " + zip_path + " to " + out_path + ": " + target.error_text());
+          return shell::fail("Error can't extract");
+        }
+        std::string cause;
+        auto done = extract_zip_to_target_dir(archive.value().string(), target.value().string(),
+                                              progress_events(send_event, ctx.window_label, "unzip"), &cause);
+        if (!done) {
+          shell::log_error("unzip", "cannot extract " + zip_path + " to " + out_path + ": " + cause);
+          return shell::fail(done.error_text());
+        }
+        return json(nullptr);
+      });
 
   table.add_async("close_splashscreen", {}, [windows, &pool](const call_context&, const json&, shell::reply_fn reply) {
     pool.submit([windows, reply = std::move(reply)] { reply(close_splashscreen(*windows)); });
@@ -118,7 +122,8 @@ void register_own_commands(shell::command_table& table, std::shared_ptr<window_o
 namespace {
 // A page must not be able to forge extra log lines through the target.
 std::string one_line(std::string text) {
-  std::replace_if(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
+  std::replace_if(
+      text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
   return text;
 }
 }  // namespace
@@ -133,7 +138,8 @@ void register_log_bridge(shell::command_table& table) {
                   {"keyValues", arg_type::object, true}},
                  [](const call_context&, const json& args) -> result<json> {
                    auto level = args["level"].get<unsigned long long>();
-                   if (level < 1 || level > 5) return shell::fail(shell::argument_error("plugin:log|log", "level", "expected 1 to 5"));
+                   if (level < 1 || level > 5)
+                     return shell::fail(shell::argument_error("plugin:log|log", "level", "expected 1 to 5"));
                    shell::log_record r;
                    r.level = static_cast<shell::log_level>(level);
                    r.message = args["message"].get<std::string>();

@@ -13,7 +13,8 @@
 namespace varno {
 
 // Sends an event to the page of one window (by label). Any thread.
-using page_event_fn = std::function<void(const std::string& window, const std::string& event, const shell::json& payload)>;
+using page_event_fn =
+    std::function<void(const std::string& window, const std::string& event, const shell::json& payload)>;
 
 // Event of a running archive job, to the page that started it:
 // {"job": "zip" | "unzip", "done": files done, "total": files in all}, at most every 100 ms and at the end.

@@ -148,7 +148,8 @@ struct planned_entry {
 
 std::string extract(const std::string& zip_path, const std::string& out_path, const unzip_progress& progress) {
   struct stat st;
-  if (::stat(zip_path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size == 0) return "not an archive file: " + zip_path;
+  if (::stat(zip_path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size == 0)
+    return "not an archive file: " + zip_path;
   auto archive = zip_reader::open(zip_path);
   if (!archive) return "not a readable ZIP archive: " + zip_path;
 
@@ -171,7 +172,8 @@ std::string extract(const std::string& zip_path, const std::string& out_path, co
     }
     plan.push_back({std::move(name), folder});
   }
-  if (auto why = unpack_refusal(total, static_cast<std::uint64_t>(st.st_size), free_space(out_path)); !why.empty()) return why;
+  if (auto why = unpack_refusal(total, static_cast<std::uint64_t>(st.st_size), free_space(out_path)); !why.empty())
+    return why;
 
   unique_fd root;
   // Consecutive entries mostly share a folder: keep the last one open.

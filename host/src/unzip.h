@@ -20,7 +20,7 @@ using unzip_progress = std::function<void(std::size_t done, std::size_t total)>;
 // written; no entry is written past its declared size. Real backups (mostly media, which does not
 // compress) and books (pages, scripts, pictures) stay far below the ratio.
 struct unpack_limits {
-  static constexpr std::uint64_t max_ratio = 100;                       // unpacked : archive size
+  static constexpr std::uint64_t max_ratio = 100;                        // unpacked : archive size
   static constexpr std::uint64_t ratio_floor = std::uint64_t{64} << 20;  // small archives: no ratio check
   static constexpr std::uint64_t max_total = std::uint64_t{1} << 50;
 };

@@ -19,7 +19,8 @@ void start_update_check(shell::application& app, std::shared_ptr<app_link> link,
   });
   up->set_status([link](const std::string& status, const std::string& error) {
     link->with([&](shell::application& a) {
-      a.emit("updater://status", {{"status", status}, {"error", error.empty() ? shell::json(nullptr) : shell::json(error)}});
+      a.emit("updater://status",
+             {{"status", status}, {"error", error.empty() ? shell::json(nullptr) : shell::json(error)}});
     });
   });
   up->set_exit([link] { link->with([](shell::application& a) { a.quit(); }); });

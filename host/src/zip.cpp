@@ -427,10 +427,8 @@ class piece_pool {
         i = m_next++;
       }
       piece_out out;
-      if (usable)
-        deflate_piece(z, m_files[m_pieces[i].file], m_pieces[i], out);
-      else
-        out.error = "deflate failed";
+      if (usable) deflate_piece(z, m_files[m_pieces[i].file], m_pieces[i], out);
+      else out.error = "deflate failed";
       out.ready = true;
       {
         std::lock_guard lock(m_mutex);

@@ -63,8 +63,7 @@ inline std::string compress(const std::string& data, uint16_t m) {
       out.resize(ZSTD_compress(out.data(), out.size(), data.data(), data.size(), 3));
       return out;
     }
-    default:
-      return data;
+    default: return data;
   }
 }
 

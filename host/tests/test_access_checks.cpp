@@ -18,25 +18,25 @@ TEST(path_within, compares_whole_components_after_folding_dots) {
     bool below;
   };
   const row rows[] = {
-      {"/a/b", "/a/b", true, false},         // the folder itself
-      {"/a/b/c.txt", "/a/b", true, true},    // below it
-      {"/a/b/c/d", "/a/b/", true, true},     // folder written with a trailing separator
-      {"/a/b/", "/a/b", true, false},        // path written with one
+      {"/a/b", "/a/b", true, false},       // the folder itself
+      {"/a/b/c.txt", "/a/b", true, true},  // below it
+      {"/a/b/c/d", "/a/b/", true, true},   // folder written with a trailing separator
+      {"/a/b/", "/a/b", true, false},      // path written with one
       {"/a/b/.", "/a/b", true, false},
-      {"/a/bc", "/a/b", false, false},       // same prefix, other name
+      {"/a/bc", "/a/b", false, false},  // same prefix, other name
       {"/a/bc/d", "/a/b", false, false},
-      {"/a", "/a/b", false, false},          // above it
+      {"/a", "/a/b", false, false},  // above it
       {"/", "/a/b", false, false},
-      {"/a/b/../c", "/a/b", false, false},   // ".." steps out
+      {"/a/b/../c", "/a/b", false, false},  // ".." steps out
       {"/a/b/c/../../x", "/a/b", false, false},
-      {"/a/b/c/..", "/a/b", true, false},    // and back to the folder
-      {"/a/x/../b/c", "/a/b", true, true},   // ".." that stays inside
+      {"/a/b/c/..", "/a/b", true, false},   // and back to the folder
+      {"/a/x/../b/c", "/a/b", true, true},  // ".." that stays inside
       {"/a/./b/c", "/a/b", true, true},
-      {"/a/b/c", "/a/x/../b", true, true},   // the folder folded too
+      {"/a/b/c", "/a/x/../b", true, true},  // the folder folded too
       {"/a/b", "/", true, true},
-      {"a/b", "/a", false, false},           // relative against absolute
+      {"a/b", "/a", false, false},  // relative against absolute
       {"", "/a", false, false},
-      {"/a", "", false, false},              // an empty folder holds nothing
+      {"/a", "", false, false},  // an empty folder holds nothing
   };
   for (const auto& r : rows) {
     EXPECT_EQ(path_within(r.path, r.folder), r.within) << r.path << " in " << r.folder;

@@ -54,10 +54,8 @@ std::map<std::string, std::string> tree(const fs::path& root) {
 void listing_order(const fs::path& dir, const std::string& prefix, std::vector<std::string>& out) {
   for (const auto& e : fs::directory_iterator(dir)) {
     std::string name = prefix + e.path().filename().string();
-    if (e.is_regular_file())
-      out.push_back(name);
-    else if (e.is_directory())
-      listing_order(e.path(), name + "/", out);
+    if (e.is_regular_file()) out.push_back(name);
+    else if (e.is_directory()) listing_order(e.path(), name + "/", out);
   }
 }
 
@@ -67,10 +65,8 @@ std::string mixed_data(size_t size, unsigned seed) {
   uint32_t x = seed * 2654435761u + 1;
   while (s.size() < size) {
     x = x * 1103515245u + 12345u;
-    if ((x >> 16) % 3 == 0)
-      s += "kelas pembelajaran bab " + std::to_string(s.size() % 977) + "\n";
-    else
-      s.push_back(static_cast<char>(x >> 24));
+    if ((x >> 16) % 3 == 0) s += "kelas pembelajaran bab " + std::to_string(s.size() % 977) + "\n";
+    else s.push_back(static_cast<char>(x >> 24));
   }
   s.resize(size);
   return s;
@@ -406,7 +402,8 @@ TEST_F(archive_test, entries_stop_at_their_declared_size_and_leave_no_partial_fi
       EXPECT_EQ(r.error_text(), cant_extract);
     }
     // The file before stays whole, the refused one left nothing behind (no temporary file either).
-    EXPECT_EQ(tree(out), (std::map<std::string, std::string>{{"book/first.txt", "fine"}, {"book/page.html", "old page"}}));
+    EXPECT_EQ(tree(out),
+              (std::map<std::string, std::string>{{"book/first.txt", "fine"}, {"book/page.html", "old page"}}));
   }
 }
 
@@ -414,8 +411,9 @@ TEST_F(archive_test, an_archive_unpacking_to_far_more_than_it_holds_writes_nothi
   zip_entry liar{"a/bomb.bin", "tiny", stored};
   liar.declared = 0xFFFFFFF0u;
   const std::vector<std::vector<zip_entry>> bombs = {
-      {{"a/readme.txt", "x"}, liar},                                                  // declares 4 GiB in 200 bytes
-      {{"a/zeros-1.bin", std::string(40 << 20, '\0')}, {"a/zeros-2.bin", std::string(40 << 20, '\0')}},  // 80 MiB in 80 KB
+      {{"a/readme.txt", "x"}, liar},  // declares 4 GiB in 200 bytes
+      {{"a/zeros-1.bin", std::string(40 << 20, '\0')},
+       {"a/zeros-2.bin", std::string(40 << 20, '\0')}},  // 80 MiB in 80 KB
   };
   for (const auto& entries : bombs) {
     fs::path out = m_dir / "bomb";
@@ -448,7 +446,8 @@ TEST(archive_limits, real_content_passes_and_bombs_or_overfull_disks_do_not) {
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.what);
-    EXPECT_EQ(!unpack_refusal(r.total, r.archive, r.free).empty(), r.refused) << unpack_refusal(r.total, r.archive, r.free);
+    EXPECT_EQ(!unpack_refusal(r.total, r.archive, r.free).empty(), r.refused)
+        << unpack_refusal(r.total, r.archive, r.free);
   }
 }
 

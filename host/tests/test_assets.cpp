@@ -27,9 +27,9 @@ packed pack(std::string key, const std::string& raw) {
 }
 
 struct lookup_fixture : ::testing::Test {
-  std::vector<packed> store = {pack("/index.html", "<start>"), pack("/static/js/app.js", "js"),
+  std::vector<packed> store = {pack("/index.html", "<start>"),      pack("/static/js/app.js", "js"),
                                pack("/images/icon-192.png", "png"), pack("/guide.html", "<guide>"),
-                               pack("/docs/index.html", "<docs>"), pack("/a b.txt", "spaced")};
+                               pack("/docs/index.html", "<docs>"),  pack("/a b.txt", "spaced")};
   std::vector<embedded_asset> table;
   void SetUp() override {
     for (auto& p : store)

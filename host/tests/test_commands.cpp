@@ -1,9 +1,9 @@
 // The command table's contract and the host's own commands through it.
+#include <gtest/gtest.h>
+#include <unistd.h>
 #include <fstream>
 #include <mutex>
 #include <set>
-#include <gtest/gtest.h>
-#include <unistd.h>
 
 #include "commands.h"
 #include "own_commands.h"
@@ -45,16 +45,18 @@ struct fixture : ::testing::Test {
   shell::task_pool pool{2};
   // The folders the commands may use: every path of these tests lies in `home`.
   test::temp_dir home;
-  std::filesystem::path data = home.path() / "data", docs = home.path() / "Documents", downloads = home.path() / "Downloads";
+  std::filesystem::path data = home.path() / "data", docs = home.path() / "Documents",
+                        downloads = home.path() / "Downloads";
   shell::fs_scope scope{data, docs, downloads};
   std::mutex events_mutex;
   std::vector<sent_event> events;
   void SetUp() override {
     for (const auto& p : {data, docs, downloads}) std::filesystem::create_directories(p);
-    register_own_commands(table, windows, pool, scope, [this](const std::string& w, const std::string& e, const json& p) {
-      std::lock_guard lock(events_mutex);
-      events.push_back({w, e, p});
-    });
+    register_own_commands(table, windows, pool, scope,
+                          [this](const std::string& w, const std::string& e, const json& p) {
+                            std::lock_guard lock(events_mutex);
+                            events.push_back({w, e, p});
+                          });
     register_log_bridge(table);
   }
   shell::result<json> call(const std::string& name, const json& args) { return test::call(table, name, args); }
@@ -105,7 +107,9 @@ TEST_F(fixture, archive_commands_check_arguments_in_order_and_round_trip) {
   EXPECT_NE(both_missing.error_text().find("`folderPaths`"), std::string::npos);
   EXPECT_EQ(both_missing.error_text().find("`outputPath`"), std::string::npos);
 
-  struct { std::filesystem::path path; } dir{docs};
+  struct {
+    std::filesystem::path path;
+  } dir{docs};
   std::filesystem::create_directories(dir.path / "base" / "backup" / "content");
   std::ofstream(dir.path / "base" / "backup" / "backup.json") << "{}";
   std::ofstream(dir.path / "base" / "backup" / "content" / "x.mp4") << "video";
@@ -136,7 +140,10 @@ TEST_F(fixture, every_path_argument_of_the_own_commands_stays_in_the_scope) {
   fs::create_directory_symlink(outside, data / "link-out");
   // A good archive inside the scope, and one outside it.
   const std::string good_zip = (docs / "good.zip").string();
-  ASSERT_TRUE(call("zip_folders", {{"folderPaths", {(data / "content").string()}}, {"outputPath", good_zip}, {"basePath", data.string()}}).ok());
+  ASSERT_TRUE(
+      call("zip_folders",
+           {{"folderPaths", {(data / "content").string()}}, {"outputPath", good_zip}, {"basePath", data.string()}})
+          .ok());
   fs::copy_file(good_zip, outside / "outside.zip");
 
   struct row {
@@ -148,14 +155,32 @@ TEST_F(fixture, every_path_argument_of_the_own_commands_stays_in_the_scope) {
       {"metadata of an outside file", "get_metadata", {{"filePath", (outside / "secret" / "a.txt").string()}}},
       {"metadata through a link", "get_metadata", {{"filePath", in_data + "/link-out/secret/a.txt"}}},
       {"metadata through ..", "get_metadata", {{"filePath", in_data + "/../outside/secret/a.txt"}}},
-      {"pack an outside folder", "zip_folders", {{"folderPaths", {(outside / "secret").string()}}, {"outputPath", in_data + "/o.zip"}, {"basePath", outside.string()}}},
-      {"pack through a link", "zip_folders", {{"folderPaths", {in_data + "/link-out/secret"}}, {"outputPath", in_data + "/o.zip"}, {"basePath", in_data}}},
-      {"pack with an outside base", "zip_folders", {{"folderPaths", {in_data + "/content"}}, {"outputPath", in_data + "/o.zip"}, {"basePath", "/"}}},
-      {"pack to an outside file", "zip_folders", {{"folderPaths", {in_data + "/content"}}, {"outputPath", (outside / "o.zip").string()}, {"basePath", in_data}}},
-      {"pack to a relative file", "zip_folders", {{"folderPaths", {in_data + "/content"}}, {"outputPath", "o.zip"}, {"basePath", in_data}}},
-      {"unpack an outside archive", "extract_zip_to_target_dir", {{"zipPath", (outside / "outside.zip").string()}, {"outPath", in_data + "/u"}}},
-      {"unpack to an outside folder", "extract_zip_to_target_dir", {{"zipPath", good_zip}, {"outPath", (outside / "u").string()}}},
-      {"unpack through a link", "extract_zip_to_target_dir", {{"zipPath", good_zip}, {"outPath", in_data + "/link-out/u"}}},
+      {"pack an outside folder",
+       "zip_folders",
+       {{"folderPaths", {(outside / "secret").string()}},
+        {"outputPath", in_data + "/o.zip"},
+        {"basePath", outside.string()}}},
+      {"pack through a link",
+       "zip_folders",
+       {{"folderPaths", {in_data + "/link-out/secret"}}, {"outputPath", in_data + "/o.zip"}, {"basePath", in_data}}},
+      {"pack with an outside base",
+       "zip_folders",
+       {{"folderPaths", {in_data + "/content"}}, {"outputPath", in_data + "/o.zip"}, {"basePath", "/"}}},
+      {"pack to an outside file",
+       "zip_folders",
+       {{"folderPaths", {in_data + "/content"}}, {"outputPath", (outside / "o.zip").string()}, {"basePath", in_data}}},
+      {"pack to a relative file",
+       "zip_folders",
+       {{"folderPaths", {in_data + "/content"}}, {"outputPath", "o.zip"}, {"basePath", in_data}}},
+      {"unpack an outside archive",
+       "extract_zip_to_target_dir",
+       {{"zipPath", (outside / "outside.zip").string()}, {"outPath", in_data + "/u"}}},
+      {"unpack to an outside folder",
+       "extract_zip_to_target_dir",
+       {{"zipPath", good_zip}, {"outPath", (outside / "u").string()}}},
+      {"unpack through a link",
+       "extract_zip_to_target_dir",
+       {{"zipPath", good_zip}, {"outPath", in_data + "/link-out/u"}}},
       {"unpack to a relative folder", "extract_zip_to_target_dir", {{"zipPath", good_zip}, {"outPath", "u"}}},
   };
   for (const auto& r : rows) {
@@ -178,8 +203,13 @@ TEST_F(fixture, every_path_argument_of_the_own_commands_stays_in_the_scope) {
   fs::create_directories(picked);
   scope.allow(picked);
   ASSERT_TRUE(call("extract_zip_to_target_dir", {{"zipPath", good_zip}, {"outPath", (downloads / "u").string()}}).ok());
-  ASSERT_TRUE(call("zip_folders", {{"folderPaths", {in_data + "/content"}}, {"outputPath", (picked / "b.zip").string()}, {"basePath", in_data}}).ok());
-  ASSERT_TRUE(call("extract_zip_to_target_dir", {{"zipPath", (picked / "b.zip").string()}, {"outPath", (picked / "u").string()}}).ok());
+  ASSERT_TRUE(call("zip_folders", {{"folderPaths", {in_data + "/content"}},
+                                   {"outputPath", (picked / "b.zip").string()},
+                                   {"basePath", in_data}})
+                  .ok());
+  ASSERT_TRUE(call("extract_zip_to_target_dir",
+                   {{"zipPath", (picked / "b.zip").string()}, {"outPath", (picked / "u").string()}})
+                  .ok());
   EXPECT_TRUE(fs::exists(picked / "u" / "content" / "x.txt"));
   EXPECT_EQ(call("get_metadata", {{"filePath", (picked / "u" / "content" / "x.txt").string()}}).value(), 6);
 }
@@ -189,8 +219,12 @@ TEST_F(fixture, archive_jobs_report_their_progress_to_the_calling_page) {
   for (int i = 0; i < 5; ++i) std::ofstream(data / ("f" + std::to_string(i) + ".txt")) << i;
   fs::create_directories(data / "empty");
   const std::string zip = (docs / "p.zip").string();
-  ASSERT_TRUE(test::call(table, "zip_folders", {{"folderPaths", {data.string()}}, {"outputPath", zip}, {"basePath", data.string()}}, "main").ok());
-  ASSERT_TRUE(test::call(table, "extract_zip_to_target_dir", {{"zipPath", zip}, {"outPath", (docs / "u").string()}}, "splashscreen").ok());
+  ASSERT_TRUE(test::call(table, "zip_folders",
+                         {{"folderPaths", {data.string()}}, {"outputPath", zip}, {"basePath", data.string()}}, "main")
+                  .ok());
+  ASSERT_TRUE(test::call(table, "extract_zip_to_target_dir", {{"zipPath", zip}, {"outPath", (docs / "u").string()}},
+                         "splashscreen")
+                  .ok());
   std::lock_guard lock(events_mutex);
   ASSERT_GE(events.size(), 4u);
   for (const std::string job : {"zip", "unzip"}) {
@@ -233,13 +267,13 @@ TEST_F(fixture, a_throwing_handler_becomes_an_error_answer) {
 }
 
 TEST_F(fixture, get_metadata_answers_sizes_in_64_bits) {
-  struct { std::filesystem::path path; } dir{data};
+  struct {
+    std::filesystem::path path;
+  } dir{data};
   auto empty = dir.path / "empty";
   std::ofstream(empty).close();
   auto sparse = dir.path / "sparse";
-  {
-    std::ofstream f(sparse);
-  }
+  { std::ofstream f(sparse); }
   ASSERT_EQ(truncate(sparse.c_str(), 5LL * 1024 * 1024 * 1024), 0);
   auto r0 = call("get_metadata", {{"filePath", empty.string()}});
   ASSERT_TRUE(r0.ok());

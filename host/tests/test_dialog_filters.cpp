@@ -21,9 +21,11 @@ TEST(dialog_filters, are_read_from_the_page_arguments) {
     list want;
   };
   const row rows[] = {
-      {"one named filter", json::parse(R"({"filters":[{"name":"Media","extensions":["mp4","mp3"]}]})"),
+      {"one named filter",
+       json::parse(R"({"filters":[{"name":"Media","extensions":["mp4","mp3"]}]})"),
        {{"Media", {"mp4", "mp3"}}}},
-      {"empty name", json::parse(R"({"filters":[{"name":"","extensions":["jpg","jpeg","png"]}]})"),
+      {"empty name",
+       json::parse(R"({"filters":[{"name":"","extensions":["jpg","jpeg","png"]}]})"),
        {{"", {"jpg", "jpeg", "png"}}}},
       {"name left out", json::parse(R"({"filters":[{"extensions":["bvx"]}]})"), {{"", {"bvx"}}}},
       {"two filters keep their order",
@@ -32,11 +34,14 @@ TEST(dialog_filters, are_read_from_the_page_arguments) {
       {"no filters argument", json::object(), {}},
       {"null filters", json::parse(R"({"filters":null})"), {}},
       {"empty list", json::parse(R"({"filters":[]})"), {}},
-      {"entries that are not objects are skipped", json::parse(R"({"filters":["mp4",3,{"name":"A","extensions":["a"]}]})"),
+      {"entries that are not objects are skipped",
+       json::parse(R"({"filters":["mp4",3,{"name":"A","extensions":["a"]}]})"),
        {{"A", {"a"}}}},
-      {"extensions that are not texts are skipped", json::parse(R"({"filters":[{"name":"A","extensions":["a",1,null,"b"]}]})"),
+      {"extensions that are not texts are skipped",
+       json::parse(R"({"filters":[{"name":"A","extensions":["a",1,null,"b"]}]})"),
        {{"A", {"a", "b"}}}},
-      {"a name that is not a text reads as empty", json::parse(R"({"filters":[{"name":5,"extensions":["a"]}]})"),
+      {"a name that is not a text reads as empty",
+       json::parse(R"({"filters":[{"name":5,"extensions":["a"]}]})"),
        {{"", {"a"}}}},
       {"no extensions", json::parse(R"({"filters":[{"name":"A"}]})"), {{"A", {}}}},
   };
@@ -69,13 +74,13 @@ TEST(dialog_filters, a_typed_save_name_without_extension_gets_the_chosen_filters
       {"/home/guru/cadangan", filters, "Varno Backup", "/home/guru/cadangan.bvx"},
       {"/home/guru/cadangan", filters, std::nullopt, "/home/guru/cadangan.mp4"},  // none chosen: the first
       {"/home/guru/cadangan", filters, "Unknown", "/home/guru/cadangan.mp4"},
-      {"/home/guru/semua", filters, "Semua", "/home/guru/semua"},               // "*" adds nothing
-      {"/home/guru/a.mp4", filters, "Varno Backup", "/home/guru/a.mp4"},         // has one already
+      {"/home/guru/semua", filters, "Semua", "/home/guru/semua"},         // "*" adds nothing
+      {"/home/guru/a.mp4", filters, "Varno Backup", "/home/guru/a.mp4"},  // has one already
       {"/home/guru/a.tar.gz", filters, "Rekaman", "/home/guru/a.tar.gz"},
-      {"/home/guru/.profile", filters, "Rekaman", "/home/guru/.profile.mp4"},    // a leading dot is no extension
-      {"/home/guru/a.", filters, "Rekaman", "/home/guru/a.mp4"},                 // no doubled dot
-      {"/home/gu.ru/name", filters, "Rekaman", "/home/gu.ru/name.mp4"},         // a dot in a folder is not one
-      {"/home/guru/name", {}, std::nullopt, "/home/guru/name"},                  // no filters
+      {"/home/guru/.profile", filters, "Rekaman", "/home/guru/.profile.mp4"},  // a leading dot is no extension
+      {"/home/guru/a.", filters, "Rekaman", "/home/guru/a.mp4"},               // no doubled dot
+      {"/home/gu.ru/name", filters, "Rekaman", "/home/gu.ru/name.mp4"},        // a dot in a folder is not one
+      {"/home/guru/name", {}, std::nullopt, "/home/guru/name"},                // no filters
       {"/home/guru/name", {{"Kosong", {}}}, "Kosong", "/home/guru/name"},
       {"", filters, "Rekaman", ""},
   };

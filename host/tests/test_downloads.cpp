@@ -24,18 +24,22 @@ struct run_state {
 std::string download_page(const std::string& name, const std::string& content) {
   return "<!doctype html><script>addEventListener('load', () => {"
          "const a = document.createElement('a');"
-         "a.href = URL.createObjectURL(new Blob(['" + content + "'], {type: 'application/json'}));"
-         "a.download = '" + name + "'; document.body.append(a); a.click(); });</script>";
+         "a.href = URL.createObjectURL(new Blob(['" +
+         content +
+         "'], {type: 'application/json'}));"
+         "a.download = '" +
+         name + "'; document.body.append(a); a.click(); });</script>";
 }
 
 void on_started(WebKitWebContext*, WebKitDownload* download, gpointer data) {
   g_signal_connect(download, "finished", G_CALLBACK(+[](WebKitDownload*, gpointer d) {
-    static_cast<run_state*>(d)->finished = true;
-    gtk_main_quit();
-  }), data);
-  g_signal_connect(download, "failed", G_CALLBACK(+[](WebKitDownload*, GError*, gpointer d) {
-    static_cast<run_state*>(d)->failed = true;
-  }), data);
+                     static_cast<run_state*>(d)->finished = true;
+                     gtk_main_quit();
+                   }),
+                   data);
+  g_signal_connect(download, "failed",
+                   G_CALLBACK(+[](WebKitDownload*, GError*, gpointer d) { static_cast<run_state*>(d)->failed = true; }),
+                   data);
 }
 
 // Loads the page in a fresh context whose downloads go to `answer`; runs until the download ends.
@@ -44,18 +48,25 @@ run_state run_download(const std::string& page, const std::string& answer, bool 
   run_state state;
   WebKitWebContext* context = webkit_web_context_new();
   if (native) varno::shell::enable_downloads(context);
-  else varno::shell::enable_downloads(context, [&](GtkWindow*, const std::string& suggested) {
-    ++state.asked;
-    state.suggested = suggested;
-    return answer;
-  });
+  else
+    varno::shell::enable_downloads(context, [&](GtkWindow*, const std::string& suggested) {
+      ++state.asked;
+      state.suggested = suggested;
+      return answer;
+    });
   g_signal_connect(context, "download-started", G_CALLBACK(on_started), &state);
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, nullptr));
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
   gtk_widget_show_all(window);
   webkit_web_view_load_html(view, page.c_str(), "http://localhost/");
-  guint timeout = g_timeout_add_seconds(20, +[](gpointer) { gtk_main_quit(); return G_SOURCE_REMOVE; }, nullptr);
+  guint timeout = g_timeout_add_seconds(
+      20,
+      +[](gpointer) {
+        gtk_main_quit();
+        return G_SOURCE_REMOVE;
+      },
+      nullptr);
   gtk_main();
   if (state.finished) g_source_remove(timeout);
   gtk_widget_destroy(window);
@@ -76,7 +87,8 @@ gboolean answer_save_dialog(gpointer data) {
   GList* windows = gtk_window_list_toplevels();
   GtkWidget* dialog = nullptr;
   for (GList* w = windows; w && !dialog; w = w->next)
-    if (GTK_IS_FILE_CHOOSER_DIALOG(w->data) && gtk_widget_get_visible(GTK_WIDGET(w->data))) dialog = GTK_WIDGET(w->data);
+    if (GTK_IS_FILE_CHOOSER_DIALOG(w->data) && gtk_widget_get_visible(GTK_WIDGET(w->data)))
+      dialog = GTK_WIDGET(w->data);
   g_list_free(windows);
   if (!dialog) return a->filled ? G_SOURCE_REMOVE : G_SOURCE_CONTINUE;
   auto* chooser = GTK_FILE_CHOOSER(dialog);

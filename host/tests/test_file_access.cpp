@@ -1,5 +1,5 @@
-#include <fstream>
 #include <gtest/gtest.h>
+#include <fstream>
 
 #include "file_access.h"
 #include "test_support.h"
@@ -24,7 +24,9 @@ struct scope_fixture : ::testing::Test {
     fs::create_symlink(outside / "key.txt", root / "content" / "link.txt");
     fs::create_symlink(root / "content" / "clip.mp4", root / "inner-link.mp4");
   }
-  file_answer get(const std::string& path, const std::string& range = "") { return plan_file_answer(path, range, {root}); }
+  file_answer get(const std::string& path, const std::string& range = "") {
+    return plan_file_answer(path, range, {root});
+  }
 };
 
 TEST_F(scope_fixture, paths_are_checked_after_resolving_links_and_dots) {
@@ -64,14 +66,10 @@ TEST_F(scope_fixture, ranges_give_206_and_unsatisfiable_ones_416) {
     std::string content_range;
   };
   std::vector<row> rows = {
-      {"bytes=0-99", 206, 0, 100, "bytes 0-99/1000"},
-      {"bytes=900-", 206, 900, 100, "bytes 900-999/1000"},
-      {"bytes=-10", 206, 990, 10, "bytes 990-999/1000"},
-      {"bytes=500-5000", 206, 500, 500, "bytes 500-999/1000"},
-      {"bytes=1000-", 416, 0, 0, "bytes */1000"},
-      {"bytes=5-2", 416, 0, 0, "bytes */1000"},
-      {"bytes=x-", 416, 0, 0, "bytes */1000"},
-      {"items=0-1", 200, 0, 1000, ""},
+      {"bytes=0-99", 206, 0, 100, "bytes 0-99/1000"},    {"bytes=900-", 206, 900, 100, "bytes 900-999/1000"},
+      {"bytes=-10", 206, 990, 10, "bytes 990-999/1000"}, {"bytes=500-5000", 206, 500, 500, "bytes 500-999/1000"},
+      {"bytes=1000-", 416, 0, 0, "bytes */1000"},        {"bytes=5-2", 416, 0, 0, "bytes */1000"},
+      {"bytes=x-", 416, 0, 0, "bytes */1000"},           {"items=0-1", 200, 0, 1000, ""},
   };
   for (const auto& r : rows) {
     auto a = get(path, r.header);

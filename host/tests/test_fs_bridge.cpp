@@ -70,8 +70,8 @@ TEST_F(FsBridge, HostilePathsAreRefusedForEveryOperation) {
     SCOPED_TRACE(path);
     // remove_file of a link inside the scope takes the link itself (checked on its own below).
     const bool own_link = path == a + "/secret-link";
-    for (const char* cmd : {"plugin:fs|exists", "plugin:fs|read_text_file", "plugin:fs|read_file", "plugin:fs|remove_file",
-                            "plugin:fs|remove_dir", "plugin:fs|create_dir"})
+    for (const char* cmd : {"plugin:fs|exists", "plugin:fs|read_text_file", "plugin:fs|read_file",
+                            "plugin:fs|remove_file", "plugin:fs|remove_dir", "plugin:fs|create_dir"})
       if (!own_link || std::string(cmd) != "plugin:fs|remove_file") {
         EXPECT_FALSE(error_of(cmd, {{"path", path}}).empty()) << cmd;
       }
@@ -137,19 +137,22 @@ TEST_F(FsBridge, CreateDirRules) {
   EXPECT_TRUE(call("plugin:fs|create_dir", {{"path", deep.string()}, {"recursive", true}}).ok());
   EXPECT_EQ(read_text(deep / "keep.txt"), "k");
   write_text(app / "file", "f");
-  EXPECT_FALSE(error_of("plugin:fs|create_dir", {{"path", (app / "file" / "sub").string()}, {"recursive", true}}).empty());
+  EXPECT_FALSE(
+      error_of("plugin:fs|create_dir", {{"path", (app / "file" / "sub").string()}, {"recursive", true}}).empty());
 }
 
 TEST_F(FsBridge, CopyOntoItselfKeepsTheFile) {
   write_text(app / "media" / "x.mp4", "video bytes");
   write_text(app / "media" / "y.mp4", "old");
   const std::string x = (app / "media" / "x.mp4").string();
-  for (const std::string& same : {x, (app / "media" / "." / "x.mp4").string(), (app / "other" / ".." / "media" / "x.mp4").string()}) {
+  for (const std::string& same :
+       {x, (app / "media" / "." / "x.mp4").string(), (app / "other" / ".." / "media" / "x.mp4").string()}) {
     ASSERT_TRUE(call("plugin:fs|copy_file", {{"source", x}, {"destination", same}}).ok()) << same;
     EXPECT_EQ(read_text(app / "media" / "x.mp4"), "video bytes");
   }
   fs::create_hard_link(app / "media" / "x.mp4", app / "media" / "hard.mp4");
-  ASSERT_TRUE(call("plugin:fs|copy_file", {{"source", x}, {"destination", (app / "media" / "hard.mp4").string()}}).ok());
+  ASSERT_TRUE(
+      call("plugin:fs|copy_file", {{"source", x}, {"destination", (app / "media" / "hard.mp4").string()}}).ok());
   EXPECT_EQ(read_text(app / "media" / "x.mp4"), "video bytes");
 
   ASSERT_TRUE(call("plugin:fs|copy_file", {{"source", x}, {"destination", (app / "media" / "y.mp4").string()}}).ok());
@@ -158,17 +161,19 @@ TEST_F(FsBridge, CopyOntoItselfKeepsTheFile) {
 
 TEST_F(FsBridge, MissingFilesAreErrors) {
   auto missing = (app / "nope.txt").string();
-  EXPECT_NE(error_of("plugin:fs|copy_file", {{"source", missing}, {"destination", (app / "c.txt").string()}}).find("does not exist"),
+  EXPECT_NE(error_of("plugin:fs|copy_file", {{"source", missing}, {"destination", (app / "c.txt").string()}})
+                .find("does not exist"),
             std::string::npos);
   EXPECT_NE(error_of("plugin:fs|remove_file", {{"path", missing}}).find("does not exist"), std::string::npos);
-  EXPECT_NE(error_of("plugin:fs|remove_dir", {{"path", (app / "nodir").string()}}).find("does not exist"), std::string::npos);
+  EXPECT_NE(error_of("plugin:fs|remove_dir", {{"path", (app / "nodir").string()}}).find("does not exist"),
+            std::string::npos);
   EXPECT_FALSE(error_of("plugin:fs|read_text_file", {{"path", missing}}).empty());
   EXPECT_EQ(call("plugin:fs|exists", {{"path", missing}}).value(), false);
 }
 
 TEST_F(FsBridge, RemoveRules) {
   write_text(app / "tree" / "a" / "b.txt", "b");
-  EXPECT_FALSE(error_of("plugin:fs|remove_dir", {{"path", (app / "tree").string()}}).empty());  // not empty
+  EXPECT_FALSE(error_of("plugin:fs|remove_dir", {{"path", (app / "tree").string()}}).empty());   // not empty
   EXPECT_FALSE(error_of("plugin:fs|remove_file", {{"path", (app / "tree").string()}}).empty());  // a folder
   ASSERT_TRUE(call("plugin:fs|remove_dir", {{"path", (app / "tree").string()}, {"recursive", true}}).ok());
   EXPECT_FALSE(fs::exists(app / "tree"));
@@ -184,7 +189,8 @@ TEST_F(FsBridge, RenameMovesWithoutReplacingUnlessAsked) {
   write_text(app / "work" / "a.bin", "new");
   write_text(app / "content" / "a.bin", "old");
   auto from = (app / "work" / "a.bin").string(), to = (app / "content" / "a.bin").string();
-  EXPECT_NE(error_of("plugin:fs|rename", {{"oldPath", from}, {"newPath", to}}).find("exists already"), std::string::npos);
+  EXPECT_NE(error_of("plugin:fs|rename", {{"oldPath", from}, {"newPath", to}}).find("exists already"),
+            std::string::npos);
   EXPECT_EQ(read_text(app / "content" / "a.bin"), "old");
   ASSERT_TRUE(call("plugin:fs|rename", {{"oldPath", from}, {"newPath", to}, {"overwrite", true}}).ok());
   EXPECT_EQ(read_text(app / "content" / "a.bin"), "new");
@@ -220,13 +226,15 @@ TEST_F(FsBridge, PickedPathsAreAdmitted) {
   fs_scope shared = scope;  // the dialog code keeps its own copy
   shared.allow(picked);
   EXPECT_TRUE(call("plugin:fs|read_file", {{"path", picked.string()}}).ok());
-  ASSERT_TRUE(call("plugin:fs|copy_file", {{"source", picked.string()}, {"destination", (app / "in.bvx").string()}}).ok());
+  ASSERT_TRUE(
+      call("plugin:fs|copy_file", {{"source", picked.string()}, {"destination", (app / "in.bvx").string()}}).ok());
   EXPECT_EQ(read_text(app / "in.bvx"), "archive");
   EXPECT_FALSE(error_of("plugin:fs|read_file", {{"path", (outside / "secret.txt").string()}}).empty());
 }
 
 TEST_F(FsBridge, WrongArgumentsAreRefusedBeforeRunning) {
-  EXPECT_FALSE(error_of("plugin:fs|write_file", {{"path", (app / "x").string()}, {"bytes", json::array({1, 2})}}).empty());
+  EXPECT_FALSE(
+      error_of("plugin:fs|write_file", {{"path", (app / "x").string()}, {"bytes", json::array({1, 2})}}).empty());
   EXPECT_FALSE(error_of("plugin:fs|exists", {{"path", 5}}).empty());
   EXPECT_FALSE(error_of("plugin:fs|copy_file", {{"source", (app / "x").string()}}).empty());
   EXPECT_FALSE(fs::exists(app / "x"));
@@ -234,7 +242,8 @@ TEST_F(FsBridge, WrongArgumentsAreRefusedBeforeRunning) {
 
 TEST_F(FsBridge, InvalidUtf8IsNotAnsweredAsText) {
   write_text(app / "bin.dat", std::string("\xff\xfe\x00", 3));
-  EXPECT_NE(error_of("plugin:fs|read_text_file", {{"path", (app / "bin.dat").string()}}).find("UTF-8"), std::string::npos);
+  EXPECT_NE(error_of("plugin:fs|read_text_file", {{"path", (app / "bin.dat").string()}}).find("UTF-8"),
+            std::string::npos);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // Asset hosts of one folder each (the digital-book pages).
-#include <fstream>
 #include <gtest/gtest.h>
+#include <fstream>
 
 #include "config.h"
 #include "file_access.h"
@@ -45,17 +45,17 @@ TEST_F(books_fixture, a_book_host_answers_only_from_its_own_folder_in_both_link_
     int status;
   };
   std::vector<row> rows = {
-      {origin + "/" + percent_encode_component(file), 200},                                     // encoded component
+      {origin + "/" + percent_encode_component(file), 200},                                      // encoded component
       {slash_form_url(origin, file), 200},                                                       // slashes kept
-      {origin + "/" + (book / "my%20book" / "style" / "a.css").string(), 200},                  // only blanks encoded
+      {origin + "/" + (book / "my%20book" / "style" / "a.css").string(), 200},                   // only blanks encoded
       {origin + "/" + (book / "my book" / ".." / ".." / "other" / "secret.txt").string(), 403},  // climbs out
-      {origin + "/" + (other / "secret.txt").string(), 403},                                      // another book
-      {origin + "/" + percent_encode_component((dir.path() / "varno.db").string()), 403},          // the database
+      {origin + "/" + (other / "secret.txt").string(), 403},                                     // another book
+      {origin + "/" + percent_encode_component((dir.path() / "varno.db").string()), 403},        // the database
       {"asset://book-other/" + percent_encode_component((other / "secret.txt").string()), 200},  // its own host
-      {"asset://book-../" + (dir.path() / "varno.db").string(), 403},                               // bad name
+      {"asset://book-../" + (dir.path() / "varno.db").string(), 403},                            // bad name
       {"asset://book-/" + (dir.path() / "varno.db").string(), 403},
-      {origin + "/style/a.css", 403},                                                             // not absolute
-      {origin + "/%2", 403},                                                                      // bad escape
+      {origin + "/style/a.css", 403},  // not absolute
+      {origin + "/%2", 403},           // bad escape
       {origin + "/" + (book / "none.css").string(), 404},
   };
   for (const auto& r : rows) EXPECT_EQ(status(r.uri), r.status) << r.uri;
@@ -95,9 +95,11 @@ TEST(isolated_assets, a_book_policy_names_only_the_book_itself) {
   EXPECT_NE(policy.find("default-src 'none'"), std::string::npos);
   EXPECT_NE(policy.find("script-src asset://book-1 'unsafe-inline'"), std::string::npos);
   EXPECT_NE(policy.find("connect-src asset://book-1;"), std::string::npos);
-  for (const char* never : {"app://", "ipc://", "localhost", "http"}) EXPECT_EQ(policy.find(never), std::string::npos) << never;
+  for (const char* never : {"app://", "ipc://", "localhost", "http"})
+    EXPECT_EQ(policy.find(never), std::string::npos) << never;
   // Pictures that are documents too (an SVG opened in a frame runs its scripts) get the policy.
-  for (const char* type : {"text/html", "image/svg+xml", "application/xml"}) EXPECT_TRUE(shows_as_document(type)) << type;
+  for (const char* type : {"text/html", "image/svg+xml", "application/xml"})
+    EXPECT_TRUE(shows_as_document(type)) << type;
   for (const char* type : {"image/png", "text/css", "text/javascript"}) EXPECT_FALSE(shows_as_document(type)) << type;
 }
 

@@ -23,11 +23,14 @@ TEST(json_text, strings_are_escaped_and_invalid_utf8_becomes_replacement_charact
       {"", R"("")", ""},
       {"plain ASCII", R"("plain ASCII")", "plain ASCII"},
       {"q\"b\\s/", R"("q\"b\\s/")", "q\"b\\s/"},
-      {std::string("\0\x01\x1f\b\f\n\r\t\x7f", 9), R"("\u0000\u0001\u001f\b\f\n\r\t)" "\x7f\"", std::string("\0\x01\x1f\b\f\n\r\t\x7f", 9)},
+      {std::string("\0\x01\x1f\b\f\n\r\t\x7f", 9),
+       R"("\u0000\u0001\u001f\b\f\n\r\t)"
+       "\x7f\"",
+       std::string("\0\x01\x1f\b\f\n\r\t\x7f", 9)},
       {"é 中 😀 \xe2\x80\xa8", "\"é 中 😀 \xe2\x80\xa8\"", "é 中 😀 \xe2\x80\xa8"},
-      {"a\x80z", "\"a" + fffd + "z\"", "a" + fffd + "z"},               // lone continuation byte
-      {"\xe4\xb8", "\"" + fffd + fffd + "\"", fffd + fffd},             // cut sequence
-      {"\xc0\xaf", "\"" + fffd + fffd + "\"", fffd + fffd},             // overlong
+      {"a\x80z", "\"a" + fffd + "z\"", "a" + fffd + "z"},                      // lone continuation byte
+      {"\xe4\xb8", "\"" + fffd + fffd + "\"", fffd + fffd},                    // cut sequence
+      {"\xc0\xaf", "\"" + fffd + fffd + "\"", fffd + fffd},                    // overlong
       {"\xed\xa0\x80", "\"" + fffd + fffd + fffd + "\"", fffd + fffd + fffd},  // surrogate
       {"\xf4\x90\x80\x80", "\"" + fffd + fffd + fffd + fffd + "\"", fffd + fffd + fffd + fffd},  // past U+10FFFF
   };

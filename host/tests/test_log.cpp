@@ -1,5 +1,5 @@
-#include <fstream>
 #include <gtest/gtest.h>
+#include <fstream>
 
 #include "commands.h"
 #include "log.h"
@@ -66,7 +66,9 @@ TEST(log_bridge, page_records_reach_file_and_page_sink) {
   shell::command_table table;
   register_log_bridge(table);
   ASSERT_TRUE(test::call(table, "plugin:log|log", {{"level", 5}, {"message", "word"}}).ok());
-  ASSERT_TRUE(test::call(table, "plugin:log|log", {{"level", 3}, {"message", "two\nlines"}, {"location", "kelas\r\n[x][ERROR] forged"}}).ok());
+  ASSERT_TRUE(test::call(table, "plugin:log|log",
+                         {{"level", 3}, {"message", "two\nlines"}, {"location", "kelas\r\n[x][ERROR] forged"}})
+                  .ok());
   auto bad = test::call(table, "plugin:log|log", {{"level", 9}, {"message", "x"}});
   EXPECT_FALSE(bad.ok());
   shell::log().set_page_sink(nullptr);

@@ -155,10 +155,12 @@ TEST(Recorder, ScreenPathFollowsTheSession) {
     const char* x;
     screen_path expected;
   };
-  for (const row& r : {row{"wayland", nullptr, ":0", screen_path::portal}, row{nullptr, "wayland-0", ":0", screen_path::portal},
-                       row{"x11", nullptr, ":0", screen_path::x11}, row{nullptr, "", ":1", screen_path::x11},
-                       row{"tty", nullptr, nullptr, screen_path::none}, row{nullptr, nullptr, "", screen_path::none}})
-    EXPECT_EQ(pick_screen_path(r.type, r.wayland, r.x), r.expected) << (r.type ? r.type : "-") << " " << (r.x ? r.x : "-");
+  for (const row& r :
+       {row{"wayland", nullptr, ":0", screen_path::portal}, row{nullptr, "wayland-0", ":0", screen_path::portal},
+        row{"x11", nullptr, ":0", screen_path::x11}, row{nullptr, "", ":1", screen_path::x11},
+        row{"tty", nullptr, nullptr, screen_path::none}, row{nullptr, nullptr, "", screen_path::none}})
+    EXPECT_EQ(pick_screen_path(r.type, r.wayland, r.x), r.expected)
+        << (r.type ? r.type : "-") << " " << (r.x ? r.x : "-");
 }
 
 TEST(Recorder, PortalRequestPathsNameTheCaller) {
@@ -219,7 +221,8 @@ TEST_F(RecorderBridge, OneRecordingAtATimeAndAFailedSaveKeepsTheFileForARetry) {
   ASSERT_TRUE(saved) << saved.error_text();
   EXPECT_TRUE(discover(target).video);
   EXPECT_FALSE(fs::exists(recordings / ".recording" / (id + ".webm")));
-  EXPECT_FALSE(call(table, "plugin:recorder|save", {{"recording", id}, {"destination", (recordings / "b.mp4").string()}}))
+  EXPECT_FALSE(
+      call(table, "plugin:recorder|save", {{"recording", id}, {"destination", (recordings / "b.mp4").string()}}))
       << "a saved recording is gone from the staging folder";
 }
 
@@ -244,10 +247,13 @@ TEST_F(RecorderBridge, RecordingsLeftUnsavedByAnEarlierRunAreOfferedAndCanBeSave
   ASSERT_EQ(left.value().size(), 2u) << left.value().dump();
   EXPECT_EQ(left.value()[0]["recording"], "older");
   EXPECT_EQ(left.value()[1]["recording"], "newer");
-  const auto now_ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+  const auto now_ms =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+          .count();
   EXPECT_NEAR(left.value()[0]["finishedAt"].get<double>(), now_ms - 50 * 60 * 1000, 5000);
 
-  auto saved = call(table, "plugin:recorder|save", {{"recording", "older"}, {"destination", (recordings / "a.mp4").string()}});
+  auto saved =
+      call(table, "plugin:recorder|save", {{"recording", "older"}, {"destination", (recordings / "a.mp4").string()}});
   ASSERT_TRUE(saved) << saved.error_text();
   EXPECT_EQ(read_text(recordings / "a.mp4"), "webm-a");
   EXPECT_FALSE(fs::exists(staging / "older.webm"));
@@ -269,5 +275,6 @@ TEST_F(RecorderBridge, RecordingsLeftUnsavedByAnEarlierRunAreOfferedAndCanBeSave
 
 TEST_F(RecorderBridge, ArgumentsAreChecked) {
   EXPECT_FALSE(call(table, "plugin:recorder|save", {{"recording", 3}, {"destination", "/x"}}));
-  EXPECT_FALSE(call(table, "plugin:recorder|save", {{"recording", "nope"}, {"destination", (recordings / "x.mp4").string()}}));
+  EXPECT_FALSE(
+      call(table, "plugin:recorder|save", {{"recording", "nope"}, {"destination", (recordings / "x.mp4").string()}}));
 }

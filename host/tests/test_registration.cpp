@@ -28,7 +28,9 @@ struct recorded_desktop : shell::desktop_ops {
   std::string refusal;
   shell::status answer() { return refusal.empty() ? shell::status{} : shell::fail(refusal); }
 
-  void page_event(const std::string& event, const json& payload) override { calls.push_back("event " + event + " " + payload.dump()); }
+  void page_event(const std::string& event, const json& payload) override {
+    calls.push_back("event " + event + " " + payload.dump());
+  }
   void minimize_window(const std::string& label) override { calls.push_back("minimize " + label); }
   void close_window(const std::string& label) override { calls.push_back("close " + label); }
   shell::status open_url(const std::string& url) override {
@@ -58,11 +60,11 @@ struct registration : ::testing::Test {
   shell::result<host_bridges> register_all() {
     for (const char* sub : {"data", "Documents", "Downloads"}) std::filesystem::create_directories(home / sub);
     return register_commands(table, {.app_data = home / "data",
-                                      .files = shell::fs_scope(home / "data", home / "Documents", home / "Downloads"),
-                                      .windows = std::make_shared<no_windows>(),
-                                      .desktop = desktop,
-                                      .pool = pool,
-                                      .send_event = nullptr});
+                                     .files = shell::fs_scope(home / "data", home / "Documents", home / "Downloads"),
+                                     .windows = std::make_shared<no_windows>(),
+                                     .desktop = desktop,
+                                     .pool = pool,
+                                     .send_event = nullptr});
   }
 };
 
@@ -73,14 +75,15 @@ shell::result<json> answer_of(const std::string& name) { return json(name); }
 TEST(command_table, a_name_added_twice_keeps_the_first_command_and_is_refused) {
   struct row {
     std::vector<std::pair<std::string, bool>> adds;  // name, async
-    std::string refusal;                              // empty: accepted
+    std::string refusal;                             // empty: accepted
   };
   const std::vector<row> rows = {
       {{{"a", false}, {"b", true}, {"plugin:x|y", false}}, ""},
       {{{"a", false}, {"a", false}}, "command a is registered more than once"},
       {{{"plugin:x|y", true}, {"plugin:x|y", false}}, "command plugin:x|y is registered more than once"},
       {{{"a", false}, {"b", false}, {"b", true}, {"a", true}, {"a", false}},
-       "command b is registered more than once; command a is registered more than once; command a is registered more than once"},
+       "command b is registered more than once; command a is registered more than once; command a is registered more "
+       "than once"},
   };
   for (const auto& r : rows) {
     shell::command_table table;
@@ -88,9 +91,9 @@ TEST(command_table, a_name_added_twice_keeps_the_first_command_and_is_refused) {
     for (const auto& [name, async] : r.adds) {
       std::string tag = name + "#" + std::to_string(n++);
       if (async)
-        table.add_async(name, {}, [tag](const shell::call_context&, const json&, shell::reply_fn reply) { reply(answer_of(tag)); });
-      else
-        table.add_sync(name, {}, [tag](const shell::call_context&, const json&) { return answer_of(tag); });
+        table.add_async(
+            name, {}, [tag](const shell::call_context&, const json&, shell::reply_fn reply) { reply(answer_of(tag)); });
+      else table.add_sync(name, {}, [tag](const shell::call_context&, const json&) { return answer_of(tag); });
     }
     auto unique = table.check_unique();
     EXPECT_EQ(unique.ok() ? "" : unique.error_text(), r.refusal);
@@ -110,13 +113,15 @@ TEST_F(registration, every_command_of_the_pages_is_registered_once) {
   ASSERT_TRUE(bridges.ok()) << bridges.error_text();
   EXPECT_NE(bridges.value().recorder, nullptr);
   // One of each group the registration is made of.
-  for (const char* name : {"plugin:sql|select", "plugin:log|log", "plugin:store|get", "get_metadata", "plugin:fs|read_dir",
-                           "plugin:path|app_data_dir", "plugin:dialog|open", "plugin:window|close", "plugin:recorder|start"})
+  for (const char* name :
+       {"plugin:sql|select", "plugin:log|log", "plugin:store|get", "get_metadata", "plugin:fs|read_dir",
+        "plugin:path|app_data_dir", "plugin:dialog|open", "plugin:window|close", "plugin:recorder|start"})
     EXPECT_TRUE(table.has(name)) << name;
 }
 
 TEST_F(registration, a_name_that_is_already_taken_stops_the_start) {
-  for (const char* taken : {"plugin:sql|select", "close_splashscreen", "plugin:fs|exists", "plugin:app|version", "plugin:recorder|save"}) {
+  for (const char* taken :
+       {"plugin:sql|select", "close_splashscreen", "plugin:fs|exists", "plugin:app|version", "plugin:recorder|save"}) {
     table = shell::command_table();
     table.add_sync(taken, {}, [](const shell::call_context&, const json&) { return answer_of("mine"); });
     auto bridges = register_all();
@@ -139,18 +144,34 @@ TEST_F(registration, the_shell_modules_check_their_calls_before_the_desktop_is_a
       {"plugin:shell|open", {{"url", "file:///etc/passwd"}}, "only http and https links can be opened", ""},
       {"plugin:shell|open", {{"url", "javascript:alert(1)"}}, "only http and https links can be opened", ""},
       {"plugin:shell|open", {{"url", " https://varno.id"}}, "only http and https links can be opened", ""},
-      {"plugin:shell|open", {{"url", 7}}, "invalid argument `url` of command `plugin:shell|open`: expected text, found number", ""},
+      {"plugin:shell|open",
+       {{"url", 7}},
+       "invalid argument `url` of command `plugin:shell|open`: expected text, found number",
+       ""},
       {"plugin:clipboard|write_text", {{"text", "Kelas 7A"}}, "", "clipboard Kelas 7A"},
-      {"plugin:clipboard|write_text", json::object(), "invalid argument `text` of command `plugin:clipboard|write_text`: the key is missing", ""},
+      {"plugin:clipboard|write_text", json::object(),
+       "invalid argument `text` of command `plugin:clipboard|write_text`: the key is missing", ""},
       {"plugin:window|minimize", json::object(), "", "minimize splashscreen"},
       {"plugin:window|close", json::object(), "", "close splashscreen"},
       {"plugin:event|emit", {{"event", "updater://check"}}, "", "event updater://check null"},
       {"plugin:event|emit", {{"event", "a"}, {"payload", {{"k", 1}}}}, "", R"(event a {"k":1})"},
-      {"plugin:event|emit", {{"payload", 1}}, "invalid argument `event` of command `plugin:event|emit`: the key is missing", ""},
+      {"plugin:event|emit",
+       {{"payload", 1}},
+       "invalid argument `event` of command `plugin:event|emit`: the key is missing",
+       ""},
       {"plugin:dialog|open", {{"multiple", true}}, "", R"(open splashscreen {"multiple":true})"},
-      {"plugin:dialog|save", {{"defaultPath", "/home/guru/a.zip"}}, "", R"(save splashscreen {"defaultPath":"/home/guru/a.zip"})"},
-      {"plugin:dialog|open", {{"multiple", "yes"}}, "invalid argument `multiple` of command `plugin:dialog|open`: expected boolean, found text", ""},
-      {"plugin:dialog|save", {{"filters", "zip"}}, "invalid argument `filters` of command `plugin:dialog|save`: expected array, found text", ""},
+      {"plugin:dialog|save",
+       {{"defaultPath", "/home/guru/a.zip"}},
+       "",
+       R"(save splashscreen {"defaultPath":"/home/guru/a.zip"})"},
+      {"plugin:dialog|open",
+       {{"multiple", "yes"}},
+       "invalid argument `multiple` of command `plugin:dialog|open`: expected boolean, found text",
+       ""},
+      {"plugin:dialog|save",
+       {{"filters", "zip"}},
+       "invalid argument `filters` of command `plugin:dialog|save`: expected array, found text",
+       ""},
       {"plugin:process|relaunch", json::object(), "", "relaunch"},
   };
   for (const auto& r : rows) {

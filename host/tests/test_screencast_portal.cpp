@@ -5,10 +5,10 @@
 #include <gio/gunixfdlist.h>
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <fcntl.h>
-#include <thread>
 #include <unistd.h>
+#include <atomic>
+#include <thread>
 
 #include "screencast_portal.h"
 
@@ -36,7 +36,8 @@ struct fake_portal {
   std::thread thread;
   std::atomic<bool> ready{false};
 
-  static void respond(GDBusConnection* bus, const char* sender, const std::string& path, guint32 code, GVariant* results) {
+  static void respond(GDBusConnection* bus, const char* sender, const std::string& path, guint32 code,
+                      GVariant* results) {
     g_dbus_connection_emit_signal(bus, sender, path.c_str(), "org.freedesktop.portal.Request", "Response",
                                   g_variant_new("(u@a{sv})", code, results), nullptr);
   }
@@ -62,7 +63,8 @@ struct fake_portal {
     g_variant_builder_init(&results, G_VARIANT_TYPE_VARDICT);
     guint32 code = 0;
     if (std::string(method) == "CreateSession") {
-      g_variant_builder_add(&results, "{sv}", "session_handle", g_variant_new_string("/org/freedesktop/portal/desktop/session/1_1/s"));
+      g_variant_builder_add(&results, "{sv}", "session_handle",
+                            g_variant_new_string("/org/freedesktop/portal/desktop/session/1_1/s"));
     } else if (std::string(method) == "SelectSources") {
       guint32 types = 0;
       if (g_variant_lookup(options, "types", "u", &types)) self->sources_types = static_cast<int>(types);
@@ -82,16 +84,20 @@ struct fake_portal {
       g_main_context_push_thread_default(context);
       gchar* address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
       bus = g_dbus_connection_new_for_address_sync(
-          address, static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT | G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+          address,
+          static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                            G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
           nullptr, nullptr, nullptr);
       g_free(address);
       GDBusNodeInfo* info = g_dbus_node_info_new_for_xml(portal_xml, nullptr);
       static const GDBusInterfaceVTable vtable = {on_call, nullptr, nullptr, {}};
-      g_dbus_connection_register_object(bus, "/org/freedesktop/portal/desktop", info->interfaces[0], &vtable, this, nullptr, nullptr);
+      g_dbus_connection_register_object(bus, "/org/freedesktop/portal/desktop", info->interfaces[0], &vtable, this,
+                                        nullptr, nullptr);
       g_dbus_node_info_unref(info);
-      GVariant* owned = g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-                                                    "RequestName", g_variant_new("(su)", "org.freedesktop.portal.Desktop", 4u),
-                                                    nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
+      GVariant* owned =
+          g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                                      "RequestName", g_variant_new("(su)", "org.freedesktop.portal.Desktop", 4u),
+                                      nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
       if (owned) g_variant_unref(owned);
       ready = true;
       g_main_loop_run(loop);
@@ -101,7 +107,13 @@ struct fake_portal {
     while (!ready) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   ~fake_portal() {
-    g_main_context_invoke(context, [](gpointer l) { g_main_loop_quit(static_cast<GMainLoop*>(l)); return G_SOURCE_REMOVE; }, loop);
+    g_main_context_invoke(
+        context,
+        [](gpointer l) {
+          g_main_loop_quit(static_cast<GMainLoop*>(l));
+          return G_SOURCE_REMOVE;
+        },
+        loop);
     thread.join();
     g_main_loop_unref(loop);
     g_main_context_unref(context);

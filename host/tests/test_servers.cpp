@@ -1,13 +1,13 @@
 // The loopback servers: the local asset server and the media endpoint.
 #include <arpa/inet.h>
-#include <cerrno>
-#include <cstring>
-#include <fstream>
+#include <gtest/gtest.h>
+#include <httplib.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
-#include <gtest/gtest.h>
-#include <httplib.h>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
 
 #include "asset_server.h"
 #include "file_access.h"
@@ -71,7 +71,8 @@ TEST(media_server, answers_ranges_as_the_asset_protocol_does) {
   media_server server({dir.path() / "data"}, "app://localhost");
   ASSERT_TRUE(server.start());
   std::string base = server.base_url();
-  std::string path = base.substr(base.find('/', 7)) + percent_encode_component((dir.path() / "data" / "clip.webm").string());
+  std::string path =
+      base.substr(base.find('/', 7)) + percent_encode_component((dir.path() / "data" / "clip.webm").string());
   httplib::Client client("127.0.0.1", server.port());
   struct row {
     std::string range;
@@ -80,12 +81,9 @@ TEST(media_server, answers_ranges_as_the_asset_protocol_does) {
     std::size_t length;
   };
   const std::vector<row> rows = {
-      {"bytes=0-9", 206, "bytes 0-9/1000", 10},
-      {"bytes=990-", 206, "bytes 990-999/1000", 10},
-      {"bytes=-10", 206, "bytes 990-999/1000", 10},
-      {"bytes=-5000", 206, "bytes 0-999/1000", 1000},
-      {"bytes=-0", 416, "bytes */1000", 0},
-      {"bytes=1000-", 416, "bytes */1000", 0},
+      {"bytes=0-9", 206, "bytes 0-9/1000", 10},     {"bytes=990-", 206, "bytes 990-999/1000", 10},
+      {"bytes=-10", 206, "bytes 990-999/1000", 10}, {"bytes=-5000", 206, "bytes 0-999/1000", 1000},
+      {"bytes=-0", 416, "bytes */1000", 0},         {"bytes=1000-", 416, "bytes */1000", 0},
       {"bytes=5000-6000", 416, "bytes */1000", 0},
   };
   for (const auto& r : rows) {

@@ -45,7 +45,12 @@ TEST(update_dialog, worker_thread_gets_the_answer_and_texts_stay_plain) {
     bool yes = !(response == GTK_RESPONSE_YES);
     std::thread worker([&] {
       yes = varno::shell::ask_native_yes_no("A new version of VARNO is available! ", body);
-      g_idle_add([](gpointer) { gtk_main_quit(); return G_SOURCE_REMOVE; }, nullptr);
+      g_idle_add(
+          [](gpointer) {
+            gtk_main_quit();
+            return G_SOURCE_REMOVE;
+          },
+          nullptr);
     });
     guint source = g_timeout_add(20, answer_dialog, &s);
     gtk_main();

@@ -61,8 +61,8 @@ struct sign_options {
   std::string algorithm = "ED";
   std::string trusted_comment = "timestamp:1700000000\tfile:varno.tar.gz";
   bool corrupt_signature = false;
-  std::string key_id_override;           // claim another key id
-  std::string comment_after_signing;     // replace the trusted comment once signed
+  std::string key_id_override;        // claim another key id
+  std::string comment_after_signing;  // replace the trusted comment once signed
 };
 
 template <class F>
@@ -76,7 +76,8 @@ std::string sign(const signing_key& key, const std::string& data, const sign_opt
   unsigned char sig[crypto_sign_BYTES];
   if (o.algorithm == "ED") {
     unsigned char digest[crypto_generichash_BYTES_MAX];
-    crypto_generichash(digest, sizeof digest, reinterpret_cast<const unsigned char*>(data.data()), data.size(), nullptr, 0);
+    crypto_generichash(digest, sizeof digest, reinterpret_cast<const unsigned char*>(data.data()), data.size(), nullptr,
+                       0);
     crypto_sign_detached(sig, nullptr, digest, sizeof digest, key.sk);
   } else {
     crypto_sign_detached(sig, nullptr, reinterpret_cast<const unsigned char*>(data.data()), data.size(), key.sk);
@@ -151,7 +152,8 @@ pki& test_pki() {
     made.dir = folder.path();
     const std::string d = made.dir.string();
     const std::string cmd =
-        "cd '" + d + "' && "
+        "cd '" + d +
+        "' && "
         "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -keyout ca.key -out ca.pem "
         "-days 2 -subj /CN=varno-test-ca -addext basicConstraints=critical,CA:TRUE "
         "-addext keyUsage=critical,keyCertSign,cRLSign && "
@@ -159,7 +161,8 @@ pki& test_pki() {
         "-out other.pem -days 2 -subj /CN=other-ca && "
         "openssl req -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -keyout server.key -out server.csr "
         "-subj /CN=127.0.0.1 && "
-        "printf 'subjectAltName=IP:127.0.0.1\\nbasicConstraints=CA:FALSE\\nextendedKeyUsage=serverAuth\\n' > ext.cnf && "
+        "printf 'subjectAltName=IP:127.0.0.1\\nbasicConstraints=CA:FALSE\\nextendedKeyUsage=serverAuth\\n' > ext.cnf "
+        "&& "
         "openssl x509 -req -in server.csr -CA ca.pem -CAkey ca.key -CAcreateserial -out server.pem -days 2 "
         "-extfile ext.cnf";
     if (std::system(("(" + cmd + ") >/dev/null 2>&1").c_str()) != 0) throw std::runtime_error("openssl failed");
@@ -265,12 +268,12 @@ class updater_flow : public ::testing::Test {
 
   void offer(const std::string& version, const std::string& signature, const std::string& url_path = "/varno.tar.gz",
              const std::string& platform = "linux-x86_64") {
-    nlohmann::json m = {{"version", version},
-                        {"notes", "<b>Perbaikan</b> & more"},
-                        {"pub_date", "2026-12-01T00:00:00Z"},
-                        {"platforms",
-                         {{platform,
-                           {{"url", m_server.base() + url_path}, {"signature", signature}, {"with_elevated_task", false}}}}}};
+    nlohmann::json m = {
+        {"version", version},
+        {"notes", "<b>Perbaikan</b> & more"},
+        {"pub_date", "2026-12-01T00:00:00Z"},
+        {"platforms",
+         {{platform, {{"url", m_server.base() + url_path}, {"signature", signature}, {"with_elevated_task", false}}}}}};
     m_server.route(manifest_path, {200, m.dump()});
   }
 
@@ -343,13 +346,24 @@ TEST(update_versions, compare_as_semantic_versions) {
     const char* b;
     std::optional<int> order;
   } rows[] = {
-      {"2.0.1", "2.0.0", 1},        {"2.0.0", "2.0.0", 0},         {"1.9.9", "2.0.0", -1},
-      {"2.10.0", "2.9.0", 1},       {"v2.1.0", "2.0.0", 1},        {"2.0.0-rc.1", "2.0.0", -1},
-      {"2.0.0-rc.2", "2.0.0-rc.10", -1}, {"2.0.0-alpha", "2.0.0-alpha.1", -1}, {"2.0.0+build.5", "2.0.0", 0},
+      {"2.0.1", "2.0.0", 1},
+      {"2.0.0", "2.0.0", 0},
+      {"1.9.9", "2.0.0", -1},
+      {"2.10.0", "2.9.0", 1},
+      {"v2.1.0", "2.0.0", 1},
+      {"2.0.0-rc.1", "2.0.0", -1},
+      {"2.0.0-rc.2", "2.0.0-rc.10", -1},
+      {"2.0.0-alpha", "2.0.0-alpha.1", -1},
+      {"2.0.0+build.5", "2.0.0", 0},
       {"2.0.0-1", "2.0.0-alpha", -1},
-      {"banana", "2.0.0", std::nullopt}, {"2.0", "2.0.0", std::nullopt},    {"2.0.0.1", "2.0.0", std::nullopt},
-      {"02.0.0", "2.0.0", std::nullopt}, {"", "2.0.0", std::nullopt},       {"2.0.0-", "2.0.0", std::nullopt},
-      {"2.0.x", "2.0.0", std::nullopt},  {"99999999999999999999.0.0", "2.0.0", std::nullopt},
+      {"banana", "2.0.0", std::nullopt},
+      {"2.0", "2.0.0", std::nullopt},
+      {"2.0.0.1", "2.0.0", std::nullopt},
+      {"02.0.0", "2.0.0", std::nullopt},
+      {"", "2.0.0", std::nullopt},
+      {"2.0.0-", "2.0.0", std::nullopt},
+      {"2.0.x", "2.0.0", std::nullopt},
+      {"99999999999999999999.0.0", "2.0.0", std::nullopt},
   };
   for (const auto& r : rows) {
     auto got = compare_versions(r.a, r.b);
@@ -413,7 +427,7 @@ TEST_F(updater_flow, offered_versions) {
     bool asks;
     const char* status;  // "" for none (a declined offer)
   } rows[] = {
-      {"2.0.1", true, ""},        {"2.1.0-beta.1", true, ""}, {"2.0.0", false, "UPTODATE"},
+      {"2.0.1", true, ""},          {"2.1.0-beta.1", true, ""},        {"2.0.0", false, "UPTODATE"},
       {"1.9.9", false, "UPTODATE"}, {"2.0.0-rc.1", false, "UPTODATE"}, {"banana", false, "ERROR"},
   };
   for (const auto& r : rows) {
@@ -511,17 +525,23 @@ TEST_F(updater_flow, nothing_unverified_is_installed) {
     std::function<void()> serve;
     const char* error;
   } rows[] = {
-      {"bad signature", [&] { offer_bundle(bundle, options([](sign_options& o) { o.corrupt_signature = true; })); }, "signature of the update"},
-      {"wrong key id", [&] { offer_bundle(bundle, options([&](sign_options& o) { o.key_id_override = other.id; })); }, "another key"},
+      {"bad signature", [&] { offer_bundle(bundle, options([](sign_options& o) { o.corrupt_signature = true; })); },
+       "signature of the update"},
+      {"wrong key id", [&] { offer_bundle(bundle, options([&](sign_options& o) { o.key_id_override = other.id; })); },
+       "another key"},
       {"other key",
        [&] {
          m_server.route("/varno.tar.gz", {200, bundle});
          offer("2.1.0", sign(other, bundle));
        },
        "another key"},
-      {"bad trusted comment", [&] { offer_bundle(bundle, options([](sign_options& o) { o.comment_after_signing = "timestamp:1\tfile:evil"; })); },
+      {"bad trusted comment",
+       [&] {
+         offer_bundle(bundle, options([](sign_options& o) { o.comment_after_signing = "timestamp:1\tfile:evil"; }));
+       },
        "trusted comment"},
-      {"unknown algorithm", [&] { offer_bundle(bundle, options([](sign_options& o) { o.algorithm = "XX"; })); }, "algorithm"},
+      {"unknown algorithm", [&] { offer_bundle(bundle, options([](sign_options& o) { o.algorithm = "XX"; })); },
+       "algorithm"},
       {"truncated download",
        [&] {
          offer_bundle(bundle);
@@ -542,19 +562,32 @@ TEST_F(updater_flow, nothing_unverified_is_installed) {
        "not base64"},
       {"plain http download",
        [&] {
-         nlohmann::json m = {{"version", "2.1.0"},
-                             {"platforms", {{"linux-x86_64", {{"url", "http://127.0.0.1:1/x"}, {"signature", sign(m_key, bundle)}}}}}};
+         nlohmann::json m = {
+             {"version", "2.1.0"},
+             {"platforms", {{"linux-x86_64", {{"url", "http://127.0.0.1:1/x"}, {"signature", sign(m_key, bundle)}}}}}};
          m_server.route(manifest_path, {200, m.dump()});
        },
        "non-HTTPS"},
       {"signed bundle escaping its folder",
-       [&] { offer_bundle(make_bundle({{"./.app-bundle", ""}, {"./varno", new_program, 0755}, {"../escaped", "x"}})); }, "leaves its folder"},
+       [&] {
+         offer_bundle(make_bundle({{"./.app-bundle", ""}, {"./varno", new_program, 0755}, {"../escaped", "x"}}));
+       },
+       "leaves its folder"},
       {"signed bundle with an absolute path",
-       [&] { offer_bundle(make_bundle({{"./.app-bundle", ""}, {"./varno", new_program, 0755}, {"/tmp/varno-absolute", "x"}})); },
+       [&] {
+         offer_bundle(
+             make_bundle({{"./.app-bundle", ""}, {"./varno", new_program, 0755}, {"/tmp/varno-absolute", "x"}}));
+       },
        "absolute"},
       {"signed bundle without the program",
-       [&] { offer_bundle(make_bundle({{"./.app-bundle", ""}, {"./data/new.txt", "x"}})); }, "no program"},
-      {"signed bundle without the bundle mark", [&] { offer_bundle(make_bundle({{"./varno", new_program, 0755}})); },
+       [&] {
+         offer_bundle(make_bundle({{"./.app-bundle", ""}, {"./data/new.txt", "x"}}));
+       },
+       "no program"},
+      {"signed bundle without the bundle mark",
+       [&] {
+         offer_bundle(make_bundle({{"./varno", new_program, 0755}}));
+       },
        "not an application bundle"},
       {"signed bundle that is no archive", [&] { offer_bundle("just some bytes"); }, "update"},
   };
@@ -617,7 +650,8 @@ TEST_F(updater_flow, failures_before_the_offer_show_no_dialog) {
          return config();
        },
        "HTTP 500"},
-      {"no update server", [&] {
+      {"no update server",
+       [&] {
          auto c = config();
          c.endpoint_url.clear();
          return c;

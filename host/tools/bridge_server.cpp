@@ -138,7 +138,8 @@ int main(int argc, char** argv) {
 
   server.Post(R"(/binary/(.+))", [&](const httplib::Request& req, httplib::Response& res) {
     auto decoded = percent_decode(req.get_header_value("X-Varno-Args"));
-    json args = decoded ? json::parse(decoded->empty() ? "{}" : *decoded, nullptr, false) : json(json::value_t::discarded);
+    json args =
+        decoded ? json::parse(decoded->empty() ? "{}" : *decoded, nullptr, false) : json(json::value_t::discarded);
     if (args.is_discarded() || !args.is_object()) return answer(res, fail("the arguments are not a JSON object"));
     args["bytes"] = json::binary(std::vector<std::uint8_t>(req.body.begin(), req.body.end()));
     answer(res, run(table, window_thread, req.matches[1], args));

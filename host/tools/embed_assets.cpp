@@ -84,7 +84,8 @@ int main(int argc, char** argv) {
             << "},\n";
   }
   blob << "  .section .note.GNU-stack,\"\",@progbits\n# content " << hash << "\n";
-  table << "const varno::shell::embedded_asset table[] = {\n" << entries.str() << "};\n}  // namespace\n\n"
+  table << "const varno::shell::embedded_asset table[] = {\n"
+        << entries.str() << "};\n}  // namespace\n\n"
         << "std::span<const varno::shell::embedded_asset> varno::shell::embedded_assets() { return table; }\n";
   write_if_changed(out / "assets_table.cpp", table.str());
   write_if_changed(out / "assets_blob.S", blob.str());

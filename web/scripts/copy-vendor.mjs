@@ -20,7 +20,20 @@ const tinymce = packageDir("tinymce");
 const tinymceLangs = packageDir("tinymce-i18n");
 
 // The editor loads only what its configuration names; the rest of the package stays out.
-const TINYMCE_PLUGINS = ["anchor", "autolink", "autoresize", "code", "fullscreen", "link", "pagebreak", "quickbars", "save", "searchreplace", "table", "wordcount"];
+const TINYMCE_PLUGINS = [
+  "anchor",
+  "autolink",
+  "autoresize",
+  "code",
+  "fullscreen",
+  "link",
+  "pagebreak",
+  "quickbars",
+  "save",
+  "searchreplace",
+  "table",
+  "wordcount",
+];
 
 // [from, to under public/vendor]
 const COPIES = [
@@ -35,7 +48,10 @@ const COPIES = [
   [resolve(tinymce, "icons/default/icons.min.js"), "tinymce/icons/default/icons.min.js"],
   [resolve(tinymce, "skins/ui/oxide"), "tinymce/skins/ui/oxide"],
   [resolve(tinymce, "skins/content/default"), "tinymce/skins/content/default"],
-  ...TINYMCE_PLUGINS.map((name) => [resolve(tinymce, `plugins/${name}/plugin.min.js`), `tinymce/plugins/${name}/plugin.min.js`]),
+  ...TINYMCE_PLUGINS.map((name) => [
+    resolve(tinymce, `plugins/${name}/plugin.min.js`),
+    `tinymce/plugins/${name}/plugin.min.js`,
+  ]),
   [resolve(tinymceLangs, "langs6/id.js"), "tinymce/langs/id.js"],
 ];
 

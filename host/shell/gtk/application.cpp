@@ -1,5 +1,5 @@
-#include <cstdio>
 #include <unistd.h>
+#include <cstdio>
 
 #include "access_checks.h"
 #include "app_impl.h"
@@ -40,7 +40,8 @@ gboolean on_response(WebKitPolicyDecision* decision) {
   return TRUE;
 }
 
-gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer data) {
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                          gpointer data) {
   auto* w = static_cast<app_window*>(data);
   if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
     // No second app window: web links a page opens in a new window go to the system browser.
@@ -124,15 +125,16 @@ struct page_answer {
 };
 
 std::shared_ptr<GBytes> owned_bytes(auto* holder) {
-  GBytes* bytes = g_bytes_new_with_free_func(holder->data(), holder->size(),
-                                             [](gpointer p) { delete static_cast<decltype(holder)>(p); }, holder);
+  GBytes* bytes = g_bytes_new_with_free_func(
+      holder->data(), holder->size(), [](gpointer p) { delete static_cast<decltype(holder)>(p); }, holder);
   return std::shared_ptr<GBytes>(bytes, g_bytes_unref);
 }
 
 page_answer prepare_answer(const std::string& cmd, result<json> r) {
   if (!r.ok()) return {nullptr, r.error_text()};
   json& value = r.value();
-  if (is_json_text(value)) return {owned_bytes(new json_bytes(std::move(static_cast<json_bytes&>(value.get_binary())))), {}};
+  if (is_json_text(value))
+    return {owned_bytes(new json_bytes(std::move(static_cast<json_bytes&>(value.get_binary())))), {}};
   // Bytes have no JSON form here; answering null would pass for an empty success.
   if (value.is_binary()) return {nullptr, "command " + cmd + " answers bytes: call it through the binary path"};
   return {owned_bytes(new std::string(answer_json(value))), {}};
@@ -155,8 +157,8 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
   gchar* raw = jsc_value_to_json(value, 0);
   json message = json::parse(raw ? raw : "null", nullptr, false);
   g_free(raw);
-  if (!message.is_object() || !message.contains("key") || message["key"] != w->owner->key ||
-      !message.contains("cmd") || !message["cmd"].is_string()) {
+  if (!message.is_object() || !message.contains("key") || message["key"] != w->owner->key || !message.contains("cmd") ||
+      !message["cmd"].is_string()) {
     webkit_script_message_reply_return_error_message(reply, "the command bridge refused a call without its key");
     return TRUE;
   }
@@ -234,8 +236,9 @@ WebKitWebView* application::impl::make_view(app_window* w) {
   // The bridge and its key reach only the app's own top document, never a page of the asset
   // protocol or any other the window might be brought to show.
   const gchar* const app_documents[] = {"app://localhost/*", nullptr};
-  WebKitUserScript* user_script = webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                         WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, app_documents, nullptr);
+  WebKitUserScript* user_script =
+      webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, app_documents, nullptr);
   webkit_user_content_manager_add_script(w->content, user_script);
   webkit_user_script_unref(user_script);
   g_signal_connect(w->content, "script-message-with-reply-received::varno", G_CALLBACK(on_message), w);
@@ -398,8 +401,9 @@ void send_event(WebKitWebView* view, const std::string& event, const std::string
   g_variant_dict_insert(&dict, "name", "s", event.c_str());
   g_variant_dict_insert(&dict, "payload", "s", text.c_str());
   GVariant* args = g_variant_dict_end(&dict);
-  webkit_web_view_call_async_javascript_function(view, "if (window.__varnoReceive) window.__varnoReceive(name, payload);",
-                                                 -1, args, nullptr, nullptr, nullptr, nullptr, nullptr);
+  webkit_web_view_call_async_javascript_function(view,
+                                                 "if (window.__varnoReceive) window.__varnoReceive(name, payload);", -1,
+                                                 args, nullptr, nullptr, nullptr, nullptr, nullptr);
 }
 }  // namespace
 

@@ -2,8 +2,8 @@
 // streamed without reading whole files. Window thread (WebKit reads it there or on its own threads).
 #pragma once
 
-#include <cstdint>
 #include <gio/gio.h>
+#include <cstdint>
 
 namespace varno::shell::gtk {
 

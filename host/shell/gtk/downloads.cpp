@@ -61,8 +61,8 @@ gboolean on_decide_destination(WebKitDownload* download, gchar* suggested, gpoin
 void on_failed(WebKitDownload* download, GError* error, gpointer) {
   if (g_error_matches(error, WEBKIT_DOWNLOAD_ERROR, WEBKIT_DOWNLOAD_ERROR_CANCELLED_BY_USER)) return;
   const char* destination = webkit_download_get_destination(download);
-  log_error("downloads", std::string("download failed") + (destination ? std::string(" (") + destination + ")" : "") + ": " +
-                             (error ? error->message : "unknown error"));
+  log_error("downloads", std::string("download failed") + (destination ? std::string(" (") + destination + ")" : "") +
+                             ": " + (error ? error->message : "unknown error"));
 }
 
 void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer data) {
@@ -73,10 +73,12 @@ void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer d
 }  // namespace
 
 std::string ask_download_path(GtkWindow* parent, const std::string& suggested_name) {
-  GtkFileChooserNative* dialog = gtk_file_chooser_native_new("Simpan File", parent, GTK_FILE_CHOOSER_ACTION_SAVE, "_Simpan", "_Batal");
+  GtkFileChooserNative* dialog =
+      gtk_file_chooser_native_new("Simpan File", parent, GTK_FILE_CHOOSER_ACTION_SAVE, "_Simpan", "_Batal");
   auto* chooser = GTK_FILE_CHOOSER(dialog);
   gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
-  if (const char* folder = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD)) gtk_file_chooser_set_current_folder(chooser, folder);
+  if (const char* folder = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD))
+    gtk_file_chooser_set_current_folder(chooser, folder);
   gtk_file_chooser_set_current_name(chooser, suggested_name.c_str());
   std::string path;
   if (gtk_native_dialog_run(GTK_NATIVE_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
@@ -91,8 +93,9 @@ std::string ask_download_path(GtkWindow* parent, const std::string& suggested_na
 
 void enable_downloads(WebKitWebContext* context, choose_download_path choose) {
   auto* handler = new download_handler{choose ? std::move(choose) : choose_download_path(ask_download_path)};
-  g_signal_connect_data(context, "download-started", G_CALLBACK(on_download_started), handler,
-                        [](gpointer data, GClosure*) { delete static_cast<download_handler*>(data); }, GConnectFlags(0));
+  g_signal_connect_data(
+      context, "download-started", G_CALLBACK(on_download_started), handler,
+      [](gpointer data, GClosure*) { delete static_cast<download_handler*>(data); }, GConnectFlags(0));
 }
 
 }  // namespace varno::shell

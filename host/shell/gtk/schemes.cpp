@@ -6,8 +6,8 @@
 #include "app_impl.h"
 #include "bounded_stream.h"
 #include "file_access.h"
-#include "json_text.h"
 #include "isolated_assets.h"
+#include "json_text.h"
 #include "log.h"
 #include "request_uri.h"
 
@@ -42,7 +42,8 @@ void finish_bytes(WebKitURISchemeRequest* request, int status, const std::string
                   const std::vector<std::pair<std::string, std::string>>& headers = {},
                   const char* allow_origin = app_origin) {
   auto* copy = new std::string(std::move(bytes));
-  GBytes* gbytes = g_bytes_new_with_free_func(copy->data(), copy->size(), [](gpointer p) { delete static_cast<std::string*>(p); }, copy);
+  GBytes* gbytes = g_bytes_new_with_free_func(
+      copy->data(), copy->size(), [](gpointer p) { delete static_cast<std::string*>(p); }, copy);
   GInputStream* stream = g_memory_input_stream_new_from_bytes(gbytes);
   gint64 size = static_cast<gint64>(g_bytes_get_size(gbytes));
   g_bytes_unref(gbytes);
@@ -86,7 +87,8 @@ std::string asset_document_policy(const std::filesystem::path& /*file*/) {
 bool is_app_document(const std::string& uri) {
   const std::string origin = app_origin;
   if (uri.compare(0, origin.size(), origin) != 0) return false;
-  return uri.size() == origin.size() || uri[origin.size()] == '/' || uri[origin.size()] == '?' || uri[origin.size()] == '#';
+  return uri.size() == origin.size() || uri[origin.size()] == '/' || uri[origin.size()] == '?' ||
+         uri[origin.size()] == '#';
 }
 
 namespace {
@@ -106,7 +108,8 @@ void finish_file(WebKitURISchemeRequest* request, const file_answer& plan, const
 
 // A host of one folder (a digital book): answered only from that folder, its pages under their own
 // policy. Its documents have an opaque origin (sandboxed frame), hence "*" for their own fetches.
-void on_isolated_asset_request(WebKitURISchemeRequest* request, const isolated_asset_hosts& hosts, const std::string& uri) {
+void on_isolated_asset_request(WebKitURISchemeRequest* request, const isolated_asset_hosts& hosts,
+                               const std::string& uri) {
   auto parsed = parse_isolated_request(hosts, uri);
   if (!parsed) {
     finish_bytes(request, 403, "text/plain", "", {}, "*");
@@ -120,7 +123,8 @@ void on_isolated_asset_request(WebKitURISchemeRequest* request, const isolated_a
     return;
   }
   std::vector<std::pair<std::string, std::string>> headers = {{"X-Content-Type-Options", "nosniff"}};
-  if (shows_as_document(plan.content_type)) headers.emplace_back("Content-Security-Policy", isolated_policy(hosts, req.origin));
+  if (shows_as_document(plan.content_type))
+    headers.emplace_back("Content-Security-Policy", isolated_policy(hosts, req.origin));
   if (req.encoded_component && range.empty()) {
     if (auto body = slash_form_redirect_body(plan.content_type, slash_form_url(req.origin, req.path))) {
       finish_bytes(request, 200, plan.content_type, *body, headers, "*");
@@ -157,7 +161,8 @@ void on_asset_request(WebKitURISchemeRequest* request, gpointer data) {
     return;
   }
   plan.headers.emplace_back("X-Content-Type-Options", "nosniff");
-  if (is_document_type(plan.content_type)) plan.headers.emplace_back("Content-Security-Policy", asset_document_policy(plan.file));
+  if (is_document_type(plan.content_type))
+    plan.headers.emplace_back("Content-Security-Policy", asset_document_policy(plan.file));
   finish(request, stream, static_cast<gint64>(plan.length), plan.status, plan.content_type, plan.headers);
   g_object_unref(stream);
   finish_file(request, plan, app_origin);

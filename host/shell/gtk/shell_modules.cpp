@@ -1,7 +1,7 @@
 // What the desktop does for the shell's page modules (desktop.h): events, window control, opener,
 // clipboard, dialogs, relaunch. Window thread; dialogs answer when the teacher has chosen.
-#include <algorithm>
 #include <unistd.h>
+#include <algorithm>
 
 #include "app_impl.h"
 #include "dialog_filters.h"
@@ -80,7 +80,7 @@ void show_dialog(application::impl* app, const call_context& ctx, const json& ar
   }
   bool directory = option(args, "directory", false);
   bool multiple = !save && option(args, "multiple", false);
-  GtkFileChooserAction action = save ? GTK_FILE_CHOOSER_ACTION_SAVE
+  GtkFileChooserAction action = save        ? GTK_FILE_CHOOSER_ACTION_SAVE
                                 : directory ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER
                                             : GTK_FILE_CHOOSER_ACTION_OPEN;
   std::string title = option<std::string>(args, "title", save ? "Simpan" : "Buka");

@@ -22,8 +22,8 @@ struct question {
 gboolean show_question(gpointer data) {
   auto* q = static_cast<question*>(data);
   // "%s" keeps the texts plain: release notes come from the server and are never markup.
-  GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_QUESTION, GTK_BUTTONS_YES_NO,
-                                             "%s", q->body.c_str());
+  GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_QUESTION, GTK_BUTTONS_YES_NO, "%s",
+                                             q->body.c_str());
   gtk_window_set_title(GTK_WINDOW(dialog), q->title.c_str());
   gtk_window_set_keep_above(GTK_WINDOW(dialog), TRUE);
   gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER);

@@ -11,10 +11,10 @@
 
 #include <gtest/gtest.h>
 
-#include "test_support.h"
 #include "log.h"
 #include "migrations.h"
 #include "sql_bridge.h"
+#include "test_support.h"
 
 namespace varno::test {
 namespace {
@@ -42,7 +42,8 @@ class raw_db {
   json rows(const std::string& sql) {
     json out = json::array();
     sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(m_db, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) throw std::runtime_error(sqlite3_errmsg(m_db));
+    if (sqlite3_prepare_v2(m_db, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK)
+      throw std::runtime_error(sqlite3_errmsg(m_db));
     while (sqlite3_step(stmt) == SQLITE_ROW) {
       json row = json::object();
       for (int i = 0; i < sqlite3_column_count(stmt); ++i) {
@@ -99,7 +100,9 @@ struct app_run {
     EXPECT_TRUE(r.ok()) << q << ": " << error_of(r);
     return r.ok() ? r.value() : json();
   }
-  long long count(const std::string& table_name) { return ok("SELECT COUNT(*) AS n FROM " + table_name)[0]["n"].get<long long>(); }
+  long long count(const std::string& table_name) {
+    return ok("SELECT COUNT(*) AS n FROM " + table_name)[0]["n"].get<long long>();
+  }
 
   shell::command_table table;
 };
@@ -110,7 +113,7 @@ class sql_bridge_test : public ::testing::Test {
   temp_dir m_folder;
 };
 
-const std::vector<std::string> schema_tables = {"books",  "chapter_files", "chapter_medias", "chapters",
+const std::vector<std::string> schema_tables = {"books",   "chapter_files", "chapter_medias",  "chapters",
                                                 "classes", "courses",       "teaching_modules"};
 
 TEST(migration_text, is_the_embedded_file_byte_for_byte) {
@@ -141,7 +144,8 @@ TEST_F(sql_bridge_test, first_load_creates_the_schema_and_one_bookkeeping_row) {
 
   raw_db raw(file());
   std::vector<std::string> tables;
-  for (auto& r : raw.rows("SELECT name FROM sqlite_master WHERE type = 'table' AND name <> 'schema_migrations' ORDER BY name"))
+  for (auto& r :
+       raw.rows("SELECT name FROM sqlite_master WHERE type = 'table' AND name <> 'schema_migrations' ORDER BY name"))
     tables.push_back(r["name"]);
   EXPECT_EQ(tables, schema_tables);
   auto indexes = raw.rows("SELECT name, sql FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL");
@@ -156,7 +160,8 @@ TEST_F(sql_bridge_test, first_load_creates_the_schema_and_one_bookkeeping_row) {
   EXPECT_EQ(book[0]["success"], 1);
   EXPECT_EQ(book[0]["checksum"], hex(shell::sha384(migration_text())));
   EXPECT_GT(book[0]["execution_time"].get<long long>(), 0);
-  EXPECT_TRUE(std::regex_match(book[0]["installed_on"].get<std::string>(), std::regex(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d)")));
+  EXPECT_TRUE(
+      std::regex_match(book[0]["installed_on"].get<std::string>(), std::regex(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d)")));
 
   // Every connection of the bridge enforces foreign keys and waits 5 s on a locked database.
   EXPECT_EQ(run.ok("PRAGMA foreign_keys")[0]["foreign_keys"], 1);
@@ -199,7 +204,9 @@ TEST_F(sql_bridge_test, migrator_refuses_databases_it_cannot_trust) {
        "while executing migrations: migration 1 was previously applied but has been modified"},
       {"a later version recorded",
        [&](const auto& folder) {
-         app_run newer(folder, {{db, {{1, "initialize db structure", migration_text()}, {2, "extra", "CREATE TABLE extra (x)"}}}});
+         app_run newer(
+             folder,
+             {{db, {{1, "initialize db structure", migration_text()}, {2, "extra", "CREATE TABLE extra (x)"}}}});
          ASSERT_TRUE(newer.load().ok());
        },
        "while executing migrations: migration 2 was previously applied but is missing in the resolved migrations"},
@@ -208,11 +215,14 @@ TEST_F(sql_bridge_test, migrator_refuses_databases_it_cannot_trust) {
          { ASSERT_TRUE(app_run(folder).load().ok()); }
          raw_db(folder / "varno.db").exec("UPDATE schema_migrations SET success = false");
        },
-       "while executing migrations: migration 1 is partially applied; fix it and remove its row from the schema_migrations table"},
+       "while executing migrations: migration 1 is partially applied; fix it and remove its row from the "
+       "schema_migrations table"},
       {"schema present without bookkeeping",
        [&](const auto& folder) {
          raw_db(folder / "varno.db")
-             .exec("CREATE TABLE classes (id TEXT PRIMARY KEY, name TEXT); CREATE UNIQUE INDEX classes_name_key ON classes (name)");
+             .exec(
+                 "CREATE TABLE classes (id TEXT PRIMARY KEY, name TEXT); CREATE UNIQUE INDEX classes_name_key ON "
+                 "classes (name)");
        },
        "while executing migrations: error returned from database: index classes_name_key already exists"},
   };
@@ -233,7 +243,8 @@ TEST_F(sql_bridge_test, migrator_refuses_databases_it_cannot_trust) {
 }
 
 TEST_F(sql_bridge_test, a_failed_first_migration_stays_pending_until_it_succeeds) {
-  raw_db(file()).exec("CREATE TABLE classes (id TEXT PRIMARY KEY, name TEXT); CREATE UNIQUE INDEX classes_name_key ON classes (name)");
+  raw_db(file()).exec(
+      "CREATE TABLE classes (id TEXT PRIMARY KEY, name TEXT); CREATE UNIQUE INDEX classes_name_key ON classes (name)");
   app_run run(m_folder.path());
   EXPECT_FALSE(run.load().ok());
   EXPECT_TRUE(raw_db(file()).rows("SELECT * FROM schema_migrations").empty());
@@ -268,9 +279,21 @@ TEST_F(sql_bridge_test, deletes_and_id_changes_cascade) {
   };
   std::vector<cascade_case> cases = {
       {"DELETE FROM classes WHERE id = 'k1'",
-       {{"classes", 1}, {"courses", 1}, {"chapters", 1}, {"chapter_medias", 0}, {"chapter_files", 0}, {"books", 0}, {"teaching_modules", 0}}},
+       {{"classes", 1},
+        {"courses", 1},
+        {"chapters", 1},
+        {"chapter_medias", 0},
+        {"chapter_files", 0},
+        {"books", 0},
+        {"teaching_modules", 0}}},
       {"DELETE FROM courses WHERE id = 'p1'",
-       {{"classes", 2}, {"courses", 1}, {"chapters", 1}, {"chapter_medias", 0}, {"chapter_files", 0}, {"books", 1}, {"teaching_modules", 1}}},
+       {{"classes", 2},
+        {"courses", 1},
+        {"chapters", 1},
+        {"chapter_medias", 0},
+        {"chapter_files", 0},
+        {"books", 1},
+        {"teaching_modules", 1}}},
       {"DELETE FROM chapters WHERE id = 'b1'",
        {{"courses", 2}, {"chapters", 1}, {"chapter_medias", 0}, {"chapter_files", 0}}},
   };
@@ -307,7 +330,9 @@ TEST_F(sql_bridge_test, constraint_failures_read_as_database_errors) {
             "error returned from database: NOT NULL constraint failed: courses.is_local");
   EXPECT_EQ(error_of(run.select("SELEC 1")), "error returned from database: near \"SELEC\": syntax error");
   // Two courses of one class may share a name; a book's is_local may be NULL.
-  EXPECT_TRUE(run.execute("INSERT INTO courses VALUES ('p1', 'k1', 'IPA', 'null', 1, 1, true), ('p3', 'k1', 'IPA', 'null', 1, 1, true)").ok());
+  EXPECT_TRUE(run.execute("INSERT INTO courses VALUES ('p1', 'k1', 'IPA', 'null', 1, 1, true), ('p3', 'k1', 'IPA', "
+                          "'null', 1, 1, true)")
+                  .ok());
   EXPECT_TRUE(run.execute("INSERT INTO books VALUES ('bk1', 'k1', 'Buku', '/c.png', '/b.zip', 1, 1, NULL)").ok());
 }
 
@@ -319,9 +344,17 @@ TEST_F(sql_bridge_test, values_bind_as_text_or_their_json_text) {
     json stored;
   };
   std::vector<bind_case> cases = {
-      {"teks", "teks"},      {"", ""},          {nullptr, "null"},   {true, "true"},
-      {false, "false"},      {42, "42"},        {-7, "-7"},          {1.5, "1.5"},
-      {json::array({1, "a"}), "[1,\"a\"]"},      {json{{"k", 1}}, "{\"k\":1}"}, {"'; DROP TABLE classes; --", "'; DROP TABLE classes; --"},
+      {"teks", "teks"},
+      {"", ""},
+      {nullptr, "null"},
+      {true, "true"},
+      {false, "false"},
+      {42, "42"},
+      {-7, "-7"},
+      {1.5, "1.5"},
+      {json::array({1, "a"}), "[1,\"a\"]"},
+      {json{{"k", 1}}, "{\"k\":1}"},
+      {"'; DROP TABLE classes; --", "'; DROP TABLE classes; --"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.value.dump());
@@ -331,7 +364,9 @@ TEST_F(sql_bridge_test, values_bind_as_text_or_their_json_text) {
     EXPECT_EQ(rows[0]["value"], c.stored);
   }
   // Column affinity still applies: an INT column makes the number's text an integer; a bound true stays text.
-  ASSERT_TRUE(run.execute("INSERT INTO classes VALUES ($1, $2, $3, $4, $4, $5, $1)", {"k1", "Kelas", nullptr, 1700000000000, true}).ok());
+  ASSERT_TRUE(run.execute("INSERT INTO classes VALUES ($1, $2, $3, $4, $4, $5, $1)",
+                          {"k1", "Kelas", nullptr, 1700000000000, true})
+                  .ok());
   auto row = run.ok("SELECT typeof(created_at) AS t, created_at, after_id, is_local FROM classes")[0];
   EXPECT_EQ(row, (json{{"t", "integer"}, {"created_at", 1700000000000}, {"after_id", "null"}, {"is_local", "true"}}));
 
@@ -350,7 +385,9 @@ TEST_F(sql_bridge_test, select_answers_records_keyed_by_column_or_alias) {
   fill(run);
   auto rows = run.ok("SELECT * FROM chapters ORDER BY id");
   ASSERT_EQ(rows.size(), 2u);
-  EXPECT_EQ(rows[0], json::parse(R"({"id":"b1","name":"Bab 1","course_id":"p1","after_id":"null","created_at":1,"updated_at":1})"));
+  EXPECT_EQ(
+      rows[0],
+      json::parse(R"({"id":"b1","name":"Bab 1","course_id":"p1","after_id":"null","created_at":1,"updated_at":1})"));
   EXPECT_EQ(run.ok("SELECT COUNT(*) AS total FROM classes"), json::parse(R"([{"total":2}])"));
   EXPECT_EQ(run.ok("SELECT * FROM classes WHERE id = 'none'"), json::array());
 }
@@ -361,8 +398,11 @@ TEST_F(sql_bridge_test, execute_answers_rows_affected_and_last_insert_id) {
   auto first = run.execute("INSERT INTO classes VALUES ('k1', 'A', 'null', 1, 1, true, 'd')");
   ASSERT_TRUE(first.ok()) << error_of(first);
   EXPECT_EQ(first.value(), (json{{"rowsAffected", 1}, {"lastInsertId", 1}}));
-  EXPECT_EQ(run.execute("INSERT INTO classes VALUES ('k2', 'B', 'null', 1, 1, true, 'd'), ('k3', 'C', 'null', 1, 1, true, 'd')").value(),
-            (json{{"rowsAffected", 2}, {"lastInsertId", 3}}));
+  EXPECT_EQ(
+      run.execute(
+             "INSERT INTO classes VALUES ('k2', 'B', 'null', 1, 1, true, 'd'), ('k3', 'C', 'null', 1, 1, true, 'd')")
+          .value(),
+      (json{{"rowsAffected", 2}, {"lastInsertId", 3}}));
   EXPECT_EQ(run.execute("UPDATE classes SET updated_at = 2").value()["rowsAffected"], 3);
   // Statements that change no row report none, not the count of the statement before.
   EXPECT_EQ(run.execute("SELECT * FROM classes").value()["rowsAffected"], 0);
@@ -374,33 +414,40 @@ TEST_F(sql_bridge_test, transaction_is_all_or_nothing) {
   app_run run(m_folder.path());
   ASSERT_TRUE(run.load().ok());
   const std::string insert = "INSERT INTO classes VALUES ($1, $2, 'null', 1, 1, true, 'd')";
-  auto good = run.transaction(json::array({{{"query", insert}, {"values", {"k1", "A"}}}, {{"query", "UPDATE classes SET updated_at = 5"}}}));
+  auto good = run.transaction(
+      json::array({{{"query", insert}, {"values", {"k1", "A"}}}, {{"query", "UPDATE classes SET updated_at = 5"}}}));
   ASSERT_TRUE(good.ok()) << error_of(good);
   EXPECT_EQ(good.value(), json::parse(R"([{"rowsAffected":1,"lastInsertId":1},{"rowsAffected":1,"lastInsertId":1}])"));
 
-  auto bad = run.transaction(json::array({{{"query", insert}, {"values", {"k2", "B"}}},
-                                          {{"query", "INSERT INTO courses VALUES ('p1', 'k2', 'IPA', 'null', 1, 1, true)"}},
-                                          {{"query", insert}, {"values", {"k3", "A"}}},
-                                          {{"query", insert}, {"values", {"k4", "D"}}}}));
+  auto bad =
+      run.transaction(json::array({{{"query", insert}, {"values", {"k2", "B"}}},
+                                   {{"query", "INSERT INTO courses VALUES ('p1', 'k2', 'IPA', 'null', 1, 1, true)"}},
+                                   {{"query", insert}, {"values", {"k3", "A"}}},
+                                   {{"query", insert}, {"values", {"k4", "D"}}}}));
   EXPECT_EQ(error_of(bad), "error returned from database: UNIQUE constraint failed: classes.name");
   EXPECT_EQ(run.count("classes"), 1);
   EXPECT_EQ(run.count("courses"), 0);
   EXPECT_EQ(run.transaction(json::array()).value(), json::array());
-  EXPECT_EQ(error_of(run.transaction(json::array({{{"query", "UPDATE classes SET updated_at = 6"}}, {{"query", "COMMIT"}}}))),
-            "statement 2 ended the transaction early: leave BEGIN, COMMIT and ROLLBACK out of a transaction's statements");
+  EXPECT_EQ(
+      error_of(run.transaction(json::array({{{"query", "UPDATE classes SET updated_at = 6"}}, {{"query", "COMMIT"}}}))),
+      "statement 2 ended the transaction early: leave BEGIN, COMMIT and ROLLBACK out of a transaction's statements");
   EXPECT_TRUE(run.execute("SELECT 1").ok());  // the connection is usable afterwards
 
   // Inside a transaction the page began, a failed one undoes only its own statements.
   ASSERT_TRUE(run.execute("BEGIN TRANSACTION;").ok());
   ASSERT_TRUE(run.execute(insert, {"k5", "E"}).ok());
-  EXPECT_FALSE(run.transaction(json::array({{{"query", insert}, {"values", {"k6", "F"}}}, {{"query", insert}, {"values", {"k7", "A"}}}})).ok());
+  EXPECT_FALSE(run.transaction(json::array({{{"query", insert}, {"values", {"k6", "F"}}},
+                                            {{"query", insert}, {"values", {"k7", "A"}}}}))
+                   .ok());
   ASSERT_TRUE(run.execute("COMMIT;").ok());
   EXPECT_EQ(raw_db(file()).rows("SELECT id FROM classes ORDER BY id"), json::parse(R"([{"id":"k1"},{"id":"k5"}])"));
 
   EXPECT_EQ(error_of(run.transaction(json::array({{{"values", json::array()}}}))),
-            "invalid argument `statements` of command `plugin:sql|transaction`: element 0 is not an object {query: text, values?: array}");
+            "invalid argument `statements` of command `plugin:sql|transaction`: element 0 is not an object {query: "
+            "text, values?: array}");
   EXPECT_EQ(error_of(run.transaction(json::array({"SELECT 1"}))),
-            "invalid argument `statements` of command `plugin:sql|transaction`: element 0 is not an object {query: text, values?: array}");
+            "invalid argument `statements` of command `plugin:sql|transaction`: element 0 is not an object {query: "
+            "text, values?: array}");
 }
 
 TEST_F(sql_bridge_test, a_load_inside_an_open_transaction_keeps_it) {
@@ -442,7 +489,8 @@ TEST_F(sql_bridge_test, close_shuts_the_database_until_the_next_load) {
 
 TEST_F(sql_bridge_test, connection_strings_name_files_inside_the_data_folder) {
   app_run run(m_folder.path());
-  for (const char* bad : {"sqlite:../outside.db", "sqlite:/tmp/outside.db", "sqlite:", "sqlite:sub/../../x.db", "mysql://localhost/x"}) {
+  for (const char* bad :
+       {"sqlite:../outside.db", "sqlite:/tmp/outside.db", "sqlite:", "sqlite:sub/../../x.db", "mysql://localhost/x"}) {
     SCOPED_TRACE(bad);
     EXPECT_FALSE(run.load(bad).ok());
   }
@@ -505,18 +553,28 @@ TEST_F(sql_bridge_test, commands_check_their_arguments) {
   };
   std::vector<arg_case> cases = {
       {"plugin:sql|load", json::object(), "invalid argument `db` of command `plugin:sql|load`: the key is missing"},
-      {"plugin:sql|load", {{"db", 1}}, "invalid argument `db` of command `plugin:sql|load`: expected text, found number"},
-      {"plugin:sql|select", {{"db", db}}, "invalid argument `query` of command `plugin:sql|select`: the key is missing"},
-      {"plugin:sql|select", {{"db", db}, {"query", "SELECT 1"}, {"values", "x"}},
+      {"plugin:sql|load",
+       {{"db", 1}},
+       "invalid argument `db` of command `plugin:sql|load`: expected text, found number"},
+      {"plugin:sql|select",
+       {{"db", db}},
+       "invalid argument `query` of command `plugin:sql|select`: the key is missing"},
+      {"plugin:sql|select",
+       {{"db", db}, {"query", "SELECT 1"}, {"values", "x"}},
        "invalid argument `values` of command `plugin:sql|select`: expected array, found text"},
-      {"plugin:sql|execute", {{"db", db}, {"query", json::array()}},
+      {"plugin:sql|execute",
+       {{"db", db}, {"query", json::array()}},
        "invalid argument `query` of command `plugin:sql|execute`: expected text, found array"},
-      {"plugin:sql|transaction", {{"db", db}, {"statements", json::object()}},
+      {"plugin:sql|transaction",
+       {{"db", db}, {"statements", json::object()}},
        "invalid argument `statements` of command `plugin:sql|transaction`: expected array, found object"},
-      {"plugin:sql|close", {{"db", true}}, "invalid argument `db` of command `plugin:sql|close`: expected text, found boolean"},
+      {"plugin:sql|close",
+       {{"db", true}},
+       "invalid argument `db` of command `plugin:sql|close`: expected text, found boolean"},
       {"plugin:sql|vacuum", json::object(), "command plugin:sql|vacuum not found"},
   };
-  for (const auto& c : cases) EXPECT_EQ(error_of(call(run.table, c.command, c.args)), c.error) << c.command << " " << c.args.dump();
+  for (const auto& c : cases)
+    EXPECT_EQ(error_of(call(run.table, c.command, c.args)), c.error) << c.command << " " << c.args.dump();
 
   // With a single database open, db and values may be left out.
   auto r = call(run.table, "plugin:sql|select", {{"query", "SELECT 3 AS n"}});
@@ -534,8 +592,8 @@ TEST_F(sql_bridge_test, statements_run_one_at_a_time_in_arrival_order_off_the_ca
   int answered = 0, failed = 0;
   std::set<std::thread::id> threads;
   for (int i = 0; i < calls; ++i) {
-    run.table.dispatch("plugin:sql|execute", {{"db", db}, {"query", "INSERT INTO seq VALUES ($1)"}, {"values", {i}}}, {"main"},
-                       [&](shell::result<json> r) {
+    run.table.dispatch("plugin:sql|execute", {{"db", db}, {"query", "INSERT INTO seq VALUES ($1)"}, {"values", {i}}},
+                       {"main"}, [&](shell::result<json> r) {
                          std::lock_guard lock(mutex);
                          failed += !r.ok();
                          threads.insert(std::this_thread::get_id());
@@ -569,10 +627,15 @@ TEST_F(sql_bridge_test, each_statement_writes_one_log_line_without_its_values) {
   shell::log().set_page_sink(nullptr);
 
   ASSERT_EQ(lines.size(), 2u);
-  EXPECT_TRUE(std::regex_search(lines[0], std::regex(R"(\[sql\]\[INFO\] INSERT INTO classes VALUES \(\$1, 'Rahasia', 'null', 1, 1, true, 'd'\) \| rows affected: 1, rows returned: 0, elapsed: \d+\.\d{3}ms$)")))
+  EXPECT_TRUE(std::regex_search(
+      lines[0],
+      std::regex(
+          R"(\[sql\]\[INFO\] INSERT INTO classes VALUES \(\$1, 'Rahasia', 'null', 1, 1, true, 'd'\) \| rows affected: 1, rows returned: 0, elapsed: \d+\.\d{3}ms$)")))
       << lines[0];
   EXPECT_EQ(lines[0].find("k1"), std::string::npos);
-  EXPECT_TRUE(std::regex_search(lines[1], std::regex(R"(\[sql\]\[INFO\] SELECT id FROM classes \| rows affected: 0, rows returned: 1, elapsed: )")))
+  EXPECT_TRUE(std::regex_search(
+      lines[1],
+      std::regex(R"(\[sql\]\[INFO\] SELECT id FROM classes \| rows affected: 0, rows returned: 1, elapsed: )")))
       << lines[1];
 }
 

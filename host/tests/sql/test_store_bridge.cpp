@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "test_support.h"
 #include "store_bridge.h"
+#include "test_support.h"
 
 namespace varno::test {
 namespace {
@@ -23,7 +23,9 @@ std::vector<fs::path> files_in(const fs::path& folder) {
 
 // One run of the application's store bridge, reached through the command table.
 struct store_run {
-  explicit store_run(const fs::path& folder) { shell::register_store_bridge(table, std::make_shared<shell::store_bridge>(folder)); }
+  explicit store_run(const fs::path& folder) {
+    shell::register_store_bridge(table, std::make_shared<shell::store_bridge>(folder));
+  }
   shell::result<json> op(const std::string& name, json args) { return call(table, "plugin:store|" + name, args); }
   json ok(const std::string& name, json args) {
     auto r = op(name, args);
@@ -36,7 +38,9 @@ struct store_run {
 class store_bridge_test : public ::testing::Test {
  protected:
   fs::path cache() const { return m_folder.path() / "local-cache"; }
-  std::string store(const std::string& name = "user_local_setting") const { return (cache() / (name + ".dat")).string(); }
+  std::string store(const std::string& name = "user_local_setting") const {
+    return (cache() / (name + ".dat")).string();
+  }
   temp_dir m_folder;
 };
 
@@ -89,7 +93,8 @@ TEST_F(store_bridge_test, one_store_per_file_however_the_path_is_spelled) {
 }
 
 TEST_F(store_bridge_test, a_damaged_file_is_moved_aside_not_overwritten) {
-  for (std::string damaged : {std::string("{\"half\": [1, 2"), std::string("[1, 2]"), std::string(""), std::string("\xff\xfe{}")}) {
+  for (std::string damaged :
+       {std::string("{\"half\": [1, 2"), std::string("[1, 2]"), std::string(""), std::string("\xff\xfe{}")}) {
     SCOPED_TRACE(damaged);
     temp_dir folder;
     fs::path file = folder.path() / "local-cache" / "user_local_profile.dat";
@@ -153,14 +158,16 @@ TEST_F(store_bridge_test, stores_are_confined_to_the_local_cache_folder) {
   fs::create_directories(m_folder.path() / "outside");
   fs::create_symlink(m_folder.path() / "outside", cache() / "link");
   store_run run(m_folder.path());
-  for (std::string path : {std::string("relative.dat"), std::string("/etc/passwd"), (cache() / ".." / "varno.db").string(),
-                           cache().string(), (m_folder.path() / "local-cache-2" / "x.dat").string(),
-                           (cache() / "link" / "x.dat").string(), std::string()}) {
+  for (std::string path :
+       {std::string("relative.dat"), std::string("/etc/passwd"), (cache() / ".." / "varno.db").string(),
+        cache().string(), (m_folder.path() / "local-cache-2" / "x.dat").string(), (cache() / "link" / "x.dat").string(),
+        std::string()}) {
     SCOPED_TRACE(path);
     for (const char* op : {"get", "save"}) {
       auto r = run.op(op, {{"path", path}, {"key", "k"}});
       ASSERT_FALSE(r.ok());
-      EXPECT_NE(r.error_text().find(path.empty() || path[0] != '/' ? "absolute" : "outside the store folder"), std::string::npos)
+      EXPECT_NE(r.error_text().find(path.empty() || path[0] != '/' ? "absolute" : "outside the store folder"),
+                std::string::npos)
           << r.error_text();
     }
   }
@@ -176,8 +183,12 @@ TEST_F(store_bridge_test, commands_check_their_arguments) {
   };
   std::vector<arg_case> cases = {
       {"get", {{"path", store()}}, "invalid argument `key` of command `plugin:store|get`: the key is missing"},
-      {"set", {{"path", store()}, {"key", "k"}}, "invalid argument `value` of command `plugin:store|set`: the key is missing"},
-      {"delete", {{"path", store()}, {"key", 3}}, "invalid argument `key` of command `plugin:store|delete`: expected text, found number"},
+      {"set",
+       {{"path", store()}, {"key", "k"}},
+       "invalid argument `value` of command `plugin:store|set`: the key is missing"},
+      {"delete",
+       {{"path", store()}, {"key", 3}},
+       "invalid argument `key` of command `plugin:store|delete`: expected text, found number"},
       {"values", json::object(), "invalid argument `path` of command `plugin:store|values`: the key is missing"},
       {"clear", {{"path", store()}}, "command plugin:store|clear not found"},
   };

@@ -4,7 +4,9 @@ import { useStrictDroppable } from "./useStrictDroppable";
 
 describe("useStrictDroppable", () => {
   it("turns true a frame after loading ends and false again when loading starts", async () => {
-    const { result, rerender } = renderHook(({ loading }) => useStrictDroppable(loading), { initialProps: { loading: true } });
+    const { result, rerender } = renderHook(({ loading }) => useStrictDroppable(loading), {
+      initialProps: { loading: true },
+    });
     expect(result.current).toBe(false);
     rerender({ loading: false });
     expect(result.current).toBe(false);

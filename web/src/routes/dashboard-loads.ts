@@ -21,7 +21,12 @@ const recoverOnce: DashboardLoad = (db) => {
   return recovered;
 };
 
-export const dashboardLoads: DashboardLoad[] = [kelasActions.loadFromDB, homeAction.initializeHomeData, settingAction.initializeSettingState, recoverOnce];
+export const dashboardLoads: DashboardLoad[] = [
+  kelasActions.loadFromDB,
+  homeAction.initializeHomeData,
+  settingAction.initializeSettingState,
+  recoverOnce,
+];
 
 export async function runDashboardLoads(loads: ReadonlyArray<DashboardLoad> = dashboardLoads): Promise<void> {
   const db = await getDatabase();

@@ -30,9 +30,26 @@ const deepest = (router: Awaited<ReturnType<typeof start>>) => router.state.matc
 describe("route tree", () => {
   it("attaches the dashboard's children in order", () => {
     const paths = (dashboardRoute.children as Array<{ path: string }>).map((r) => r.path);
-    expect(paths).toEqual(["/", "kelas", "pembelajaran", "buku-digital", "modul-ajar", "digiboard", "rekaman-materi", "internet", "panduan", "pengaturan"]);
+    expect(paths).toEqual([
+      "/",
+      "kelas",
+      "pembelajaran",
+      "buku-digital",
+      "modul-ajar",
+      "digiboard",
+      "rekaman-materi",
+      "internet",
+      "panduan",
+      "pengaturan",
+    ]);
     const rootPaths = (rootRoute.children as Array<{ path: string }>).map((r) => r.path);
-    expect(rootPaths).toEqual(["/", "dashboard", "presentasi/$kelas_id/$pelajaran_id/$bab_id", "read-book/$id", "splashscreen"]);
+    expect(rootPaths).toEqual([
+      "/",
+      "dashboard",
+      "presentasi/$kelas_id/$pelajaran_id/$bab_id",
+      "read-book/$id",
+      "splashscreen",
+    ]);
   });
 
   it.each([
@@ -169,7 +186,12 @@ describe("search parameters", () => {
 
   describe("carry-over", () => {
     it.each([
-      ["outside the dashboard keeps is_navbar_hide", "/splashscreen?is_navbar_hide=true", "/read-book/b1", { is_navbar_hide: true }],
+      [
+        "outside the dashboard keeps is_navbar_hide",
+        "/splashscreen?is_navbar_hide=true",
+        "/read-book/b1",
+        { is_navbar_hide: true },
+      ],
       ["into the dashboard keeps nothing", "/splashscreen?is_navbar_hide=true", "/dashboard/kelas", {}],
       ["within the dashboard keeps nothing", "/dashboard/digiboard?full=true", "/dashboard/kelas", {}],
     ])("a navigation naming no search %s", async (_name, from, to, expected) => {

@@ -9,7 +9,11 @@ export const oneOf =
     typeof v === "string" && allowed.includes(v) ? { ok: true, value: v } : { ok: false };
 /** Text or null; a query value that happened to read as a number is taken as its text. */
 export const textOrNull: Guard = (v) =>
-  typeof v === "string" || v === null ? { ok: true, value: v } : typeof v === "number" ? { ok: true, value: String(v) } : { ok: false };
+  typeof v === "string" || v === null
+    ? { ok: true, value: v }
+    : typeof v === "number"
+      ? { ok: true, value: String(v) }
+      : { ok: false };
 
 type ShownMatch = { routeId: string; search: unknown };
 let shownMatches: () => ReadonlyArray<ShownMatch> = () => [];
@@ -63,7 +67,10 @@ const unmarked = (search: Marked) => {
  * search (`search: true`, as the router does to settle a location) keeps all of it.
  * The root's middleware is the outermost one and removes the markers.
  */
-export function carrySearch<T extends Record<string, unknown>>(keys: Array<keyof T & string>, options: { outermost?: boolean } = {}): SearchMiddleware<T> {
+export function carrySearch<T extends Record<string, unknown>>(
+  keys: Array<keyof T & string>,
+  options: { outermost?: boolean } = {},
+): SearchMiddleware<T> {
   return ({ search, next }) => {
     const from = search as Marked;
     const token = {};

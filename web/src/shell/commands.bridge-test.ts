@@ -29,11 +29,16 @@ describe("command names", () => {
   });
 
   it("answer an unknown name with the host's error text", async () => {
-    await expect((invoke as (cmd: string) => Promise<unknown>)("no_such_command")).rejects.toBe("command no_such_command not found");
+    await expect((invoke as (cmd: string) => Promise<unknown>)("no_such_command")).rejects.toBe(
+      "command no_such_command not found",
+    );
   });
 
   it("refuse a request without the run's token", async () => {
-    const response = await fetch(`${server().baseUrl}invoke/plugin%3Apath%7Capp_data_dir`, { method: "POST", body: "{}" });
+    const response = await fetch(`${server().baseUrl}invoke/plugin%3Apath%7Capp_data_dir`, {
+      method: "POST",
+      body: "{}",
+    });
     expect(response.status).toBe(403);
   });
 });

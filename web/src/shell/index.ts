@@ -20,7 +20,19 @@ export type {
 export { listen, emit, onArchiveProgress, ARCHIVE_PROGRESS_EVENT } from "./events";
 export type { UnlistenFn, ArchiveProgress } from "./events";
 export { appDataDir, documentDir, downloadDir, join, joinWith, sep } from "./path";
-export { createDir, exists, readTextFile, writeTextFile, readFile, writeFile, copyFile, removeFile, removeDir, renameFile, readDir } from "./fs";
+export {
+  createDir,
+  exists,
+  readTextFile,
+  writeTextFile,
+  readFile,
+  writeFile,
+  copyFile,
+  removeFile,
+  removeDir,
+  renameFile,
+  readDir,
+} from "./fs";
 export { open as openDialog, save as saveDialog } from "./dialog";
 export { openUrl, isWebUrl } from "./opener";
 export { appWindow } from "./window";
@@ -33,4 +45,10 @@ export { Store } from "./store";
 export { logInfo, logError, LOG_LEVEL } from "./log";
 export type { LogOptions } from "./log";
 export { HostScreenRecorder, saveRecording, startProblem, unsavedRecordings } from "./recorder";
-export type { RecordedFile, RecorderState, RecorderStartProblem, ScreenRecorderOptions, UnsavedRecording } from "./recorder";
+export type {
+  RecordedFile,
+  RecorderState,
+  RecorderStartProblem,
+  ScreenRecorderOptions,
+  UnsavedRecording,
+} from "./recorder";

@@ -153,7 +153,10 @@ export const COMMAND_NAMES = [
   "plugin:recorder|unsaved",
 ] as const satisfies readonly CommandName[];
 
-export const BINARY_COMMAND_NAMES = ["plugin:fs|read_file", "plugin:fs|write_file"] as const satisfies readonly (keyof BinaryCommandMap)[];
+export const BINARY_COMMAND_NAMES = [
+  "plugin:fs|read_file",
+  "plugin:fs|write_file",
+] as const satisfies readonly (keyof BinaryCommandMap)[];
 
 // Both lists must name every command of their map exactly once.
 type Missing<M, L extends readonly unknown[]> = Exclude<keyof M, L[number]>;

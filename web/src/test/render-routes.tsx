@@ -2,7 +2,14 @@
 // toast area, started at `url` and loaded before the test goes on.
 import type { ReactNode } from "react";
 import { render } from "@testing-library/react";
-import { createMemoryHistory, createRootRoute, createRoute, createRouter, Outlet, RouterProvider } from "@tanstack/react-router";
+import {
+  createMemoryHistory,
+  createRootRoute,
+  createRoute,
+  createRouter,
+  Outlet,
+  RouterProvider,
+} from "@tanstack/react-router";
 import { ToastContainer } from "react-toastify";
 import type { Database } from "@/shell";
 import { databaseContext } from "@/shared";
@@ -22,8 +29,13 @@ export async function renderRoutes(db: Database | null, routes: Record<string, (
       </databaseContext.Provider>
     ),
   });
-  const children = Object.entries(routes).map(([path, component]) => createRoute({ getParentRoute: () => root, path, component }));
-  const router = createRouter({ routeTree: root.addChildren(children), history: createMemoryHistory({ initialEntries: [url] }) });
+  const children = Object.entries(routes).map(([path, component]) =>
+    createRoute({ getParentRoute: () => root, path, component }),
+  );
+  const router = createRouter({
+    routeTree: root.addChildren(children),
+    history: createMemoryHistory({ initialEntries: [url] }),
+  });
   render(<RouterProvider router={router} />);
   await router.load();
   return router;

@@ -58,7 +58,10 @@ export function rrect(x: number, y: number, w: number, h: number, r = 0): string
 
 /** An outlined rounded rectangle whose line is centred on the given box. */
 export function frame(x: number, y: number, w: number, h: number, r = 2, t = 1.8): string {
-  return rrect(x - t / 2, y - t / 2, w + t, h + t, r + t / 2) + rrect(x + t / 2, y + t / 2, w - t, h - t, Math.max(0, r - t / 2));
+  return (
+    rrect(x - t / 2, y - t / 2, w + t, h + t, r + t / 2) +
+    rrect(x + t / 2, y + t / 2, w - t, h - t, Math.max(0, r - t / 2))
+  );
 }
 
 const polar = (cx: number, cy: number, r: number, deg: number): [number, number] => [

@@ -302,7 +302,10 @@ export const PlayerPauseIcon = createIcon("PlayerPauseIcon", [
   rrect(12.8, 8, 2.4, 8, 0.9),
 ]);
 
-export const PlayerNextIcon = createIcon("PlayerNextIcon", [triangle(5.2, 5.6, 10.4, 12.8, 1.4), rrect(16.2, 5.6, 2.6, 12.8, 1.2)]);
+export const PlayerNextIcon = createIcon("PlayerNextIcon", [
+  triangle(5.2, 5.6, 10.4, 12.8, 1.4),
+  rrect(16.2, 5.6, 2.6, 12.8, 1.2),
+]);
 export const PlayerPrevIcon = createIcon("PlayerPrevIcon", [
   roundPoly(
     [
@@ -338,12 +341,26 @@ export const PlayerFullscreenIcon = createIcon("PlayerFullscreenIcon", [
   ]),
 ]);
 
-export const PlayerTheaterIcon = createIcon("PlayerTheaterIcon", [frame(2.6, 5.8, 18.8, 12.4, 2.2), rrect(5.6, 8.8, 12.8, 6.4, 1)]);
-export const PlayerHalfscreenIcon = createIcon("PlayerHalfscreenIcon", [frame(3, 4.2, 18, 15.6, 2.2), rrect(5.8, 7, 6.2, 10, 1)]);
+export const PlayerTheaterIcon = createIcon("PlayerTheaterIcon", [
+  frame(2.6, 5.8, 18.8, 12.4, 2.2),
+  rrect(5.6, 8.8, 12.8, 6.4, 1),
+]);
+export const PlayerHalfscreenIcon = createIcon("PlayerHalfscreenIcon", [
+  frame(3, 4.2, 18, 15.6, 2.2),
+  rrect(5.8, 7, 6.2, 10, 1),
+]);
 
-export const WithVolumeIcon = createIcon("WithVolumeIcon", [speaker, arc(12.2, 12, 3.6, -50, 50), arc(12.2, 12, 7.4, -55, 55)]);
+export const WithVolumeIcon = createIcon("WithVolumeIcon", [
+  speaker,
+  arc(12.2, 12, 3.6, -50, 50),
+  arc(12.2, 12, 7.4, -55, 55),
+]);
 export const LowVolumeIcon = createIcon("LowVolumeIcon", [speaker, arc(12.2, 12, 3.6, -50, 50)]);
-export const NoVolumeIcon = createIcon("NoVolumeIcon", [speaker, cap(15.6, 9.4, 20.8, 14.6), cap(20.8, 9.4, 15.6, 14.6)]);
+export const NoVolumeIcon = createIcon("NoVolumeIcon", [
+  speaker,
+  cap(15.6, 9.4, 20.8, 14.6),
+  cap(20.8, 9.4, 15.6, 14.6),
+]);
 
 export const MusicIcon = createIcon("MusicIcon", [
   circle(7, 17.6, 2.8),

@@ -15,7 +15,10 @@ function BreadcrumbRoot({ children, className }: { children: ReactNode; classNam
         const last = i === items.length - 1;
         return (
           <Fragment key={i}>
-            <span className={last ? "font-medium text-chill" : "text-cape-500"} aria-current={last ? "page" : undefined}>
+            <span
+              className={last ? "font-medium text-chill" : "text-cape-500"}
+              aria-current={last ? "page" : undefined}
+            >
               {item}
             </span>
             {!last && <Icon as={RightArrowIcon} pathclassname="fill-cape-300" />}

@@ -14,7 +14,10 @@ const colours: Record<ButtonVariant, { normal: string; dimmed: string }> = {
   primary: { normal: "bg-chill text-white hover:bg-chill/90", dimmed: "bg-chill/10 text-chill hover:bg-chill/15" },
   secondary: { normal: "bg-bondi text-white hover:bg-bondi/90", dimmed: "bg-bondi/10 text-bondi hover:bg-bondi/15" },
   ternary: { normal: "bg-feel text-white hover:bg-feel/90", dimmed: "bg-feel/10 text-feel hover:bg-feel/15" },
-  danger: { normal: "bg-cinnabar text-white hover:bg-cinnabar/90", dimmed: "bg-cinnabar/10 text-cinnabar hover:bg-cinnabar/15" },
+  danger: {
+    normal: "bg-cinnabar text-white hover:bg-cinnabar/90",
+    dimmed: "bg-cinnabar/10 text-cinnabar hover:bg-cinnabar/15",
+  },
 };
 
 const sizes: Record<ButtonSize, string> = {
@@ -23,7 +26,15 @@ const sizes: Record<ButtonSize, string> = {
   "no-space": "p-0 rounded-none",
 };
 
-export function Button({ variant = "primary", size = "big", dimmed = false, disabled = false, className, type = "button", ...props }: ButtonProps) {
+export function Button({
+  variant = "primary",
+  size = "big",
+  dimmed = false,
+  disabled = false,
+  className,
+  type = "button",
+  ...props
+}: ButtonProps) {
   const colour = disabled
     ? dimmed
       ? "bg-disabled/10 text-disabled"

@@ -5,7 +5,6 @@ import { describe, expect, it, vi } from "vitest";
 import { DownloadIcon } from "@/assets/icons";
 import { Dropdown } from "./Dropdown";
 
-
 describe("Dropdown", () => {
   it.each([
     [{}, ["Edit", "Hapus"]],

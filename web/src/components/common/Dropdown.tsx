@@ -21,7 +21,8 @@ export const menuPanelClass =
   "z-[150] w-[10rem] origin-top-right divide-y divide-cape-100 overflow-hidden rounded-[0.5rem] bg-white text-[1rem] shadow-lg ring-1 ring-black/5 outline-none " +
   "transition duration-100 ease-out data-closed:scale-95 data-closed:opacity-0 data-leave:duration-75 data-leave:ease-in";
 
-const itemClass = "group flex w-full cursor-pointer items-center gap-[0.5rem] px-[1rem] py-[0.75rem] text-left text-cape-800";
+const itemClass =
+  "group flex w-full cursor-pointer items-center gap-[0.5rem] px-[1rem] py-[0.75rem] text-left text-cape-800";
 
 export function Dropdown({ onEdit, onDelete, editText, newMenus = [] }: DropdownProps) {
   return (
@@ -49,8 +50,16 @@ export function Dropdown({ onEdit, onDelete, editText, newMenus = [] }: Dropdown
           </MenuItem>
         ))}
         <MenuItem>
-          <button type="button" className={cx(itemClass, "data-focus:bg-cinnabar/10 data-focus:text-cinnabar")} onClick={onDelete}>
-            <Icon as={DeleteIcon} pathclassname="fill-cape-600 group-data-focus:fill-cinnabar" className="size-[1.25rem]" />
+          <button
+            type="button"
+            className={cx(itemClass, "data-focus:bg-cinnabar/10 data-focus:text-cinnabar")}
+            onClick={onDelete}
+          >
+            <Icon
+              as={DeleteIcon}
+              pathclassname="fill-cape-600 group-data-focus:fill-cinnabar"
+              className="size-[1.25rem]"
+            />
             Hapus
           </button>
         </MenuItem>
@@ -68,7 +77,17 @@ export interface DropupItemType {
  * The same menu opening above a trigger of the caller's choosing. `inline` keeps the menu inside
  * the trigger's own box instead of a portal (for triggers inside a dialog's stacking layer).
  */
-export function Dropup({ children, menus, label, inline = false }: { children: ReactNode; menus: DropupItemType[]; label?: string; inline?: boolean }) {
+export function Dropup({
+  children,
+  menus,
+  label,
+  inline = false,
+}: {
+  children: ReactNode;
+  menus: DropupItemType[];
+  label?: string;
+  inline?: boolean;
+}) {
   return (
     <Menu as="div" className={inline ? "relative" : undefined}>
       <MenuButton className="cursor-pointer" aria-label={label}>
@@ -77,7 +96,10 @@ export function Dropup({ children, menus, label, inline = false }: { children: R
       <MenuItems
         transition
         anchor={inline ? undefined : { to: "top start", gap: "0.5rem" }}
-        className={cx(menuPanelClass, inline ? "absolute right-0 bottom-full mb-[0.5rem] origin-bottom-right" : "origin-bottom-left")}
+        className={cx(
+          menuPanelClass,
+          inline ? "absolute right-0 bottom-full mb-[0.5rem] origin-bottom-right" : "origin-bottom-left",
+        )}
       >
         {menus.map((item, i) => (
           <MenuItem key={i}>

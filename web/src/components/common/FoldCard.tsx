@@ -13,7 +13,11 @@ export function FoldToggle({ open, onToggle }: { open: boolean; onToggle: () => 
       onClick={onToggle}
       className="cursor-pointer rounded-[0.5rem] p-[0.25rem] hover:bg-cape-100"
     >
-      <Icon as={ChevronUpIcon} pathclassname="fill-cape-600" className={cx("transition", open ? "rotate-0" : "rotate-180")} />
+      <Icon
+        as={ChevronUpIcon}
+        pathclassname="fill-cape-600"
+        className={cx("transition", open ? "rotate-0" : "rotate-180")}
+      />
     </button>
   );
 }
@@ -31,7 +35,14 @@ export interface FoldCardProps {
 }
 
 /** A class's card: open when first drawn; the chevron in its header folds the body. */
-export function FoldCard({ title, testId, action, as: Tag = "article", bodyClassName = "mt-[1rem]", children }: FoldCardProps) {
+export function FoldCard({
+  title,
+  testId,
+  action,
+  as: Tag = "article",
+  bodyClassName = "mt-[1rem]",
+  children,
+}: FoldCardProps) {
   const [open, setOpen] = useState(true);
   return (
     <Tag data-testid={testId} className="w-full rounded-[1rem] border-2 border-cape-100 bg-white px-[1.5rem] py-[1rem]">

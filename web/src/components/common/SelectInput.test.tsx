@@ -9,7 +9,6 @@ const kelas: SelectValueType[] = [
   { id: "k8", name: "Kelas 8" },
 ];
 
-
 describe("filterSelectValues", () => {
   it.each([
     ["", ["Kelas 7A", "Kelas 8"]],

@@ -63,14 +63,19 @@ export function SelectInput({
           className={cx(
             "w-full rounded-[0.5rem] border border-cape-200 bg-white pr-[3rem] text-[1.125rem] text-cape-900 outline-none placeholder:text-cape-400 transition",
             size === "big" ? "p-[1rem]" : "px-[1rem] py-[0.5rem]",
-            disabled ? "cursor-not-allowed bg-cape-50 text-cape-700" : "cursor-pointer focus:border-chill focus:ring-2 focus:ring-chill/50",
+            disabled
+              ? "cursor-not-allowed bg-cape-50 text-cape-700"
+              : "cursor-pointer focus:border-chill focus:ring-2 focus:ring-chill/50",
             className,
           )}
         />
         <ComboboxButton
           ref={button}
           aria-label="Buka pilihan"
-          className={cx("absolute inset-y-0 right-0 flex items-center px-[0.75rem]", disabled ? "cursor-not-allowed" : "cursor-pointer")}
+          className={cx(
+            "absolute inset-y-0 right-0 flex items-center px-[0.75rem]",
+            disabled ? "cursor-not-allowed" : "cursor-pointer",
+          )}
         >
           <Icon as={ScrollIcon} pathclassname="fill-cape-400" />
         </ComboboxButton>

@@ -12,7 +12,10 @@ export function DashboardLayout({ full, children }: { full?: boolean; children?:
       <main
         data-full={full ? "true" : "false"}
         style={contentBackground}
-        className={cx("h-[calc(100vh-6rem)] min-w-0 flex-1 overflow-x-hidden overflow-y-auto", full ? "p-0" : "px-[2rem] pt-[2rem]")}
+        className={cx(
+          "h-[calc(100vh-6rem)] min-w-0 flex-1 overflow-x-hidden overflow-y-auto",
+          full ? "p-0" : "px-[2rem] pt-[2rem]",
+        )}
       >
         {children}
       </main>

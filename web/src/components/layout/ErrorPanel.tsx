@@ -5,7 +5,10 @@ import { Icon } from "@/components/common/Icon";
 
 export function ErrorPanel({ message, children }: { message: string; children?: ReactNode }) {
   return (
-    <div role="alert" className="flex w-full flex-col items-start rounded-[1rem] border-2 border-cinnabar/20 bg-white p-[2rem]">
+    <div
+      role="alert"
+      className="flex w-full flex-col items-start rounded-[1rem] border-2 border-cinnabar/20 bg-white p-[2rem]"
+    >
       <div className="flex items-center gap-[0.75rem]">
         <Icon as={WarningIcon} pathclassname="fill-cinnabar" className="size-[2rem]" />
         <h2 className="text-[1.5rem] font-bold text-cape-900">Something went wrong!</h2>

@@ -34,7 +34,11 @@ function DeleteBody({ description, onClose, onRemove }: Omit<DeleteModalProps, "
     <>
       {description && <p className="text-[1.125rem] text-cape-500">{description}</p>}
       <div className="mt-[1.5rem] grid grid-cols-2 gap-[1rem]">
-        <button type="button" className="cursor-pointer font-semibold text-[1.125rem] text-cape-500 hover:text-cape-700" onClick={() => onClose(false)}>
+        <button
+          type="button"
+          className="cursor-pointer font-semibold text-[1.125rem] text-cape-500 hover:text-cape-700"
+          onClick={() => onClose(false)}
+        >
           Batal
         </button>
         <Button variant="danger" className="w-full" disabled={busy} onClick={remove}>

@@ -22,7 +22,15 @@ export function EditModal({ open, onClose, title, description, name, onSave }: E
   );
 }
 
-function EditBody({ description, name, onSave }: { description?: string; name: string; onSave: (name: string) => unknown }) {
+function EditBody({
+  description,
+  name,
+  onSave,
+}: {
+  description?: string;
+  name: string;
+  onSave: (name: string) => unknown;
+}) {
   const [text, setText] = useState(name);
   const [busy, setBusy] = useState(false);
   const empty = text.trim() === "";
@@ -41,7 +49,14 @@ function EditBody({ description, name, onSave }: { description?: string; name: s
   return (
     <form onSubmit={save}>
       {description && <p className="mb-[1rem] text-[1.125rem] text-cape-500">{description}</p>}
-      <InputText className="w-full" placeholder="" value={text} onChange={(e) => setText(e.target.value)} aria-label="Nama" autoFocus />
+      <InputText
+        className="w-full"
+        placeholder=""
+        value={text}
+        onChange={(e) => setText(e.target.value)}
+        aria-label="Nama"
+        autoFocus
+      />
       <Button type="submit" className="mt-[1.5rem] w-full" disabled={empty || busy} dimmed={empty}>
         Simpan
       </Button>

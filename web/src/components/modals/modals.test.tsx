@@ -15,7 +15,11 @@ const deferred = () => {
 describe("EditModal", () => {
   const setup = (onSave = vi.fn()) => {
     render(<EditModal open onClose={() => undefined} title="Ganti nama" name="Kelas 7A" onSave={onSave} />);
-    return { onSave, field: screen.getByRole("textbox", { name: "Nama" }), save: screen.getByRole("button", { name: "Simpan" }) };
+    return {
+      onSave,
+      field: screen.getByRole("textbox", { name: "Nama" }),
+      save: screen.getByRole("button", { name: "Simpan" }),
+    };
   };
 
   it("starts from the name and saves the typed text", async () => {
@@ -79,7 +83,15 @@ describe("DeleteModal", () => {
     const pending = deferred();
     const onClose = vi.fn();
     const onRemove = vi.fn(() => pending.promise);
-    render(<DeleteModal open onClose={onClose} title="Hapus kelas?" description="Semua isi kelas ikut terhapus." onRemove={onRemove} />);
+    render(
+      <DeleteModal
+        open
+        onClose={onClose}
+        title="Hapus kelas?"
+        description="Semua isi kelas ikut terhapus."
+        onRemove={onRemove}
+      />,
+    );
     await userEvent.click(screen.getByRole("button", { name: "Batal" }));
     expect(onClose.mock.calls).toEqual([[false]]);
     const remove = screen.getByRole("button", { name: "Hapus" });

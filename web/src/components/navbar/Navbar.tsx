@@ -48,20 +48,33 @@ export function Navbar() {
             {date}
           </span>
         </div>
-        {showPreview && recorderProps.selectedCamera && (
-          <CameraComponent camera={recorderProps.selectedCamera} />
-        )}
+        {showPreview && recorderProps.selectedCamera && <CameraComponent camera={recorderProps.selectedCamera} />}
         <div className="flex items-center gap-[1rem]">
           <RecorderSection {...recorderProps} />
           <div className="h-[2.5rem] w-[2px] bg-cape-100" aria-hidden="true" />
           <div className="flex items-center gap-[0.5rem]">
-            <button type="button" aria-label="Muat ulang" className={`${windowButton} size-[3rem]`} onClick={() => window.location.reload()}>
+            <button
+              type="button"
+              aria-label="Muat ulang"
+              className={`${windowButton} size-[3rem]`}
+              onClick={() => window.location.reload()}
+            >
               <Icon as={RefreshIcon} pathclassname="fill-cape-700" />
             </button>
-            <button type="button" aria-label="Perkecil" className={windowButton} onClick={() => void appWindow.minimize().catch(() => undefined)}>
+            <button
+              type="button"
+              aria-label="Perkecil"
+              className={windowButton}
+              onClick={() => void appWindow.minimize().catch(() => undefined)}
+            >
               <VectorMinimizeMenu />
             </button>
-            <button type="button" aria-label="Tutup aplikasi" className={windowButton} onClick={() => setExitOpen(true)}>
+            <button
+              type="button"
+              aria-label="Tutup aplikasi"
+              className={windowButton}
+              onClick={() => setExitOpen(true)}
+            >
               <VectorCloseMenu />
             </button>
           </div>

@@ -5,7 +5,14 @@ import { errorText, HostScreenRecorder, logError, startProblem, type RecordedFil
 import type { RecorderDeviceProps } from "./recorder/media-devices";
 import { RecordButton } from "./recorder/RecordButton";
 import { RecorderPanel } from "./recorder/RecorderPanel";
-import { logSaveFailure, RECORDER_TOAST, runQueue, savedThenReload, unsavedQueue, type QueuedSave } from "./recorder/recording-save";
+import {
+  logSaveFailure,
+  RECORDER_TOAST,
+  runQueue,
+  savedThenReload,
+  unsavedQueue,
+  type QueuedSave,
+} from "./recorder/recording-save";
 import { reloadPage } from "./recorder/reload";
 
 export type RecorderSectionProps = RecorderDeviceProps;
@@ -72,7 +79,13 @@ export function RecorderSection(props: RecorderSectionProps) {
       await logSaveFailure(error);
       // The file stays with the host: no reload, the teacher saves again from the button.
       setPhase("failed");
-      toast.update(id, { render: <SaveFailedToast />, type: "error", isLoading: false, autoClose: 3000, closeButton: true });
+      toast.update(id, {
+        render: <SaveFailedToast />,
+        type: "error",
+        isLoading: false,
+        autoClose: 3000,
+        closeButton: true,
+      });
     }
   }, []);
 
@@ -168,13 +181,20 @@ export function RecorderSection(props: RecorderSectionProps) {
       {isRecording && (
         <>
           <span data-testid="recording-dot" className="recorder-blink size-[0.5rem] rounded-full" aria-hidden="true" />
-          <span data-testid="recording-time" className="min-w-[3.5rem] text-[1.125rem] font-semibold text-cape-800 tabular-nums">
+          <span
+            data-testid="recording-time"
+            className="min-w-[3.5rem] text-[1.125rem] font-semibold text-cape-800 tabular-nums"
+          >
             {formatDuration(totalTimeRecord)}
           </span>
           <div className="h-[2.5rem] w-[2px] bg-cape-100" aria-hidden="true" />
         </>
       )}
-      <RecordButton recorded={isRecording} disabled={phase === "starting" || phase === "saving" || phase === "saved"} onClick={onButton}>
+      <RecordButton
+        recorded={isRecording}
+        disabled={phase === "starting" || phase === "saving" || phase === "saved"}
+        onClick={onButton}
+      >
         {phase === "failed" ? "Simpan Ulang" : undefined}
       </RecordButton>
       <RecorderPanel

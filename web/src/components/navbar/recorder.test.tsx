@@ -280,11 +280,20 @@ describe("recording", () => {
     const u = user();
     // The first is saved; the second fails and waits for the teacher, who saves it again.
     expect(await screen.findByText("Gagal menyimpan rekaman layar")).toBeInTheDocument();
-    expect(Object.values(store)).toEqual([expect.objectContaining({ name: "Rekaman 07-08-2023, 09:30", created_at: at[0] })]);
+    expect(Object.values(store)).toEqual([
+      expect.objectContaining({ name: "Rekaman 07-08-2023, 09:30", created_at: at[0] }),
+    ]);
     await u.click(screen.getByRole("button", { name: "Simpan Ulang" }));
     expect(await screen.findByText("Berhasil menyimpan rekaman layar")).toBeInTheDocument();
-    expect(Object.values(store).map((r) => (r as { name: string }).name)).toEqual(["Rekaman 07-08-2023, 09:30", "Rekaman 08-08-2023, 10:00"]);
-    expect(host.calls.filter((c) => c.cmd === "plugin:recorder|save").map((c) => c.args.recording)).toEqual(["old1", "old2", "old2"]);
+    expect(Object.values(store).map((r) => (r as { name: string }).name)).toEqual([
+      "Rekaman 07-08-2023, 09:30",
+      "Rekaman 08-08-2023, 10:00",
+    ]);
+    expect(host.calls.filter((c) => c.cmd === "plugin:recorder|save").map((c) => c.args.recording)).toEqual([
+      "old1",
+      "old2",
+      "old2",
+    ]);
     expect(screen.getByRole("button", { name: "Rekam" })).toBeDisabled();
     await u.click(screen.getByText("Berhasil menyimpan rekaman layar"));
     await vi.waitFor(() => expect(reloadPage).toHaveBeenCalledTimes(1));

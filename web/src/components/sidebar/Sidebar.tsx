@@ -11,7 +11,12 @@ import { isEntryActive, SIDEBAR_GROUPS, type SidebarEntry } from "./entries";
 
 const tones = {
   secondary: { hover: "hover:bg-bondi/10", active: "bg-bondi/10 text-bondi", bar: "bg-bondi", fill: "fill-bondi" },
-  red: { hover: "hover:bg-cinnabar/10", active: "bg-cinnabar/10 text-cinnabar", bar: "bg-cinnabar", fill: "fill-cinnabar" },
+  red: {
+    hover: "hover:bg-cinnabar/10",
+    active: "bg-cinnabar/10 text-cinnabar",
+    bar: "bg-cinnabar",
+    fill: "fill-cinnabar",
+  },
 } as const;
 
 function useAppVersion() {
@@ -35,7 +40,15 @@ function SidebarLink({ entry, pathname }: { entry: SidebarEntry; pathname: strin
   const tone = tones[entry.tone];
   return (
     <li className="relative">
-      {active && <span aria-hidden="true" className={cx("absolute top-1/2 -left-[1.5rem] h-[1.25rem] w-[0.25rem] -translate-y-1/2 rounded-r-full", tone.bar)} />}
+      {active && (
+        <span
+          aria-hidden="true"
+          className={cx(
+            "absolute top-1/2 -left-[1.5rem] h-[1.25rem] w-[0.25rem] -translate-y-1/2 rounded-r-full",
+            tone.bar,
+          )}
+        />
+      )}
       <Link
         to={entry.to}
         search={{ full: entry.full }}
@@ -63,7 +76,9 @@ export function Sidebar() {
         <div key={group.caption}>
           {i > 0 && <hr className="mx-[1.5rem] border-cape-100" />}
           <nav aria-label={group.caption} className="p-[1.5rem]">
-            <p className="mb-[0.75rem] px-[1rem] text-[0.875rem] font-medium tracking-wider text-cape-400">{group.caption}</p>
+            <p className="mb-[0.75rem] px-[1rem] text-[0.875rem] font-medium tracking-wider text-cape-400">
+              {group.caption}
+            </p>
             <ul className="flex flex-col gap-[0.25rem]">
               {group.entries.map((entry) => (
                 <SidebarLink key={entry.to} entry={entry} pathname={pathname} />

@@ -9,11 +9,22 @@ export interface HostCall {
  * A stand-in for the host in component tests: records every call and answers from a table
  * (a function may throw to make the call fail). Not for data-layer tests.
  */
-export function installFakeHost(answers: Record<string, (args: Record<string, unknown>) => unknown> = {}, config: Partial<BridgeTransport["config"]> = {}) {
+export function installFakeHost(
+  answers: Record<string, (args: Record<string, unknown>) => unknown> = {},
+  config: Partial<BridgeTransport["config"]> = {},
+) {
   const calls: HostCall[] = [];
   const listeners = new Map<string, Set<(payload: unknown) => void>>();
   const transport: BridgeTransport = {
-    config: { appOrigin: "app://localhost", assetBase: "asset://localhost/", mediaBase: "http://127.0.0.1:1/t/", os: "linux", version: "2.0.0", sep: "/", ...config },
+    config: {
+      appOrigin: "app://localhost",
+      assetBase: "asset://localhost/",
+      mediaBase: "http://127.0.0.1:1/t/",
+      os: "linux",
+      version: "2.0.0",
+      sep: "/",
+      ...config,
+    },
     async invoke(cmd, args) {
       calls.push({ cmd, args: args as Record<string, unknown> });
       const answer = answers[cmd];

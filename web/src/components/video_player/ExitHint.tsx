@@ -28,7 +28,12 @@ export function ExitHint() {
     return () => animation.cancel();
   }, []);
   return (
-    <div ref={box} data-testid="exit-hint" className="rounded-[0.5rem] border-2 border-white px-[1rem] py-[0.5rem] text-[1rem] whitespace-nowrap text-cape-300" style={{ opacity: 0 }}>
+    <div
+      ref={box}
+      data-testid="exit-hint"
+      className="rounded-[0.5rem] border-2 border-white px-[1rem] py-[0.5rem] text-[1rem] whitespace-nowrap text-cape-300"
+      style={{ opacity: 0 }}
+    >
       {"Tekan "}
       <span className="font-semibold text-white">ESC</span>
       {" untuk keluar kembali"}

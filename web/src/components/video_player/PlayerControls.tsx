@@ -1,14 +1,36 @@
 // Pieces both forms share: the transport buttons, the time labels and the view menu.
-import { ChevronUpIcon, PlayerFullscreenIcon, PlayerHalfscreenIcon, PlayerNextIcon, PlayerPauseIcon, PlayerPlayIcon, PlayerPrevIcon, PlayerTheaterIcon } from "@/assets/icons";
+import {
+  ChevronUpIcon,
+  PlayerFullscreenIcon,
+  PlayerHalfscreenIcon,
+  PlayerNextIcon,
+  PlayerPauseIcon,
+  PlayerPlayIcon,
+  PlayerPrevIcon,
+  PlayerTheaterIcon,
+} from "@/assets/icons";
 import { Dropup } from "@/components/common/Dropdown";
 import { Icon } from "@/components/common/Icon";
 import { cx } from "@/components/common/cx";
 import { formatDuration } from "@/shared/helpers/format";
 import { timeLabel } from "./media-helpers";
 
-export function TransportButtons({ playing, onPrev, onToggle, onNext, dark = false }: { playing: boolean; onPrev?: () => void; onToggle?: () => void; onNext?: () => void; dark?: boolean }) {
+export function TransportButtons({
+  playing,
+  onPrev,
+  onToggle,
+  onNext,
+  dark = false,
+}: {
+  playing: boolean;
+  onPrev?: () => void;
+  onToggle?: () => void;
+  onNext?: () => void;
+  dark?: boolean;
+}) {
   const fill = dark ? "fill-white" : "fill-chill";
-  const button = "cursor-pointer rounded-full p-[0.25rem] transition hover:bg-black/10 focus-visible:outline-2 focus-visible:outline-chill/60";
+  const button =
+    "cursor-pointer rounded-full p-[0.25rem] transition hover:bg-black/10 focus-visible:outline-2 focus-visible:outline-chill/60";
   return (
     <div className="flex items-center gap-[0.5rem]">
       <button type="button" aria-label="Sebelumnya" className={button} onClick={() => onPrev?.()}>
@@ -24,9 +46,20 @@ export function TransportButtons({ playing, onPrev, onToggle, onNext, dark = fal
   );
 }
 
-export function TimeLabels({ currentTime, maxTime, dark = false }: { currentTime: number; maxTime: number; dark?: boolean }) {
+export function TimeLabels({
+  currentTime,
+  maxTime,
+  dark = false,
+}: {
+  currentTime: number;
+  maxTime: number;
+  dark?: boolean;
+}) {
   return (
-    <div className={cx("flex items-center gap-[0.25rem] text-[1rem] tabular-nums", dark ? "text-white" : "text-cape-700")} data-testid="time-labels">
+    <div
+      className={cx("flex items-center gap-[0.25rem] text-[1rem] tabular-nums", dark ? "text-white" : "text-cape-700")}
+      data-testid="time-labels"
+    >
       <span className="min-w-[2rem] text-right">{timeLabel(currentTime, formatDuration)}</span>
       <span>/</span>
       <span className="min-w-[2rem]">{timeLabel(maxTime, formatDuration)}</span>
@@ -41,7 +74,12 @@ export interface ViewMenuProps {
   dark?: boolean;
 }
 
-export function ViewMenu({ onNormalScreenClick, onTheaterScreenClick, onFullScreenClick, dark = false }: ViewMenuProps) {
+export function ViewMenu({
+  onNormalScreenClick,
+  onTheaterScreenClick,
+  onFullScreenClick,
+  dark = false,
+}: ViewMenuProps) {
   const fill = dark ? "fill-white" : "fill-cape-700";
   const entry = (icon: typeof PlayerHalfscreenIcon, text: string) => (
     <span className="flex items-center gap-[0.5rem]">

@@ -34,7 +34,11 @@ export function SeekBar({ max, value, onSeek, tone = "light", className }: SeekB
 
   const played = `${(position / length) * 100}%`;
   return (
-    <div className={cx("relative flex h-[1.5rem] min-w-0 flex-1 items-center", className)} onMouseMove={trackHover} onMouseLeave={() => setHover(null)}>
+    <div
+      className={cx("relative flex h-[1.5rem] min-w-0 flex-1 items-center", className)}
+      onMouseMove={trackHover}
+      onMouseLeave={() => setHover(null)}
+    >
       <Range
         label="Posisi"
         min={0}
@@ -51,13 +55,25 @@ export function SeekBar({ max, value, onSeek, tone = "light", className }: SeekB
             style={props.style}
             className="relative h-[0.375rem] w-full cursor-pointer rounded-full bg-cape-300"
           >
-            <div className={cx("pointer-events-none absolute inset-y-0 left-0 rounded-full", tone === "strong" ? "bg-chill" : "bg-chill/40")} style={{ width: played }} />
+            <div
+              className={cx(
+                "pointer-events-none absolute inset-y-0 left-0 rounded-full",
+                tone === "strong" ? "bg-chill" : "bg-chill/40",
+              )}
+              style={{ width: played }}
+            />
             {children}
           </div>
         )}
         renderThumb={({ props }) => {
           const { key, ...thumb } = props;
-          return <div key={key} {...thumb} className="size-[0.875rem] rounded-full bg-chill shadow outline-none focus-visible:ring-2 focus-visible:ring-chill/50" />;
+          return (
+            <div
+              key={key}
+              {...thumb}
+              className="size-[0.875rem] rounded-full bg-chill shadow outline-none focus-visible:ring-2 focus-visible:ring-chill/50"
+            />
+          );
         }}
       />
       {hover && (

@@ -18,7 +18,20 @@ export interface VideoPlayerProps extends PlayerControlsProps {
  * The normal and the full-screen form together, sharing one volume. Only one of them plays:
  * the full-screen form while it is open, the normal form otherwise.
  */
-export function VideoPlayer({ fileName, player, isMusic, isFullscreen, currentTime, seekMaxTime, className, unavailable, onLoad, onFullscreenClose, playVideoRef, ...shared }: VideoPlayerProps) {
+export function VideoPlayer({
+  fileName,
+  player,
+  isMusic,
+  isFullscreen,
+  currentTime,
+  seekMaxTime,
+  className,
+  unavailable,
+  onLoad,
+  onFullscreenClose,
+  playVideoRef,
+  ...shared
+}: VideoPlayerProps) {
   const [volume, setVolume] = useState(1);
   const onVolumeChange = useCallback((next: number) => {
     if (isVolume(next)) setVolume(next);
@@ -30,8 +43,21 @@ export function VideoPlayer({ fileName, player, isMusic, isFullscreen, currentTi
   const common = { filename: fileName, volume, onVolumeChange, currentTime, seekMaxTime, unavailable, ...shared };
   return (
     <>
-      <VideoPlayerNormal ref={normalRef} player={{ ...player, playing: player.playing && !isFullscreen }} isMusic={isMusic} className={className} onLoad={onLoad} {...common} />
-      <VideoPlayerFullscreen ref={fullRef} isFullscreen={isFullscreen} player={{ ...player, playing: player.playing && isFullscreen }} onFullscreenClose={onFullscreenClose} {...common} />
+      <VideoPlayerNormal
+        ref={normalRef}
+        player={{ ...player, playing: player.playing && !isFullscreen }}
+        isMusic={isMusic}
+        className={className}
+        onLoad={onLoad}
+        {...common}
+      />
+      <VideoPlayerFullscreen
+        ref={fullRef}
+        isFullscreen={isFullscreen}
+        player={{ ...player, playing: player.playing && isFullscreen }}
+        onFullscreenClose={onFullscreenClose}
+        {...common}
+      />
     </>
   );
 }

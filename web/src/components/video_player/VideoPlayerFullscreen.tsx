@@ -23,7 +23,18 @@ const windowTimers = {
   setInterval: (fn: () => void, delay: number) => window.setInterval(fn, delay),
   clearInterval: (id: number) => window.clearInterval(id),
 };
-const IDLE_EVENTS = ["mousemove", "mousedown", "pointermove", "pointerdown", "keydown", "wheel", "touchstart", "touchmove", "focus", "visibilitychange"] as const;
+const IDLE_EVENTS = [
+  "mousemove",
+  "mousedown",
+  "pointermove",
+  "pointerdown",
+  "keydown",
+  "wheel",
+  "touchstart",
+  "touchmove",
+  "focus",
+  "visibilitychange",
+] as const;
 
 /**
  * The panel fades in while it grows to full size. An animation of its own rather than a CSS
@@ -110,14 +121,28 @@ export const VideoPlayerFullscreen = forwardRef<MediaHandle, VideoPlayerFullscre
 
   return (
     <Dialog open={isFullscreen} onClose={close} transition id="full-video" className="relative z-[99999]">
-      <DialogBackdrop transition className="fixed inset-0 bg-black/25 transition duration-300 ease-out data-closed:opacity-0 data-leave:duration-200 data-leave:ease-in" />
+      <DialogBackdrop
+        transition
+        className="fixed inset-0 bg-black/25 transition duration-300 ease-out data-closed:opacity-0 data-leave:duration-200 data-leave:ease-in"
+      />
       <DialogPanel
         ref={growIn}
         data-testid="video-player-fullscreen"
-        className={cx("fixed inset-0 flex items-center justify-center overflow-hidden bg-black", !overlays && "cursor-none")}
+        className={cx(
+          "fixed inset-0 flex items-center justify-center overflow-hidden bg-black",
+          !overlays && "cursor-none",
+        )}
       >
         <DialogTitle className="sr-only">{mediaTitle(filename)}</DialogTitle>
-        <button type="button" aria-label="Layar video" onClick={() => onVideoClick?.()} className={cx("relative flex h-full w-full items-center justify-center", overlays ? "cursor-pointer" : "cursor-none")}>
+        <button
+          type="button"
+          aria-label="Layar video"
+          onClick={() => onVideoClick?.()}
+          className={cx(
+            "relative flex h-full w-full items-center justify-center",
+            overlays ? "cursor-pointer" : "cursor-none",
+          )}
+        >
           <MediaElement
             {...media}
             ref={ref}
@@ -156,7 +181,10 @@ export const VideoPlayerFullscreen = forwardRef<MediaHandle, VideoPlayerFullscre
             </div>
 
             <div className="pointer-events-none absolute inset-x-0 bottom-0 z-[1] h-[12rem] bg-gradient-to-t from-black to-transparent" />
-            <div className="absolute inset-x-0 bottom-0 z-[2] flex flex-col gap-[1.5rem] p-[1.5rem]" data-testid="fullscreen-controls">
+            <div
+              className="absolute inset-x-0 bottom-0 z-[2] flex flex-col gap-[1.5rem] p-[1.5rem]"
+              data-testid="fullscreen-controls"
+            >
               <h2 className="truncate text-[2rem] font-semibold text-white">{mediaTitle(filename)}</h2>
               <SeekBar max={seekMaxTime} value={currentTime} onSeek={onSeekChange} tone="strong" />
               <div className="flex items-center justify-between gap-[1rem]">

@@ -19,7 +19,23 @@ export interface VideoPlayerNormalProps extends PlayerControlsProps {
 
 /** The player inside the page: title, picture, and the control row. */
 export const VideoPlayerNormal = forwardRef<MediaHandle, VideoPlayerNormalProps>(function VideoPlayerNormal(
-  { filename, player, isMusic, volume, onVolumeChange, currentTime, seekMaxTime, className, unavailable = false, onVideoClick, onSeekChange, onLoad, onPrev, onNext, ...views },
+  {
+    filename,
+    player,
+    isMusic,
+    volume,
+    onVolumeChange,
+    currentTime,
+    seekMaxTime,
+    className,
+    unavailable = false,
+    onVideoClick,
+    onSeekChange,
+    onLoad,
+    onPrev,
+    onNext,
+    ...views
+  },
   ref,
 ) {
   const [failed, setFailed] = useState(false);
@@ -54,7 +70,10 @@ export const VideoPlayerNormal = forwardRef<MediaHandle, VideoPlayerNormalProps>
   );
 
   return (
-    <div data-testid="video-player-normal" className="overflow-hidden rounded-[1rem] border-2 border-cape-100 bg-white shadow-sm">
+    <div
+      data-testid="video-player-normal"
+      className="overflow-hidden rounded-[1rem] border-2 border-cape-100 bg-white shadow-sm"
+    >
       <div className="flex items-center gap-[0.75rem] px-[1.5rem] py-[1rem]">
         <Icon as={isMusic ? MusicIcon : ClipCutIcon} pathclassname="fill-chill" />
         <h2 className="truncate text-[1.25rem] font-semibold text-cape-900">{mediaTitle(filename)}</h2>

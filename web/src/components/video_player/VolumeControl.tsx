@@ -17,10 +17,16 @@ export interface VolumeControlProps {
 export function VolumeControl({ volume, onVolumeChange, dark = false, openDown = false }: VolumeControlProps) {
   const [open, setOpen] = useState(false);
   const value = Math.round(Math.min(1, Math.max(0, volume)) * 10) / 10;
-  const box = cx("rounded-[0.5rem] shadow-lg", dark ? "bg-black text-white" : "bg-white text-cape-800 ring-1 ring-black/5");
+  const box = cx(
+    "rounded-[0.5rem] shadow-lg",
+    dark ? "bg-black text-white" : "bg-white text-cape-800 ring-1 ring-black/5",
+  );
 
   const percent = (
-    <div className={cx(box, "px-[0.5rem] py-[0.25rem] text-center text-[0.875rem] font-medium")} data-testid="volume-percent">
+    <div
+      className={cx(box, "px-[0.5rem] py-[0.25rem] text-center text-[0.875rem] font-medium")}
+      data-testid="volume-percent"
+    >
       {volumePercent(value)}
     </div>
   );
@@ -42,7 +48,10 @@ export function VolumeControl({ volume, onVolumeChange, dark = false, openDown =
             onMouseDown={props.onMouseDown}
             onTouchStart={props.onTouchStart}
             ref={props.ref}
-            style={{ ...props.style, background: `linear-gradient(to top, #108d97 ${value * 100}%, #cfd0d1 ${value * 100}%)` }}
+            style={{
+              ...props.style,
+              background: `linear-gradient(to top, #108d97 ${value * 100}%, #cfd0d1 ${value * 100}%)`,
+            }}
             className="h-full w-[0.375rem] cursor-pointer rounded-full"
           >
             {children}
@@ -64,7 +73,10 @@ export function VolumeControl({ volume, onVolumeChange, dark = false, openDown =
       {open && (
         <div
           data-testid="volume-popup"
-          className={cx("absolute left-1/2 z-[10] flex -translate-x-1/2 flex-col items-center gap-[0.25rem]", openDown ? "top-full pt-[0.25rem]" : "bottom-full pb-[0.25rem]")}
+          className={cx(
+            "absolute left-1/2 z-[10] flex -translate-x-1/2 flex-col items-center gap-[0.25rem]",
+            openDown ? "top-full pt-[0.25rem]" : "bottom-full pb-[0.25rem]",
+          )}
         >
           {openDown ? (
             <>

@@ -5,4 +5,11 @@ export { MediaElement, type MediaElementProps } from "./MediaElement";
 export { SeekBar, type SeekBarProps } from "./SeekBar";
 export { MEDIA_ERROR_TEXT } from "./MediaError";
 export { mediaTitle, isAudioName, lastExtension } from "./media-helpers";
-export type { MediaHandle, MediaPlayerProps, PlayerControlsProps, ProgressReport, SeekHandler, VideoViewModeType } from "./types";
+export type {
+  MediaHandle,
+  MediaPlayerProps,
+  PlayerControlsProps,
+  ProgressReport,
+  SeekHandler,
+  VideoViewModeType,
+} from "./types";

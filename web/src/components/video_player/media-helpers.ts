@@ -36,7 +36,11 @@ const AUDIO_EXTENSIONS = new Set(["mp3", "m4a", "aac", "wav", "ogg", "oga", "opu
 
 /** The last extension of a name or URL path, lower-case ("" when there is none). */
 export function lastExtension(name: string): string {
-  const base = name.split(/[?#]/)[0]!.split(/[\\/]|%2F|%5C/i).pop() ?? "";
+  const base =
+    name
+      .split(/[?#]/)[0]!
+      .split(/[\\/]|%2F|%5C/i)
+      .pop() ?? "";
   const dot = base.lastIndexOf(".");
   return dot > 0 ? base.slice(dot + 1).toLowerCase() : "";
 }

@@ -9,7 +9,10 @@ export interface ProgressReport {
 }
 
 /** What the owner tells the media component. Further properties go to the media element unchanged. */
-export interface MediaPlayerProps extends Omit<MediaHTMLAttributes<HTMLMediaElement>, "src" | "onEnded" | "onProgress" | "onError"> {
+export interface MediaPlayerProps extends Omit<
+  MediaHTMLAttributes<HTMLMediaElement>,
+  "src" | "onEnded" | "onProgress" | "onError"
+> {
   url: string;
   playing: boolean;
   onEnded?: () => void;

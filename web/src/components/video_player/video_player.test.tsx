@@ -44,7 +44,9 @@ describe("player rules", () => {
     [42_000, 59_000, "00:00:42"],
     [125_000, 600_000, "00:02:05"],
     [3_725_000, 7_200_000, "1:02:05"],
-  ])("the hover label of %s ms in a %s ms medium reads %s", (time, length, label) => expect(seekLabel(time, length)).toBe(label));
+  ])("the hover label of %s ms in a %s ms medium reads %s", (time, length, label) =>
+    expect(seekLabel(time, length)).toBe(label),
+  );
 
   it.each([
     ["http://127.0.0.1:1/t/%2Fdata%2Fcontent%2Fa.MP3", true],
@@ -117,10 +119,16 @@ describe("the full-screen form", { timeout: 20_000 }, () => {
   });
 
   it("shows no view menu as a quick player", () => {
-    const { rerender } = render(<VideoPlayerFullscreen {...fullscreenProps({ player: { url: "/a.mp4", playing: false } })} />);
+    const { rerender } = render(
+      <VideoPlayerFullscreen {...fullscreenProps({ player: { url: "/a.mp4", playing: false } })} />,
+    );
     const controls = () => screen.getByTestId("fullscreen-controls");
     expect(within(controls()).queryByLabelText("Tampilan")).not.toBeNull();
-    rerender(<VideoPlayerFullscreen {...fullscreenProps({ player: { url: "/a.mp4", playing: false }, isQuickPlayer: true })} />);
+    rerender(
+      <VideoPlayerFullscreen
+        {...fullscreenProps({ player: { url: "/a.mp4", playing: false }, isQuickPlayer: true })}
+      />,
+    );
     expect(within(controls()).queryByLabelText("Tampilan")).toBeNull();
   });
 });
@@ -130,7 +138,17 @@ describe("seeking", { timeout: 20_000 }, () => {
     const onSeek = vi.fn();
     render(<SeekBar max={10_000} value={0} onSeek={onSeek} />);
     const track = screen.getByTestId("seek-track");
-    vi.spyOn(track, "getBoundingClientRect").mockReturnValue({ left: 100, top: 0, width: 400, height: 6, right: 500, bottom: 6, x: 100, y: 0, toJSON: () => ({}) });
+    vi.spyOn(track, "getBoundingClientRect").mockReturnValue({
+      left: 100,
+      top: 0,
+      width: 400,
+      height: 6,
+      right: 500,
+      bottom: 6,
+      x: 100,
+      y: 0,
+      toJSON: () => ({}),
+    });
     fireEvent.mouseDown(track, { clientX: 100 + 400 * 0.9, clientY: 3, button: 0 });
     expect(onSeek).toHaveBeenLastCalledWith(9000, 9000);
     fireEvent.mouseMove(document, { clientX: 100 + 400 * 0.25 + 0.3, clientY: 3 });
@@ -174,13 +192,19 @@ describe("the pair", { timeout: 20_000 }, () => {
     const normal = document.querySelector("video")!;
     expect(play.mock.contexts.at(-1)).toBe(normal);
     rerender(<VideoPlayer {...pairProps({ isFullscreen: true })} />);
-    const full = within(screen.getByTestId("video-player-fullscreen")).getByLabelText("Layar video").querySelector("video")!;
+    const full = within(screen.getByTestId("video-player-fullscreen"))
+      .getByLabelText("Layar video")
+      .querySelector("video")!;
     expect(play.mock.contexts.at(-1)).toBe(full);
     expect(normal.pause).toHaveBeenCalled();
   });
 
   it("for audio shows no picture area and no view menu, with the volume opening downwards", () => {
-    render(<VideoPlayer {...pairProps({ fileName: "Lagu daerah.mp3", isMusic: true, player: { url: "/l.mp3", playing: false } })} />);
+    render(
+      <VideoPlayer
+        {...pairProps({ fileName: "Lagu daerah.mp3", isMusic: true, player: { url: "/l.mp3", playing: false } })}
+      />,
+    );
     const normal = screen.getByTestId("video-player-normal");
     expect(within(normal).queryByLabelText("Layar video")).toBeNull();
     expect(within(normal).queryByLabelText("Tampilan")).toBeNull();

@@ -1,4 +1,10 @@
-export { bukuDigitalStore, useBukuDigitalStore, bukuDigitalAction, BUKU_DIGITAL_ERROR, toDisplayForm } from "./stores/buku_digital.store";
+export {
+  bukuDigitalStore,
+  useBukuDigitalStore,
+  bukuDigitalAction,
+  BUKU_DIGITAL_ERROR,
+  toDisplayForm,
+} from "./stores/buku_digital.store";
 export type { BukuDigitalStoreState, BukuDigitalKelasEntry } from "./stores/buku_digital.store";
 export { bukuDigitalQuery, bukuDigitalHelper, insertBukuStatement, BUKU_COLUMNS } from "./helper/buku_digital-query";
 export type { BukuValuesGroup } from "./helper/buku_digital-query";

@@ -1,5 +1,10 @@
 // The course catalogue and the course forms. Other features reach them only through here.
-export { pembelajaranStore, usePembelajaranStore, pembelajaranAction, PEMBELAJARAN_ERROR } from "./stores/pembelajaran.store";
+export {
+  pembelajaranStore,
+  usePembelajaranStore,
+  pembelajaranAction,
+  PEMBELAJARAN_ERROR,
+} from "./stores/pembelajaran.store";
 export type { PembelajaranKelasEntry, PembelajaranStoreState, PembelajaranTotal } from "./stores/pembelajaran.store";
 export { pembelajaranQuery } from "./helper/pembelajaran-query";
 // Row builders and statements of courses, chapters, chapter_medias and chapter_files (the class

@@ -1,3 +1,8 @@
-export { rekamanLayarStore, useRekamanLayarState, rekamanLayarAction, REKAMAN_NOT_FOUND } from "./stores/rekaman-layar.store";
+export {
+  rekamanLayarStore,
+  useRekamanLayarState,
+  rekamanLayarAction,
+  REKAMAN_NOT_FOUND,
+} from "./stores/rekaman-layar.store";
 export type { ScreenRecordType, RekamanLayarState } from "./stores/rekaman-layar.store";
 export { MainLayout } from "./layout/rekaman-main.layout";

@@ -7,7 +7,11 @@ describe("argument checks before the host is asked", () => {
     ["createFolder()", () => createFolder(), "SYSTEM ERROR | folderName can not empty"],
     ["createFolder('')", () => createFolder(""), "SYSTEM ERROR | folderName can not empty"],
     ["checkExist without path", () => checkExist({ path: "", fileName: "a" }), "SYSTEM ERROR | path can not empty"],
-    ["deleteBinaryFile without name", () => deleteBinaryFile({ path: "/a", fileName: "" }), "SYSTEM ERROR | fileName can not empty"],
+    [
+      "deleteBinaryFile without name",
+      () => deleteBinaryFile({ path: "/a", fileName: "" }),
+      "SYSTEM ERROR | fileName can not empty",
+    ],
   ])("%s", async (_name, run, message) => {
     await expect(run()).rejects.toThrow(message);
   });

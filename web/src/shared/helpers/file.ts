@@ -1,6 +1,17 @@
 // Content folders and files, and stored relative paths turned into absolute paths and URLs.
 import { CONTENT_PATH } from "../constants/content-path";
-import { appDataDir, convertFileSrc, convertMediaSrc, createDir, errorText, exists, join, removeFile, writeFile, type AbsolutePath } from "@/shell";
+import {
+  appDataDir,
+  convertFileSrc,
+  convertMediaSrc,
+  createDir,
+  errorText,
+  exists,
+  join,
+  removeFile,
+  writeFile,
+  type AbsolutePath,
+} from "@/shell";
 
 export async function createFolder(folderName = ""): Promise<void> {
   if (!folderName) throw new Error("SYSTEM ERROR | folderName can not empty");

@@ -45,7 +45,9 @@ const ids = (rows: { id: string }[]) => rows.map((r) => r.id).join("");
 describe("class list in the database", () => {
   it("stores the first class with the text null and lists it", async () => {
     await addClass("A");
-    const [row] = await db.select<{ after_id: unknown; kind: string }>("SELECT after_id, typeof(after_id) AS kind FROM classes");
+    const [row] = await db.select<{ after_id: unknown; kind: string }>(
+      "SELECT after_id, typeof(after_id) AS kind FROM classes",
+    );
     expect(row).toEqual({ after_id: "null", kind: "text" });
     const listed = await listClasses();
     expect(listed.map((r) => [r.id, r.level])).toEqual([["A", 0]]);
@@ -53,7 +55,8 @@ describe("class list in the database", () => {
 
   it("never lists a row whose after_id is SQL NULL or names a missing row", async () => {
     await addClasses(["A", "B"]);
-    const insert = "INSERT INTO classes (id, name, after_id, created_at, updated_at, is_local, school_degree_id) VALUES ($1, $2, {after}, 1, 1, 1, $3)";
+    const insert =
+      "INSERT INTO classes (id, name, after_id, created_at, updated_at, is_local, school_degree_id) VALUES ($1, $2, {after}, 1, 1, 1, $3)";
     await db.execute(insert.replace("{after}", "NULL"), ["X", "Kelas X", DEGREE]);
     await db.execute(insert.replace("{after}", "$4"), ["Y", "Kelas Y", DEGREE, "gone"]);
     expect(ids(await listClasses())).toBe("AB");
@@ -68,7 +71,10 @@ describe("class list in the database", () => {
     [4, 2, "ABECD"],
   ])("reads back the move %d → %d in its new order", async (from, to, order) => {
     await addClasses(["A", "B", "C", "D", "E"]);
-    const { reorder, updated } = reOrderArray(await listClasses(), { source: { index: from }, destination: { index: to } });
+    const { reorder, updated } = reOrderArray(await listClasses(), {
+      source: { index: from },
+      destination: { index: to },
+    });
     expect(await writeReorder(db, "classes", updated)).toMatchObject({ rowsAffected: updated.length });
     expect(ids(reorder)).toBe(order);
     expect(ids(await listClasses())).toBe(order);
@@ -94,7 +100,9 @@ describe("class list in the database", () => {
     await addClasses(["A", "B", "C"]);
     // The relink and the delete have run when the third statement fails.
     const failing = { query: "INSERT INTO classes (id) VALUES ($1)", values: ["broken"] };
-    await expect(removeFromList(db, "classes", await listClasses(), "B", [failing])).rejects.toMatch(/^error returned from database: /);
+    await expect(removeFromList(db, "classes", await listClasses(), "B", [failing])).rejects.toMatch(
+      /^error returned from database: /,
+    );
     expect(ids(await listClasses())).toBe("ABC");
     expect(await db.select("SELECT id FROM classes")).toHaveLength(3);
   });
@@ -104,7 +112,10 @@ describe("chapter lists in the database", () => {
   it("walks chapters of a course and media of a course and of a chapter", async () => {
     await addClass("K");
     await db.execute("INSERT INTO courses VALUES ('P', 'K', 'Pelajaran', 'null', 1, 1, 1)");
-    for (const [id, after] of [["B1", "null"], ["B2", "B1"]])
+    for (const [id, after] of [
+      ["B1", "null"],
+      ["B2", "B1"],
+    ])
       await db.execute("INSERT INTO chapters VALUES ($1, $1, 'P', $2, 1, 1)", [id!, after!]);
     // Inserted out of list order, so only the walk puts them in order.
     const media = [
@@ -114,7 +125,12 @@ describe("chapter lists in the database", () => {
       ["m1", "B1", "null"],
     ];
     for (const [id, chapter, after] of media)
-      await db.execute("INSERT INTO chapter_medias VALUES ($1, $1, 'P', $2, $3, $4, 1)", [id!, chapter!, after!, `/content/${id}.mp4`]);
+      await db.execute("INSERT INTO chapter_medias VALUES ($1, $1, 'P', $2, $3, $4, 1)", [
+        id!,
+        chapter!,
+        after!,
+        `/content/${id}.mp4`,
+      ]);
 
     const chapters = chaptersOfCourseWalkQuery("P");
     expect(ids(await db.select(chapters.query, chapters.values))).toBe("B1B2");
@@ -129,16 +145,23 @@ describe("chapter lists in the database", () => {
     expect(ids(await db.select(ofChapter.query, ofChapter.values))).toBe("m3m4");
   });
 
-  it.each(["chapter_medias", "chapter_files"] as const)("writes a move of %s, which have no updated_at, and reads it back", async (table) => {
-    await addClass("K");
-    await db.execute("INSERT INTO courses VALUES ('P', 'K', 'Pelajaran', 'null', 1, 1, 1)");
-    await db.execute("INSERT INTO chapters VALUES ('B1', 'B1', 'P', 'null', 1, 1)");
-    for (const [id, after] of [["i1", "null"], ["i2", "i1"], ["i3", "i2"]])
-      await db.execute(`INSERT INTO ${table} VALUES ($1, $1, 'P', 'B1', $2, $3, 1)`, [id!, after!, `/content/${id}`]);
-    const walk = itemsOfChapterWalkQuery(table, "B1");
-    const list = await db.select<BaseArrayReorder>(walk.query, walk.values);
-    const { reorder, updated } = reOrderArray(list, { source: { index: 2 }, destination: { index: 0 } });
-    expect(await writeReorder(db, table, updated)).toMatchObject({ rowsAffected: updated.length });
-    expect(ids(await db.select(walk.query, walk.values))).toBe(ids(reorder));
-  });
+  it.each(["chapter_medias", "chapter_files"] as const)(
+    "writes a move of %s, which have no updated_at, and reads it back",
+    async (table) => {
+      await addClass("K");
+      await db.execute("INSERT INTO courses VALUES ('P', 'K', 'Pelajaran', 'null', 1, 1, 1)");
+      await db.execute("INSERT INTO chapters VALUES ('B1', 'B1', 'P', 'null', 1, 1)");
+      for (const [id, after] of [
+        ["i1", "null"],
+        ["i2", "i1"],
+        ["i3", "i2"],
+      ])
+        await db.execute(`INSERT INTO ${table} VALUES ($1, $1, 'P', 'B1', $2, $3, 1)`, [id!, after!, `/content/${id}`]);
+      const walk = itemsOfChapterWalkQuery(table, "B1");
+      const list = await db.select<BaseArrayReorder>(walk.query, walk.values);
+      const { reorder, updated } = reOrderArray(list, { source: { index: 2 }, destination: { index: 0 } });
+      expect(await writeReorder(db, table, updated)).toMatchObject({ rowsAffected: updated.length });
+      expect(ids(await db.select(walk.query, walk.values))).toBe(ids(reorder));
+    },
+  );
 });

@@ -1,5 +1,11 @@
 import { describe, expect, it } from "vitest";
-import { appendAfterId, batchUpdateStatement, reOrderArray, relinkOnRemove, type BaseArrayReorder } from "./ordered-list";
+import {
+  appendAfterId,
+  batchUpdateStatement,
+  reOrderArray,
+  relinkOnRemove,
+  type BaseArrayReorder,
+} from "./ordered-list";
 
 const T = 1_700_000_000_000;
 
@@ -77,7 +83,11 @@ describe("reOrderArray", () => {
   it("walks in the new order after every possible move", () => {
     for (let from = 0; from < 5; from++)
       for (let to = 0; to < 5; to++) {
-        const { reorder, updated } = reOrderArray(makeList(ABCDE), { source: { index: from }, destination: { index: to } }, T);
+        const { reorder, updated } = reOrderArray(
+          makeList(ABCDE),
+          { source: { index: from }, destination: { index: to } },
+          T,
+        );
         expect(walk(reorder)).toEqual(reorder.map((r) => r.id));
         expect(updated.length).toBeLessThanOrEqual(3);
       }
@@ -114,11 +124,16 @@ describe("batchUpdateStatement", () => {
     expect(statement.values).toEqual(["a'); DROP TABLE classes;--", "b", "null", "a", 5, 6]);
   });
 
-  it.each(["chapter_medias", "chapter_files"] as const)("writes only the links of %s, which keep no updated_at", (table) => {
-    const statement = batchUpdateStatement(table, [{ id: "m1", after_id: "m2", updated_at: 5 }])!;
-    expect(statement.query).toBe(`UPDATE ${table} SET after_id = CASE id WHEN $1 THEN $2 ELSE after_id END WHERE id IN ($1)`);
-    expect(statement.values).toEqual(["m1", "m2"]);
-  });
+  it.each(["chapter_medias", "chapter_files"] as const)(
+    "writes only the links of %s, which keep no updated_at",
+    (table) => {
+      const statement = batchUpdateStatement(table, [{ id: "m1", after_id: "m2", updated_at: 5 }])!;
+      expect(statement.query).toBe(
+        `UPDATE ${table} SET after_id = CASE id WHEN $1 THEN $2 ELSE after_id END WHERE id IN ($1)`,
+      );
+      expect(statement.values).toEqual(["m1", "m2"]);
+    },
+  );
 
   it("answers nothing for no rows and refuses unknown tables and columns", () => {
     expect(batchUpdateStatement("courses", [])).toBeNull();

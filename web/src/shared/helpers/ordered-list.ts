@@ -124,7 +124,8 @@ export function walkWithCountsQuery(
 ): SqlStatement {
   const cols = columns.map((c) => `w.${checkColumn(c)}`);
   const countCols = counts.map(
-    ({ table, key, as }) => `(SELECT COUNT(*) FROM ${checkColumn(table)} WHERE ${checkColumn(key)} = w.id) AS ${checkColumn(as)}`,
+    ({ table, key, as }) =>
+      `(SELECT COUNT(*) FROM ${checkColumn(table)} WHERE ${checkColumn(key)} = w.id) AS ${checkColumn(as)}`,
   );
   return {
     query: `SELECT ${[...cols, ...countCols].join(",\n  ")}
@@ -198,7 +199,11 @@ export interface DropMove {
 }
 
 /** Turns one move into the new order and the rows whose links changed; the input is not changed. */
-export function reOrderArray<T extends BaseArrayReorder>(list: readonly T[], drop: DropMove, now: number = Date.now()): ReturnArrayReorder<T> {
+export function reOrderArray<T extends BaseArrayReorder>(
+  list: readonly T[],
+  drop: DropMove,
+  now: number = Date.now(),
+): ReturnArrayReorder<T> {
   const n = list.length;
   const s = drop.source.index;
   const d = drop.destination?.index;

@@ -19,7 +19,13 @@ const inLayer = (inner: string) => `<div class="annotationLayer"><section>${inne
 describe("clicks on PDF page links", () => {
   it.each([
     ["a web link", inLayer(`<a href="https://noravel.id/">x</a>`), "a", true, ["https://noravel.id/"]],
-    ["a web link's inner element", inLayer(`<a href="http://example.org/a?b=1"><span>x</span></a>`), "span", true, ["http://example.org/a?b=1"]],
+    [
+      "a web link's inner element",
+      inLayer(`<a href="http://example.org/a?b=1"><span>x</span></a>`),
+      "span",
+      true,
+      ["http://example.org/a?b=1"],
+    ],
     ["a link of another scheme", inLayer(`<a href="file:///etc/passwd">x</a>`), "a", true, []],
     ["a javascript link", inLayer(`<a href="javascript:alert(1)">x</a>`), "a", true, []],
     ["an in-document link", inLayer(`<a href="#">x</a>`), "a", false, []],

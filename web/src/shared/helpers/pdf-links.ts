@@ -5,7 +5,10 @@ import { errorText, isWebUrl, logError, openUrl } from "@/shell";
  * system browser, other external links are dropped. In-document links ("#...") are left
  * to the viewer, which scrolls to their page.
  */
-export function handlePdfLinkClick(event: Pick<MouseEvent, "target" | "preventDefault">, open: (url: string) => Promise<void> = openUrl): void {
+export function handlePdfLinkClick(
+  event: Pick<MouseEvent, "target" | "preventDefault">,
+  open: (url: string) => Promise<void> = openUrl,
+): void {
   const target = event.target instanceof Element ? event.target : null;
   const link = target?.closest("a[href]");
   if (!link || !link.closest(".annotationLayer")) return;
@@ -13,5 +16,7 @@ export function handlePdfLinkClick(event: Pick<MouseEvent, "target" | "preventDe
   if (href === "" || href.startsWith("#")) return;
   event.preventDefault();
   if (!isWebUrl(href)) return;
-  open(href).catch((error: unknown) => void logError(`!==== cannot open ${href}: ${errorText(error)} ====!`).catch(() => undefined));
+  open(href).catch(
+    (error: unknown) => void logError(`!==== cannot open ${href}: ${errorText(error)} ====!`).catch(() => undefined),
+  );
 }

@@ -3,10 +3,14 @@ import { deleteInStatement, insertRowsStatement, presentStatements } from "./sql
 
 describe("insertRowsStatement", () => {
   it("binds every row's columns in order, a missing value as null", () => {
-    const s = insertRowsStatement("chapters", ["id", "name", "after_id"], [
-      { id: "a", name: "Bab 1", after_id: "null" },
-      { id: "b", name: "Bab 2" } as { id: string; name: string; after_id?: string },
-    ]);
+    const s = insertRowsStatement(
+      "chapters",
+      ["id", "name", "after_id"],
+      [
+        { id: "a", name: "Bab 1", after_id: "null" },
+        { id: "b", name: "Bab 2" } as { id: string; name: string; after_id?: string },
+      ],
+    );
     expect(s).toEqual({
       query: "INSERT INTO chapters (id, name, after_id) VALUES ($1, $2, $3), ($4, $5, $6)",
       values: ["a", "Bab 1", "null", "b", "Bab 2", null],
@@ -15,7 +19,10 @@ describe("insertRowsStatement", () => {
 
   it.each([
     ["an unknown table", () => insertRowsStatement("users" as never, ["id"], [{ id: "x" }])],
-    ["a column that is not a name", () => insertRowsStatement("books", ["id; DROP TABLE books" as "id"], [{ id: "x" }])],
+    [
+      "a column that is not a name",
+      () => insertRowsStatement("books", ["id; DROP TABLE books" as "id"], [{ id: "x" }]),
+    ],
   ])("refuses %s", (_, build) => {
     expect(build).toThrow();
   });

@@ -1,7 +1,15 @@
 // Pure builders of multi-row writes: one statement per list, positional parameters only.
 import type { SqlStatement, SqlValue } from "@/shell";
 
-const TABLES = ["classes", "courses", "chapters", "chapter_medias", "chapter_files", "books", "teaching_modules"] as const;
+const TABLES = [
+  "classes",
+  "courses",
+  "chapters",
+  "chapter_medias",
+  "chapter_files",
+  "books",
+  "teaching_modules",
+] as const;
 export type RowTable = (typeof TABLES)[number];
 
 function checkTable(table: string): RowTable {

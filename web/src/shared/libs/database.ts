@@ -18,7 +18,8 @@ export function onDatabaseLoaded(listener: LoadListener): () => void {
 
 /** Loads "sqlite:<dbName>.<extension>" anew and answers a handle of it. */
 export async function getDatabase(dbName: DbName = "varno", extension: DbExtension = "db"): Promise<Database> {
-  if (!DB_NAMES.includes(dbName) || !DB_EXTENSIONS.includes(extension)) throw new Error(`unknown database: ${dbName}.${extension}`);
+  if (!DB_NAMES.includes(dbName) || !DB_EXTENSIONS.includes(extension))
+    throw new Error(`unknown database: ${dbName}.${extension}`);
   const db = await Database.load(`sqlite:${dbName}.${extension}`);
   for (const listener of [...loadListeners]) listener(db);
   return db;

@@ -40,7 +40,9 @@ describe("key-value stores", () => {
   it("loses a change that was not saved when the host ends", async () => {
     const profile = await keyValDB({ dbName: "user_local_profile" });
     await profile.set("picture_profile", "/home/guru/profile.png");
-    expect(await (await keyValDB({ dbName: "user_local_profile" })).get("picture_profile")).toBe("/home/guru/profile.png");
+    expect(await (await keyValDB({ dbName: "user_local_profile" })).get("picture_profile")).toBe(
+      "/home/guru/profile.png",
+    );
     await restart();
     expect(await (await keyValDB({ dbName: "user_local_profile" })).get("picture_profile")).toBeNull();
   });

@@ -26,7 +26,8 @@ export interface BridgeServer {
 
 export async function startBridgeServer(dataDir: string): Promise<BridgeServer> {
   const binary = bridgeServerPath();
-  if (!existsSync(binary)) throw new Error(`varno-bridge-server not found at ${binary}: build the host or set VARNO_BRIDGE_SERVER`);
+  if (!existsSync(binary))
+    throw new Error(`varno-bridge-server not found at ${binary}: build the host or set VARNO_BRIDGE_SERVER`);
   const child: ChildProcess = spawn(binary, [dataDir], { stdio: ["pipe", "pipe", "inherit"] });
   const exited = new Promise<void>((resolve) => child.once("exit", () => resolve()));
   const firstLine = await new Promise<string>((resolve, reject) => {

@@ -78,7 +78,10 @@ export function CameraComponent({ camera }: { camera: MediaType }) {
   const preview = (
     <div
       data-testid="camera-preview"
-      className={cx("absolute z-[99999] cursor-move touch-none overflow-hidden rounded-full bg-cape-900/20 select-none", SIZE_CLASS[size])}
+      className={cx(
+        "absolute z-[99999] cursor-move touch-none overflow-hidden rounded-full bg-cape-900/20 select-none",
+        SIZE_CLASS[size],
+      )}
       style={{ left: origin?.left ?? 0, top: origin?.top ?? 0, transform: `translate(${offset.x}px, ${offset.y}px)` }}
       onPointerDown={onPointerDown}
       onPointerMove={onPointerMove}

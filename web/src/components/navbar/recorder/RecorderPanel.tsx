@@ -28,8 +28,24 @@ interface DeviceRowProps {
 
 /** The camera row, then the microphone row. */
 const deviceRows = (p: RecorderDeviceProps): DeviceRowProps[] => [
-  { icon: RekamanMateriIcon, label: "Kamera", active: p.cameraActive, devices: p.listCamera, selected: p.selectedCamera, onToggle: p.onCameraClick, onSelect: p.onCameraSelect },
-  { icon: MicIcon, label: "Mikrofon", active: p.audioActive, devices: p.listAudio, selected: p.selectedAudio, onToggle: p.onAudioClick, onSelect: p.onAudioSelect },
+  {
+    icon: RekamanMateriIcon,
+    label: "Kamera",
+    active: p.cameraActive,
+    devices: p.listCamera,
+    selected: p.selectedCamera,
+    onToggle: p.onCameraClick,
+    onSelect: p.onCameraSelect,
+  },
+  {
+    icon: MicIcon,
+    label: "Mikrofon",
+    active: p.audioActive,
+    devices: p.listAudio,
+    selected: p.selectedAudio,
+    onToggle: p.onAudioClick,
+    onSelect: p.onAudioSelect,
+  },
 ];
 
 function DeviceRow(props: DeviceRowProps) {

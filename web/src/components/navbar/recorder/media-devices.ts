@@ -31,7 +31,9 @@ async function listDevices(kind: MediaDeviceKind): Promise<MediaType[]> {
   // a capture is opened and closed at once, then the list is read again.
   if (devices.length > 0 && devices.every((d) => d.deviceId === "")) {
     try {
-      const stream = await navigator.mediaDevices.getUserMedia(kind === "videoinput" ? { video: true } : { audio: true });
+      const stream = await navigator.mediaDevices.getUserMedia(
+        kind === "videoinput" ? { video: true } : { audio: true },
+      );
       for (const track of stream.getTracks()) track.stop();
       devices = await devicesOf(kind);
     } catch {

@@ -2,7 +2,16 @@
 // joins "user_local_screen_record". A failure keeps what is done so far, so a retry finishes it.
 import { format } from "date-fns";
 import { toast, type Id } from "react-toastify";
-import { appDataDir, join, logError, logInfo, errorText, saveRecording, unsavedRecordings, type RecordedFile } from "@/shell";
+import {
+  appDataDir,
+  join,
+  logError,
+  logInfo,
+  errorText,
+  saveRecording,
+  unsavedRecordings,
+  type RecordedFile,
+} from "@/shell";
 
 /** What a save needs of a recording the host holds. */
 export type HeldRecording = Pick<RecordedFile, "recording">;
@@ -13,9 +22,10 @@ export const RECORDER_TOAST = {
   saving: "Sedang menyimpan rekaman layar",
   saved: "Berhasil menyimpan rekaman layar",
   saveFailed: "Gagal menyimpan rekaman layar",
-  keptForRetry: "Rekaman belum hilang. Klik \"Simpan Ulang\" untuk mencoba lagi.",
+  keptForRetry: 'Rekaman belum hilang. Klik "Simpan Ulang" untuk mencoba lagi.',
   startFailed: "Gagal memulai rekaman layar",
-  noScreen: "Layar tidak dapat direkam: desktop ini tidak menyediakan layar X11 maupun portal perekaman layar (PipeWire).",
+  noScreen:
+    "Layar tidak dapat direkam: desktop ini tidak menyediakan layar X11 maupun portal perekaman layar (PipeWire).",
   noMicrophone: "Mikrofon tidak ditemukan atau tidak dapat dipakai.",
 } as const;
 
@@ -89,7 +99,11 @@ export async function runQueue(queue: QueuedSave[]): Promise<void> {
 
 /** The recordings the host holds unsaved (a crash, a reload), named by when they were finished. */
 export async function unsavedQueue(): Promise<QueuedSave[]> {
-  return ((await unsavedRecordings()) ?? []).map((r) => ({ file: { recording: r.recording }, at: r.finishedAt, save: null }));
+  return ((await unsavedRecordings()) ?? []).map((r) => ({
+    file: { recording: r.recording },
+    at: r.finishedAt,
+    save: null,
+  }));
 }
 
 /** The two log lines of a failed save. */

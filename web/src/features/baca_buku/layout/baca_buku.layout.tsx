@@ -18,7 +18,12 @@ export function BacaBukuLayout({ src }: { src: string | null }) {
       >
         <Icon as={RightArrowIcon} pathclassname="fill-cape-700" className="h-[2rem] w-auto rotate-180" />
       </Link>
-      <iframe title="book-iframe" className="h-full w-full border-0" sandbox="allow-scripts" src={src ?? "about:blank"} />
+      <iframe
+        title="book-iframe"
+        className="h-full w-full border-0"
+        sandbox="allow-scripts"
+        src={src ?? "about:blank"}
+      />
     </div>
   );
 }

@@ -3,10 +3,25 @@ import { Dropdown } from "@/components";
 import { cutString, type BukuDigitalType } from "@/shared";
 
 /** A book: the cover opens it; the menu renames or deletes it. */
-export function BukuCard({ buku, onOpen, onEdit, onDelete }: { buku: BukuDigitalType; onOpen: () => void; onEdit: () => void; onDelete: () => void }) {
+export function BukuCard({
+  buku,
+  onOpen,
+  onEdit,
+  onDelete,
+}: {
+  buku: BukuDigitalType;
+  onOpen: () => void;
+  onEdit: () => void;
+  onDelete: () => void;
+}) {
   return (
     <div data-testid="buku-card" className="relative flex w-[13.5rem] flex-col gap-[0.5rem]">
-      <button type="button" aria-label={`Buka ${buku.name}`} onClick={onOpen} className="h-[16.75rem] w-full cursor-pointer overflow-hidden rounded-[0.75rem] bg-cape-100 shadow">
+      <button
+        type="button"
+        aria-label={`Buka ${buku.name}`}
+        onClick={onOpen}
+        className="h-[16.75rem] w-full cursor-pointer overflow-hidden rounded-[0.75rem] bg-cape-100 shadow"
+      >
         <img src={buku.cover} alt="" className="h-full w-full object-cover" />
       </button>
       <div className="absolute top-[0.5rem] right-[0.5rem] flex items-center justify-center rounded-full bg-white p-[0.125rem] shadow">

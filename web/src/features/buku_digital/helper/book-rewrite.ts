@@ -23,13 +23,19 @@ export function blankEncodedBase(base: string): string {
 
 /** Every double-quoted, non-empty src or href value, resolved in the "mobile" folder. */
 export function rewriteStartPage(text: string, ctx: BookLinkContext): string {
-  return text.replace(/((?:src|href)=")([^"]+)"/g, (_m, head: string, link: string) => `${head}${linkForm(ctx, `${ctx.base}/mobile/${link}`)}"`);
+  return text.replace(
+    /((?:src|href)=")([^"]+)"/g,
+    (_m, head: string, link: string) => `${head}${linkForm(ctx, `${ctx.base}/mobile/${link}`)}"`,
+  );
 }
 
 /** The "../" and "./" links of the configuration lead to the book's root; then `UIBaseURL` is added after `thumbPath`. */
 export function rewriteConfig(text: string, ctx: BookLinkContext): string {
   const base = blankEncodedBase(ctx.base);
-  const linked = text.replace(/(\.\.\/|\.\/)(.*?)"/g, (_m, _up: string, rest: string) => `${ctx.prefix}${base}/${rest}"`);
+  const linked = text.replace(
+    /(\.\.\/|\.\/)(.*?)"/g,
+    (_m, _up: string, rest: string) => `${ctx.prefix}${base}/${rest}"`,
+  );
   return linked.replace(
     /(var\s+bookConfig\s*=\s*\{[\s\S]*?thumbPath\s*:\s*"[^"]*"[,\s]*)([\s\S]*)(\};)/,
     (_m, head: string, body: string, end: string) => {

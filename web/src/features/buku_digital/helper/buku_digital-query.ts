@@ -3,7 +3,16 @@ import type { Database, ExecuteResult, SqlStatement, SqlValue } from "@/shell";
 import { insertRowsStatement, type BukuDigitalType } from "@/shared";
 
 /** The columns of `books` in the order of every insert. */
-export const BUKU_COLUMNS = ["id", "class_id", "name", "cover", "content", "created_at", "updated_at", "is_local"] as const satisfies readonly (keyof BukuDigitalType)[];
+export const BUKU_COLUMNS = [
+  "id",
+  "class_id",
+  "name",
+  "cover",
+  "content",
+  "created_at",
+  "updated_at",
+  "is_local",
+] as const satisfies readonly (keyof BukuDigitalType)[];
 
 export type BukuValuesGroup = SqlValue[];
 
@@ -17,8 +26,12 @@ export const bukuDigitalHelper = {
 /** One INSERT OR REPLACE of every group (a book has no rows under it that a replace could take). */
 export function insertBukuStatement(groups: readonly BukuValuesGroup[]): SqlStatement | null {
   const rows = groups.map((group) => {
-    if (group.length !== BUKU_COLUMNS.length) throw new Error(`a book row has ${BUKU_COLUMNS.length} values, not ${group.length}`);
-    return Object.fromEntries(BUKU_COLUMNS.map((column, i) => [column, group[i]])) as Record<(typeof BUKU_COLUMNS)[number], SqlValue>;
+    if (group.length !== BUKU_COLUMNS.length)
+      throw new Error(`a book row has ${BUKU_COLUMNS.length} values, not ${group.length}`);
+    return Object.fromEntries(BUKU_COLUMNS.map((column, i) => [column, group[i]])) as Record<
+      (typeof BUKU_COLUMNS)[number],
+      SqlValue
+    >;
   });
   const statement = insertRowsStatement("books", BUKU_COLUMNS, rows);
   if (!statement) return null;
@@ -37,17 +50,25 @@ export const bukuDigitalQuery = {
     return db.execute("DELETE FROM books WHERE id = $1", [id]);
   },
 
-  async getBukuDigitalByClassIDs({ kelas_ids }: { kelas_ids: readonly string[] }, db: Database): Promise<BukuDigitalType[]> {
+  async getBukuDigitalByClassIDs(
+    { kelas_ids }: { kelas_ids: readonly string[] },
+    db: Database,
+  ): Promise<BukuDigitalType[]> {
     if (kelas_ids.length === 0) return [];
     const marks = kelas_ids.map((_, i) => `$${i + 1}`).join(", ");
-    return db.select<BukuDigitalType>(`SELECT * FROM books WHERE class_id IN (${marks}) ORDER BY updated_at DESC`, [...kelas_ids]);
+    return db.select<BukuDigitalType>(`SELECT * FROM books WHERE class_id IN (${marks}) ORDER BY updated_at DESC`, [
+      ...kelas_ids,
+    ]);
   },
 
   getDetailBukuByID(id: string, db: Database): Promise<BukuDigitalType[]> {
     return db.select<BukuDigitalType>("SELECT * FROM books WHERE id = $1 LIMIT 1", [id]);
   },
 
-  editBukuDigitalNameByID({ id, name, updated_at }: { id: string; name: string; updated_at: number }, db: Database): Promise<ExecuteResult> {
+  editBukuDigitalNameByID(
+    { id, name, updated_at }: { id: string; name: string; updated_at: number },
+    db: Database,
+  ): Promise<ExecuteResult> {
     return db.execute("UPDATE books SET name = $2, updated_at = $3 WHERE id = $1", [id, name, updated_at]);
   },
 

@@ -28,11 +28,18 @@ describe("picking", () => {
     await form()._handleSetCover();
     expect(form().cover_path).toBe("/home/guru/cover.PNG");
     expect(form().image_blob).toBeInstanceOf(Blob);
-    expect(host.calls.find((c) => c.cmd === "plugin:dialog|open")!.args).toEqual({ multiple: false, filters: [{ name: "", extensions: ["jpg", "jpeg", "png"] }] });
+    expect(host.calls.find((c) => c.cmd === "plugin:dialog|open")!.args).toEqual({
+      multiple: false,
+      filters: [{ name: "", extensions: ["jpg", "jpeg", "png"] }],
+    });
 
     pickWith("C:\\Buku\\ipa kelas 7.zip");
     await form()._handleSetFile();
-    expect(form()).toMatchObject({ file_path: "C:\\Buku\\ipa kelas 7.zip", file_name: "ipa kelas 7.zip", file_size: 2048 });
+    expect(form()).toMatchObject({
+      file_path: "C:\\Buku\\ipa kelas 7.zip",
+      file_name: "ipa kelas 7.zip",
+      file_size: 2048,
+    });
   });
 
   it.each([
@@ -64,12 +71,20 @@ describe("picking", () => {
 });
 
 describe("saving", () => {
-  const ready = () => useBukuDigitalHandler.setState({ name: "IPA", cover_path: "/c.png", image_blob: new Blob(["x"]), file_path: "/b.zip", file_size: 9 });
+  const ready = () =>
+    useBukuDigitalHandler.setState({
+      name: "IPA",
+      cover_path: "/c.png",
+      image_blob: new Blob(["x"]),
+      file_path: "/b.zip",
+      file_size: 9,
+    });
 
   it("is possible only with a title, a package above 0 bytes and a cover", () => {
     ready();
     expect(canSaveBuku(form())).toBe(true);
-    for (const gap of [{ name: "" }, { file_size: 0 }, { image_blob: undefined }]) expect(canSaveBuku({ ...form(), ...gap })).toBe(false);
+    for (const gap of [{ name: "" }, { file_size: 0 }, { image_blob: undefined }])
+      expect(canSaveBuku({ ...form(), ...gap })).toBe(false);
   });
 
   it("adds the book, goes back to the books page and then clears the form", async () => {
@@ -79,7 +94,10 @@ describe("saving", () => {
     const afterSave = vi.fn(async () => expect(form().name).toBe("IPA"));
     await form()._handleSave(db, "k1", afterSave);
     expect(add).toHaveBeenCalledWith(db, { kelas_id: "k1", coverPath: "/c.png", filePath: "/b.zip", name: "IPA" });
-    expect(success).toHaveBeenCalledWith(expect.anything(), expect.objectContaining({ render: BUKU_FORM_TOAST.saved, autoClose: 3000 }));
+    expect(success).toHaveBeenCalledWith(
+      expect.anything(),
+      expect.objectContaining({ render: BUKU_FORM_TOAST.saved, autoClose: 3000 }),
+    );
     expect(afterSave).toHaveBeenCalledOnce();
     expect(form()).toMatchObject({ name: "", file_size: 0, is_save_loading: false });
   });
@@ -89,7 +107,10 @@ describe("saving", () => {
     const add = vi.spyOn(bukuDigitalAction, "addNewBukuDigital").mockRejectedValue(new Error("GAGAL MENAMBAH BUKU"));
     const update = vi.spyOn(toast, "update");
     await form()._handleSave(db, "k1", vi.fn());
-    expect(update).toHaveBeenCalledWith(expect.anything(), expect.objectContaining({ render: BUKU_FORM_TOAST.saveFailed, type: "error" }));
+    expect(update).toHaveBeenCalledWith(
+      expect.anything(),
+      expect.objectContaining({ render: BUKU_FORM_TOAST.saveFailed, type: "error" }),
+    );
     expect(form()).toMatchObject({ name: "IPA", file_path: "/b.zip", is_save_loading: false });
     useBukuDigitalHandler.setState({ is_save_loading: true });
     await form()._handleSave(db, "k1", vi.fn());

@@ -30,7 +30,15 @@ interface BukuDigitalFormHandlers {
   _handleSave(db: Database | null, kelas_id: string, afterSave: () => Promise<unknown>): Promise<void>;
 }
 
-const initial: BukuDigitalFormState = { name: "", cover_path: "", image_blob: undefined, file_path: "", file_name: undefined, file_size: 0, is_save_loading: false };
+const initial: BukuDigitalFormState = {
+  name: "",
+  cover_path: "",
+  image_blob: undefined,
+  file_path: "",
+  file_name: undefined,
+  file_size: 0,
+  is_save_loading: false,
+};
 
 /** One picked path, or null when the dialog gave none or several. */
 async function pickOne(extensions: string[]): Promise<string | null> {
@@ -66,7 +74,11 @@ export const useBukuDigitalHandler = createStore<BukuDigitalFormState & BukuDigi
     } catch {
       return;
     }
-    set({ file_path: path, file_name: path.slice(Math.max(path.lastIndexOf("/"), path.lastIndexOf("\\")) + 1), file_size: size });
+    set({
+      file_path: path,
+      file_name: path.slice(Math.max(path.lastIndexOf("/"), path.lastIndexOf("\\")) + 1),
+      file_size: size,
+    });
   },
 
   _handleClearState: () => set(initial),
@@ -77,15 +89,32 @@ export const useBukuDigitalHandler = createStore<BukuDigitalFormState & BukuDigi
     const id = toast.loading(BUKU_FORM_TOAST.saving);
     set({ is_save_loading: true });
     try {
-      await bukuDigitalAction.addNewBukuDigital(db, { kelas_id, coverPath: s.cover_path, filePath: s.file_path, name: s.name });
-      toast.update(id, { render: BUKU_FORM_TOAST.saved, type: "success", isLoading: false, autoClose: 3000, closeButton: true });
+      await bukuDigitalAction.addNewBukuDigital(db, {
+        kelas_id,
+        coverPath: s.cover_path,
+        filePath: s.file_path,
+        name: s.name,
+      });
+      toast.update(id, {
+        render: BUKU_FORM_TOAST.saved,
+        type: "success",
+        isLoading: false,
+        autoClose: 3000,
+        closeButton: true,
+      });
       set({ is_save_loading: false });
       await afterSave();
       get()._handleClearState();
     } catch (error) {
       infoLog("===== BukuDigitalForm | _handleSave =====");
       failLog(errorText(error));
-      toast.update(id, { render: BUKU_FORM_TOAST.saveFailed, type: "error", isLoading: false, autoClose: 3000, closeButton: true });
+      toast.update(id, {
+        render: BUKU_FORM_TOAST.saveFailed,
+        type: "error",
+        isLoading: false,
+        autoClose: 3000,
+        closeButton: true,
+      });
       set({ is_save_loading: false });
     }
   },

@@ -30,23 +30,46 @@ export function BukuDigitalFormLayout({ kelas }: { kelas: KelasType | undefined 
   return (
     <div className="flex flex-col gap-[1.5rem] pb-[2rem]">
       <div className="flex flex-col">
-        <Link to="/dashboard/buku-digital" replace className="flex w-fit items-center gap-[0.5rem] pt-[1.5rem] text-[1.125rem] font-semibold text-cape-700">
+        <Link
+          to="/dashboard/buku-digital"
+          replace
+          className="flex w-fit items-center gap-[0.5rem] pt-[1.5rem] text-[1.125rem] font-semibold text-cape-700"
+        >
           <Icon as={RightArrowIcon} pathclassname="fill-cape-700" className="size-[1.5rem] rotate-180" />
           Kembali
         </Link>
         <SectionTitle breadcrumbs={["Dashboard", "Buku Digital", "Tambah Buku"]} title="Tambah Buku" />
       </div>
       <Card className="flex flex-col gap-[1rem] px-[1.5rem] py-[1.25rem]">
-        <KelasSaveHeader name={kelas?.name} saveText={form.is_save_loading ? "Loading...." : "Simpan"} disabled={!enabled} onSave={save} />
+        <KelasSaveHeader
+          name={kelas?.name}
+          saveText={form.is_save_loading ? "Loading...." : "Simpan"}
+          disabled={!enabled}
+          onSave={save}
+        />
         <label className="flex flex-col gap-[0.5rem]">
           <span className="text-[1.125rem] font-medium text-cape-800">Judul Buku</span>
-          <InputText className="w-[24rem]" placeholder="Buku Bahasa Indonesia, Matematika ...." value={form.name} onChange={(e) => form._handleSetName(e.target.value)} />
+          <InputText
+            className="w-[24rem]"
+            placeholder="Buku Bahasa Indonesia, Matematika ...."
+            value={form.name}
+            onChange={(e) => form._handleSetName(e.target.value)}
+          />
         </label>
       </Card>
       <Card className="px-[1.5rem] py-[1.25rem]">
-        <button type="button" aria-expanded={open} onClick={() => setOpen((o) => !o)} className="flex w-full cursor-pointer items-center justify-between">
+        <button
+          type="button"
+          aria-expanded={open}
+          onClick={() => setOpen((o) => !o)}
+          className="flex w-full cursor-pointer items-center justify-between"
+        >
           <span className="text-[1.25rem] font-semibold text-cape-900">Upload Buku</span>
-          <Icon as={ChevronUpIcon} pathclassname="fill-cape-600" className={cx("transition", open ? "rotate-0" : "rotate-180")} />
+          <Icon
+            as={ChevronUpIcon}
+            pathclassname="fill-cape-600"
+            className={cx("transition", open ? "rotate-0" : "rotate-180")}
+          />
         </button>
         {open && (
           <div className="mt-[1.25rem] flex gap-[2rem]">
@@ -63,7 +86,9 @@ export function BukuDigitalFormLayout({ kelas }: { kelas: KelasType | undefined 
                   <>
                     <CoverPreview blob={form.image_blob} />
                     <span className="absolute inset-0 hidden items-center justify-center backdrop-blur-sm group-hover:flex">
-                      <span className="rounded-full bg-white px-[1rem] py-[0.5rem] font-semibold text-chill">Ganti Cover</span>
+                      <span className="rounded-full bg-white px-[1rem] py-[0.5rem] font-semibold text-chill">
+                        Ganti Cover
+                      </span>
                     </span>
                   </>
                 ) : (
@@ -93,7 +118,10 @@ export function BukuDigitalFormLayout({ kelas }: { kelas: KelasType | undefined 
                 <p className="text-[0.875rem] text-cape-500">Jenis file: .zip</p>
               </button>
               {form.file_size > 0 && (
-                <div data-testid="buku-file" className="flex items-center gap-[0.75rem] rounded-[0.5rem] bg-cape-50 px-[1rem] py-[0.75rem]">
+                <div
+                  data-testid="buku-file"
+                  className="flex items-center gap-[0.75rem] rounded-[0.5rem] bg-cape-50 px-[1rem] py-[0.75rem]"
+                >
                   <Icon as={DocumentIcon} pathclassname="fill-chill" />
                   <span className="font-medium text-cape-900">{form.file_name}</span>
                   <span className="text-cape-500">{formatFileSize(form.file_size)}</span>

@@ -19,7 +19,13 @@ export const BUKU_TOAST = {
 
 type ToastId = ReturnType<typeof toast.loading>;
 const ended = (id: ToastId, ok: boolean, text: string) =>
-  toast.update(id, { render: text, type: ok ? "success" : "error", isLoading: false, autoClose: ok ? 1000 : 3000, closeButton: true });
+  toast.update(id, {
+    render: text,
+    type: ok ? "success" : "error",
+    isLoading: false,
+    autoClose: ok ? 1000 : 3000,
+    closeButton: true,
+  });
 
 interface BukuDigitalHandlerState {
   editing?: BukuDigitalType;

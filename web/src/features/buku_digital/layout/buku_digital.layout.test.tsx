@@ -19,7 +19,9 @@ const K8 = makeKelasInfo({ name: "Kelas 8" });
 async function show(classes: KelasInfoType[], books: Record<string, BukuDigitalType[]> = {}) {
   kelasStore.setState({ classes, loading: false, is_load_from_db: true });
   bukuDigitalStore.setState({
-    class_indeep: Object.fromEntries(Object.entries(books).map(([k, list]) => [k, { buku_digital: list, loading: false, expanded: true }])),
+    class_indeep: Object.fromEntries(
+      Object.entries(books).map(([k, list]) => [k, { buku_digital: list, loading: false, expanded: true }]),
+    ),
     is_load_from_db: true,
   });
   return renderRoutes(db, { "/dashboard/buku-digital": BukuDigitalLayout, $: Elsewhere }, "/dashboard/buku-digital");
@@ -41,9 +43,16 @@ describe("the books page", () => {
 
   it("shows a section per class: books with cut titles and dates, a class without books only its illustrations", async () => {
     const day = new Date(2026, 0, 5, 10).getTime();
-    await show([K7, K8], { [K7.id]: [makeBook({ class_id: K7.id, name: "Matematika Kelas 7", updated_at: day }), makeBook({ class_id: K7.id, name: "IPA" })] });
+    await show([K7, K8], {
+      [K7.id]: [
+        makeBook({ class_id: K7.id, name: "Matematika Kelas 7", updated_at: day }),
+        makeBook({ class_id: K7.id, name: "IPA" }),
+      ],
+    });
     const [seven, eight] = await screen.findAllByTestId("buku-kelas-card");
-    const titles = within(seven!).getAllByTestId("buku-card").map((c) => within(c).getByTitle(/./).textContent);
+    const titles = within(seven!)
+      .getAllByTestId("buku-card")
+      .map((c) => within(c).getByTitle(/./).textContent);
     expect(titles).toEqual(["Matematika Kelas....", "IPA"]);
     expect(within(seven!).getByText("05-01-2026")).toBeInTheDocument();
     expect(within(eight!).getByTestId("buku-kosong").textContent).toBe("");

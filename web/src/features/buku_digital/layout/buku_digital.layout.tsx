@@ -12,7 +12,10 @@ import { useBukuDigitalPageHandler } from "./buku_digital.handler";
 function TambahBukuButton({ kelasId }: { kelasId: string }) {
   const navigate = useNavigate();
   return (
-    <Button size="small" onClick={() => void navigate({ to: "/dashboard/buku-digital/$kelas_id/new", params: { kelas_id: kelasId } })}>
+    <Button
+      size="small"
+      onClick={() => void navigate({ to: "/dashboard/buku-digital/$kelas_id/new", params: { kelas_id: kelasId } })}
+    >
       <Icon as={PlusIcon} pathclassname="fill-white" className="size-[1.25rem]" />
       Tambah Buku
     </Button>
@@ -61,7 +64,13 @@ export function BukuDigitalLayout() {
       classes={classes}
       dialogs={
         <>
-          <EditModal open={editing !== undefined} onClose={_handleModalClose} title="Edit nama buku" name={editing?.name} onSave={(name) => _handleEditName(db, name)} />
+          <EditModal
+            open={editing !== undefined}
+            onClose={_handleModalClose}
+            title="Edit nama buku"
+            name={editing?.name}
+            onSave={(name) => _handleEditName(db, name)}
+          />
           <DeleteModal
             open={deleting !== undefined}
             onClose={_handleModalClose}
@@ -73,7 +82,12 @@ export function BukuDigitalLayout() {
       }
     >
       {classes.map((kelas) => (
-        <FoldCard key={kelas.id} testId="buku-kelas-card" title={kelas.name} action={<TambahBukuButton kelasId={kelas.id} />}>
+        <FoldCard
+          key={kelas.id}
+          testId="buku-kelas-card"
+          title={kelas.name}
+          action={<TambahBukuButton kelasId={kelas.id} />}
+        >
           <BukuGrid books={entries[kelas.id]?.buku_digital ?? []} />
         </FoldCard>
       ))}

@@ -55,9 +55,18 @@ async function makePackage(name: string, files: Record<string, string> = {}): Pr
   return out;
 }
 
-async function addBook(name = "Buku IPA", pkg?: string, cover = write("import/cover.JPG", "jpg")): Promise<BukuDigitalType> {
+async function addBook(
+  name = "Buku IPA",
+  pkg?: string,
+  cover = write("import/cover.JPG", "jpg"),
+): Promise<BukuDigitalType> {
   await bukuDigitalAction.initilizeKelasForBukuDigital(db);
-  return bukuDigitalAction.addNewBukuDigital(db, { kelas_id: K1, coverPath: cover, filePath: pkg ?? (await makePackage("b")), name });
+  return bukuDigitalAction.addNewBukuDigital(db, {
+    kelas_id: K1,
+    coverPath: cover,
+    filePath: pkg ?? (await makePackage("b")),
+    name,
+  });
 }
 
 const listed = () => bukuDigitalStore.getState().class_indeep[K1]?.buku_digital.map((b) => b.name);
@@ -66,7 +75,10 @@ const opened = async () => keyValDB({ dbName: "user_local_opened_book" });
 
 describe("adding and listing books", () => {
   it("copies package and cover under the new id, stores the row and lists it last until the next load", async () => {
-    await db.execute("INSERT INTO books VALUES ('00000000-0000-4000-8000-000000000001', $1, 'Lama', '/c', '/z', 5, 5, 1)", [K1]);
+    await db.execute(
+      "INSERT INTO books VALUES ('00000000-0000-4000-8000-000000000001', $1, 'Lama', '/c', '/z', 5, 5, 1)",
+      [K1],
+    );
     const row = await addBook("Buku IPA");
     expect(row.content).toBe(`/content/buku-digital/zip/${row.id}.zip`);
     expect(row.cover).toBe(`/content/buku-digital/cover/${row.id}.JPG`);
@@ -83,12 +95,19 @@ describe("adding and listing books", () => {
     bukuDigitalAction.reset();
     await bukuDigitalAction.initilizeKelasForBukuDigital(db);
     expect(listed()).toEqual(["Buku IPA", "Lama"]);
-    expect(bukuDigitalStore.getState().class_indeep[K1]!.buku_digital[0]!.content).toBe(`asset://localhost/${encodeURIComponent(path.join(data(), row.content))}`);
+    expect(bukuDigitalStore.getState().class_indeep[K1]!.buku_digital[0]!.content).toBe(
+      `asset://localhost/${encodeURIComponent(path.join(data(), row.content))}`,
+    );
   });
 
   it("after a reload the add still lists the book in its class", async () => {
     bukuDigitalAction.reset();
-    const row = await bukuDigitalAction.addNewBukuDigital(db, { kelas_id: K1, coverPath: write("import/c.png", "p"), filePath: await makePackage("r"), name: "Baru" });
+    const row = await bukuDigitalAction.addNewBukuDigital(db, {
+      kelas_id: K1,
+      coverPath: write("import/c.png", "p"),
+      filePath: await makePackage("r"),
+      name: "Baru",
+    });
     expect(bukuDigitalStore.getState().class_indeep[K1]!.buku_digital.map((b) => b.id)).toEqual([row.id]);
   });
 
@@ -100,12 +119,26 @@ describe("adding and listing books", () => {
   });
 
   it("builds the backup import's groups in column order and replaces rows of the same id", async () => {
-    const row = { id: "00000000-0000-4000-8000-000000000002", class_id: K1, name: "A", cover: "/c", content: "/z", created_at: 1, updated_at: 2, is_local: true } as BukuDigitalType;
+    const row = {
+      id: "00000000-0000-4000-8000-000000000002",
+      class_id: K1,
+      name: "A",
+      cover: "/c",
+      content: "/z",
+      created_at: 1,
+      updated_at: 2,
+      is_local: true,
+    } as BukuDigitalType;
     expect(bukuDigitalHelper.bukuQueryBuilder(row)).toEqual([row.id, K1, "A", "/c", "/z", 1, 2, true]);
     await bukuDigitalQuery.insertBukuUsingQueryBuilder([bukuDigitalHelper.bukuQueryBuilder(row)], db);
-    const answer = await bukuDigitalQuery.insertBukuUsingQueryBuilder([bukuDigitalHelper.bukuQueryBuilder({ ...row, name: "B" })], db);
+    const answer = await bukuDigitalQuery.insertBukuUsingQueryBuilder(
+      [bukuDigitalHelper.bukuQueryBuilder({ ...row, name: "B" })],
+      db,
+    );
     expect(answer.rowsAffected).toBe(1);
-    expect((await bukuDigitalQuery.getBukuDigitalByClassIDs({ kelas_ids: [K1] }, db)).map((b) => b.name)).toEqual(["B"]);
+    expect((await bukuDigitalQuery.getBukuDigitalByClassIDs({ kelas_ids: [K1] }, db)).map((b) => b.name)).toEqual([
+      "B",
+    ]);
   });
 });
 
@@ -122,7 +155,9 @@ describe("renaming and deleting", () => {
     expect(stored!.updated_at).toBeGreaterThan(first.updated_at);
     await expect(bukuDigitalAction.editNameBukuDigital(db, { name: "x", id: "nope", kelas_id: K1 })).rejects.toThrow();
     await db.execute("DELETE FROM books WHERE id = $1", [first.id]);
-    await expect(bukuDigitalAction.editNameBukuDigital(db, { name: "x", id: first.id, kelas_id: K1 })).rejects.toThrow(BUKU_DIGITAL_ERROR.rename);
+    await expect(bukuDigitalAction.editNameBukuDigital(db, { name: "x", id: first.id, kelas_id: K1 })).rejects.toThrow(
+      BUKU_DIGITAL_ERROR.rename,
+    );
   });
 
   it.each([
@@ -149,11 +184,16 @@ describe("renaming and deleting", () => {
   it("a restored row with paths outside its folders deletes only the row", async () => {
     const keep = write("varno-keep.txt", "k");
     const id = "00000000-0000-4000-8000-000000000003";
-    await db.execute("INSERT INTO books VALUES ($1, $2, 'X', '/../varno-keep.txt', '/content/buku-digital/zip/../../../varno-keep.txt', 1, 1, 1)", [id, K1]);
+    await db.execute(
+      "INSERT INTO books VALUES ($1, $2, 'X', '/../varno-keep.txt', '/content/buku-digital/zip/../../../varno-keep.txt', 1, 1, 1)",
+      [id, K1],
+    );
     await bukuDigitalAction.deleteBukuDigital(db, { id, kelas_id: K1 });
     expect(existsSync(keep)).toBe(true);
     expect(await db.select("SELECT * FROM books")).toEqual([]);
-    await expect(bukuDigitalAction.deleteBukuDigital(db, { id, kelas_id: K1 })).rejects.toThrow(BUKU_DIGITAL_ERROR.delete);
+    await expect(bukuDigitalAction.deleteBukuDigital(db, { id, kelas_id: K1 })).rejects.toThrow(
+      BUKU_DIGITAL_ERROR.delete,
+    );
   });
 });
 
@@ -171,7 +211,9 @@ describe("opening a book", () => {
     expect(readFileSync(unpacked(row.id, "mobile/javascript/config.js"), "utf8")).toBe(
       `var bookConfig = {thumbPath:"${prefix}${base}/files/t.jpg", UIBaseURL:"${prefix}${base}/mobile",pages: 1};`,
     );
-    expect(readFileSync(unpacked(row.id, "mobile/style/player.css"), "utf8")).toBe(`a{b:url(${prefix}${encodeURIComponent(`${base}/files/bg.png`)})}`);
+    expect(readFileSync(unpacked(row.id, "mobile/style/player.css"), "utf8")).toBe(
+      `a{b:url(${prefix}${encodeURIComponent(`${base}/files/bg.png`)})}`,
+    );
     expect(await (await opened()).get(row.id)).toEqual({ id: row.id, extracted_src: `${base}/mobile/index.html` });
     expect(await openedBookUrl(row.id)).toBe(`${prefix}${base}/mobile/index.html`);
 
@@ -203,9 +245,14 @@ describe("opening a book", () => {
     // The same package without one of the rewritten style sheets.
     rmSync(path.join(data(), "pkg", "no-template", "mobile", "style", "template.css"));
     rmSync(pkg);
-    await invoke("zip_folders", { folderPaths: [path.join(data(), "pkg", "no-template", "mobile")], outputPath: pkg, basePath: path.join(data(), "pkg", "no-template") });
+    await invoke("zip_folders", {
+      folderPaths: [path.join(data(), "pkg", "no-template", "mobile")],
+      outputPath: pkg,
+      basePath: path.join(data(), "pkg", "no-template"),
+    });
     const row = await addBook("Tanpa template", pkg);
-    for (let attempt = 0; attempt < 2; attempt++) await expect(extractAndFixBookPath(db, row.id, () => undefined)).rejects.toBeTruthy();
+    for (let attempt = 0; attempt < 2; attempt++)
+      await expect(extractAndFixBookPath(db, row.id, () => undefined)).rejects.toBeTruthy();
     const page = readFileSync(unpacked(row.id, "mobile/index.html"), "utf8");
     expect(page.split("asset://book-").length - 1).toBe(2);
     expect(page.split('id="varno-reader-style"').length - 1).toBe(1);
@@ -227,7 +274,9 @@ describe("opening a book", () => {
     await expect(extractAndFixBookPath(db, lacking.id, callback)).rejects.toBeTruthy();
     expect(await (await opened()).get(lacking.id)).toBeNull();
 
-    await db.execute("UPDATE books SET content = '/content/buku-digital/zip/../../../varno.db' WHERE id = $1", [broken.id]);
+    await db.execute("UPDATE books SET content = '/content/buku-digital/zip/../../../varno.db' WHERE id = $1", [
+      broken.id,
+    ]);
     await expect(extractAndFixBookPath(db, broken.id, callback)).rejects.toThrow();
     expect(existsSync(unpacked(broken.id))).toBe(false);
     await expect(extractAndFixBookPath(db, "00000000-0000-4000-8000-00000000000f", callback)).rejects.toThrow();

@@ -1,5 +1,30 @@
-import { createFolder, createStore, failLog, infoLog, newRowId, serialQueue, storedPathToAssetUrl, keyValDB, CONTENT_PATH, type BukuDigitalType, type KelasType, type RowId, type StoredPath } from "@/shared";
-import { appDataDir, convertFileSrc, copyFile, errorText, exists, join, removeDir, removeFile, type AbsolutePath, type Database } from "@/shell";
+import {
+  createFolder,
+  createStore,
+  failLog,
+  infoLog,
+  newRowId,
+  serialQueue,
+  storedPathToAssetUrl,
+  keyValDB,
+  CONTENT_PATH,
+  type BukuDigitalType,
+  type KelasType,
+  type RowId,
+  type StoredPath,
+} from "@/shared";
+import {
+  appDataDir,
+  convertFileSrc,
+  copyFile,
+  errorText,
+  exists,
+  join,
+  removeDir,
+  removeFile,
+  type AbsolutePath,
+  type Database,
+} from "@/shell";
 import { kelasActions, kelasStore, registerKelasInitialData } from "@/features/kelas";
 import { bukuDigitalQuery } from "../helper/buku_digital-query";
 import { fileExtension, isBookId, storedFileIn } from "../helper/book-paths";
@@ -50,7 +75,11 @@ function withBooks(kelas_id: string, books: BukuDigitalType[]): Record<string, B
 
 /** Rows as stored become rows whose cover and content are asset URLs. */
 export function toDisplayForm(appData: AbsolutePath, row: BukuDigitalType): BukuDigitalType {
-  return { ...row, cover: storedPathToAssetUrl(appData, row.cover) as StoredPath, content: storedPathToAssetUrl(appData, row.content) as StoredPath };
+  return {
+    ...row,
+    cover: storedPathToAssetUrl(appData, row.cover) as StoredPath,
+    content: storedPathToAssetUrl(appData, row.content) as StoredPath,
+  };
 }
 
 /** The unpacked folder of a book; null for an id that is not a UUID. */
@@ -98,13 +127,19 @@ export const bukuDigitalAction = {
   },
 
   /** Copies the package and the cover in under a new id, stores the row and lists it last in its class. */
-  addNewBukuDigital(db: Database, { kelas_id, coverPath, filePath, name }: { kelas_id: string; coverPath: string; filePath: string; name: string }): Promise<BukuDigitalType> {
+  addNewBukuDigital(
+    db: Database,
+    { kelas_id, coverPath, filePath, name }: { kelas_id: string; coverPath: string; filePath: string; name: string },
+  ): Promise<BukuDigitalType> {
     return runTask(async () => {
       try {
         const id = newRowId();
         const now = Date.now();
         const appData = await appDataDir();
-        await Promise.all([createFolder(join(appData, CONTENT_PATH.BUKU_DIGITAL_ZIP_PATH)), createFolder(join(appData, CONTENT_PATH.BUKU_DIGITAL_COVER_PATH))]);
+        await Promise.all([
+          createFolder(join(appData, CONTENT_PATH.BUKU_DIGITAL_ZIP_PATH)),
+          createFolder(join(appData, CONTENT_PATH.BUKU_DIGITAL_COVER_PATH)),
+        ]);
         const ext = fileExtension(coverPath);
         const row: BukuDigitalType = {
           id,
@@ -121,7 +156,11 @@ export const bukuDigitalAction = {
         await Promise.all([copyFile(filePath, packageCopy), copyFile(coverPath, coverCopy)]);
         const answer = await bukuDigitalQuery.addNewBukuDigitalQuery(row, db);
         if (answer.rowsAffected === 0) throw new Error(BUKU_DIGITAL_ERROR.add);
-        const shown: BukuDigitalType = { ...row, cover: convertFileSrc(coverCopy) as StoredPath, content: packageCopy as string as StoredPath };
+        const shown: BukuDigitalType = {
+          ...row,
+          cover: convertFileSrc(coverCopy) as StoredPath,
+          content: packageCopy as string as StoredPath,
+        };
         set({ class_indeep: withBooks(kelas_id, [...(get().class_indeep[kelas_id]?.buku_digital ?? []), shown]) });
         return row;
       } catch (error) {
@@ -134,15 +173,24 @@ export const bukuDigitalAction = {
   },
 
   /** Renames a book; it keeps its place in the list. */
-  editNameBukuDigital(db: Database, { name, id, kelas_id }: { name: string; id: string; kelas_id: string }): Promise<void> {
+  editNameBukuDigital(
+    db: Database,
+    { name, id, kelas_id }: { name: string; id: string; kelas_id: string },
+  ): Promise<void> {
     return runTask(async () => {
       try {
-        if (!get().class_indeep[kelas_id]?.buku_digital.some((b) => b.id === id)) throw new Error(BUKU_DIGITAL_ERROR.notFound);
+        if (!get().class_indeep[kelas_id]?.buku_digital.some((b) => b.id === id))
+          throw new Error(BUKU_DIGITAL_ERROR.notFound);
         const updated_at = Date.now();
         const answer = await bukuDigitalQuery.editBukuDigitalNameByID({ id, name, updated_at }, db);
         if (answer.rowsAffected === 0) throw new Error(BUKU_DIGITAL_ERROR.rename);
         const books = get().class_indeep[kelas_id]?.buku_digital ?? [];
-        set({ class_indeep: withBooks(kelas_id, books.map((b) => (b.id === id ? { ...b, name, updated_at } : b))) });
+        set({
+          class_indeep: withBooks(
+            kelas_id,
+            books.map((b) => (b.id === id ? { ...b, name, updated_at } : b)),
+          ),
+        });
       } catch (error) {
         const message = errorText(error);
         fail(`!==== bukuDigitalAction | editNameBukuDigital | ${message} ====!`);
@@ -164,10 +212,18 @@ export const bukuDigitalAction = {
       const answer = await bukuDigitalQuery.deleteBukuDigitalByID(id, db);
       if (answer.rowsAffected === 0) throw new Error(BUKU_DIGITAL_ERROR.delete);
       if (row) {
-        await Promise.all([removeBookFile(appData, CONTENT_PATH.BUKU_DIGITAL_ZIP_PATH, row.content), removeBookFile(appData, CONTENT_PATH.BUKU_DIGITAL_COVER_PATH, row.cover)]);
+        await Promise.all([
+          removeBookFile(appData, CONTENT_PATH.BUKU_DIGITAL_ZIP_PATH, row.content),
+          removeBookFile(appData, CONTENT_PATH.BUKU_DIGITAL_COVER_PATH, row.cover),
+        ]);
       }
       const books = get().class_indeep[kelas_id]?.buku_digital ?? [];
-      set({ class_indeep: withBooks(kelas_id, books.filter((b) => b.id !== id)) });
+      set({
+        class_indeep: withBooks(
+          kelas_id,
+          books.filter((b) => b.id !== id),
+        ),
+      });
 
       const folder = unpackedFolder(appData, id);
       if (!folder) {
@@ -189,11 +245,19 @@ export const bukuDigitalAction = {
   },
 
   /** The class's list becomes the rows a backup import stored (as stored; shown in display form). */
-  async addBukuDigitalFromImport({ listBuku, kelas_id }: { listBuku: BukuDigitalType[]; kelas_id: string }): Promise<void> {
+  async addBukuDigitalFromImport({
+    listBuku,
+    kelas_id,
+  }: {
+    listBuku: BukuDigitalType[];
+    kelas_id: string;
+  }): Promise<void> {
     const appData = await appDataDir();
     const books = listBuku.map((row) => toDisplayForm(appData, row));
     await runTask(async () => {
-      set((s) => ({ class_indeep: { ...s.class_indeep, [kelas_id]: { buku_digital: books, loading: false, expanded: true } } }));
+      set((s) => ({
+        class_indeep: { ...s.class_indeep, [kelas_id]: { buku_digital: books, loading: false, expanded: true } },
+      }));
     });
   },
 

@@ -9,7 +9,9 @@ const openShapeLink: LinkOpenHandler = (element, event) => {
   event.preventDefault();
   const url = element.link ?? "";
   if (!isWebUrl(url)) return;
-  openUrl(url).catch((error: unknown) => void logError(`!==== cannot open ${url}: ${errorText(error)} ====!`).catch(() => undefined));
+  openUrl(url).catch(
+    (error: unknown) => void logError(`!==== cannot open ${url}: ${errorText(error)} ====!`).catch(() => undefined),
+  );
 };
 
 export const DIGIBOARD_LANGUAGE = "id-ID";

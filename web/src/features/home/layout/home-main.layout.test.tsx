@@ -8,7 +8,9 @@ afterEach(() => homeAction.reset());
 
 const cards = () =>
   screen.getAllByTestId("home-counter").map((card) => {
-    const [, name, count] = within(card).getAllByText(/.+/).map((el) => el.textContent);
+    const [, name, count] = within(card)
+      .getAllByText(/.+/)
+      .map((el) => el.textContent);
     return [name, count];
   });
 

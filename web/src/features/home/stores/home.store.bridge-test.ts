@@ -6,8 +6,7 @@ import { keyValDB, type RowId } from "@/shared";
 import { homeAction, homeStore } from "./home.store";
 
 const { db } = withBridgeDatabase(async () => {
-  const records = await keyValDB({ dbName: "user_local_screen_record" 
-});
+  const records = await keyValDB({ dbName: "user_local_screen_record" });
   for (const key of ["r1", "r2", "r3"]) await records.delete(key as never);
   homeAction.reset();
 });
@@ -20,14 +19,23 @@ async function addRecordings(count: number) {
   const records = await keyValDB({ dbName: "user_local_screen_record" });
   for (let i = 1; i <= count; i++) {
     const id = `r${i}`;
-    await records.set(id as never, { id, name: `Rekaman ${i}`, source: `/user-local/rekaman-layar/${id}.mp4`, created_at: i } as never);
+    await records.set(
+      id as never,
+      { id, name: `Rekaman ${i}`, source: `/user-local/rekaman-layar/${id}.mp4`, created_at: i } as never,
+    );
   }
 }
 
 /** The counts as the home page shows them: absent counts read 0. */
 function shown() {
   const c = homeStore.getState().feature_count;
-  return [c.total_kelas ?? 0, c.total_pelajaran ?? 0, c.total_buku_digital ?? 0, c.total_modul_ajar ?? 0, c.total_rekaman ?? 0];
+  return [
+    c.total_kelas ?? 0,
+    c.total_pelajaran ?? 0,
+    c.total_buku_digital ?? 0,
+    c.total_modul_ajar ?? 0,
+    c.total_rekaman ?? 0,
+  ];
 }
 
 describe("home counters on the real database", () => {

@@ -35,8 +35,16 @@ describe("homeAction.initializeHomeData", () => {
   });
 
   it.each([
-    ["the count statement", { "plugin:sql|select": fail("no such table: classes"), "plugin:store|length": () => 2 }, { total_rekaman: 2 }],
-    ["the recordings store", { "plugin:sql|select": () => [row], "plugin:store|length": fail("store is broken") }, { ...row, total_rekaman: 0 }],
+    [
+      "the count statement",
+      { "plugin:sql|select": fail("no such table: classes"), "plugin:store|length": () => 2 },
+      { total_rekaman: 2 },
+    ],
+    [
+      "the recordings store",
+      { "plugin:sql|select": () => [row], "plugin:store|length": fail("store is broken") },
+      { ...row, total_rekaman: 0 },
+    ],
   ])("logs a failure of %s and shows zeros for it", async (_what, answers, expected) => {
     const fake = host(answers);
     await expect(homeAction.initializeHomeData(db)).resolves.toBeUndefined();

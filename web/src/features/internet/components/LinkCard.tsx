@@ -12,7 +12,10 @@ export interface LinkCardProps {
 /** A link's thumbnail and name; hovering the thumbnail offers its button. */
 export function LinkCard({ data, isMeeting, onOpenLink, onShowMeeting }: LinkCardProps) {
   return (
-    <div className="flex flex-col gap-[1rem] rounded-[1rem] border-2 border-cape-100 bg-white p-[1rem]" data-testid="link-card">
+    <div
+      className="flex flex-col gap-[1rem] rounded-[1rem] border-2 border-cape-100 bg-white p-[1rem]"
+      data-testid="link-card"
+    >
       <div className="group relative overflow-hidden rounded-[0.75rem]">
         <img
           src={data.image}

@@ -22,7 +22,8 @@ function renderPage(answers: Parameters<typeof installFakeHost>[0] = {}) {
   return host;
 }
 
-const cardButton = (name: string) => within(screen.getAllByTestId("link-card").find((card) => within(card).queryByText(name))!).getByRole("button");
+const cardButton = (name: string) =>
+  within(screen.getAllByTestId("link-card").find((card) => within(card).queryByText(name))!).getByRole("button");
 
 async function openMeetingDialog() {
   await userEvent.click(cardButton(MEETING_LINK.name));
@@ -33,10 +34,12 @@ describe("web-links page", () => {
   it("shows the four links and then the meeting card, each with its button", () => {
     renderPage();
     const cards = screen.getAllByTestId("link-card");
-    expect(cards.map((card) => [within(card).getByRole("img").getAttribute("alt"), within(card).getByRole("button").textContent])).toEqual([
-      ...INTERNET_LINKS.map((link) => [link.name, "Buka Link"]),
-      [MEETING_LINK.name, "Selengkapnya"],
-    ]);
+    expect(
+      cards.map((card) => [
+        within(card).getByRole("img").getAttribute("alt"),
+        within(card).getByRole("button").textContent,
+      ]),
+    ).toEqual([...INTERNET_LINKS.map((link) => [link.name, "Buka Link"]), [MEETING_LINK.name, "Selengkapnya"]]);
   });
 
   it("opens an ordinary card's link in the system browser", async () => {

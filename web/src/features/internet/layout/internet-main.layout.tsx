@@ -11,7 +11,9 @@ export const COPY_FAILED_NOTICE = "Link gagal disalin!";
 
 /** Opens a link in the system browser; a failure only goes to the log. */
 export function openInBrowser(url: string): void {
-  openUrl(url).catch((error: unknown) => void logError(`!==== cannot open ${url}: ${errorText(error)} ====!`).catch(() => undefined));
+  openUrl(url).catch(
+    (error: unknown) => void logError(`!==== cannot open ${url}: ${errorText(error)} ====!`).catch(() => undefined),
+  );
 }
 
 /** Copies the link; the notice says whether the clipboard took it. */
@@ -40,7 +42,13 @@ export function InternetMainLayout() {
       <SectionTitle breadcrumbs={["Dashboard", "Internet"]} title="Internet" />
       <div className="mt-[2rem] grid grid-cols-4 gap-[2rem]">
         {links.map((link) => (
-          <LinkCard key={link.url} data={link} isMeeting={link.is_meeting} onOpenLink={openInBrowser} onShowMeeting={showMeeting} />
+          <LinkCard
+            key={link.url}
+            data={link}
+            isMeeting={link.is_meeting}
+            onOpenLink={openInBrowser}
+            onShowMeeting={showMeeting}
+          />
         ))}
       </div>
       <ModalLink

@@ -1,5 +1,12 @@
 import { Draggable } from "@hello-pangea/dnd";
-import { BukuDigitalIcon, DragIcon, KelasIcon, ModulAjarIcon, PembelajaranIcon, type IconComponent } from "@/assets/icons";
+import {
+  BukuDigitalIcon,
+  DragIcon,
+  KelasIcon,
+  ModulAjarIcon,
+  PembelajaranIcon,
+  type IconComponent,
+} from "@/assets/icons";
 import { Dropdown, Icon } from "@/components";
 import type { KelasInfoType } from "@/shared";
 
@@ -15,7 +22,10 @@ function Counter({ icon, label, count }: { icon: IconComponent; label: string; c
     <div className="flex items-center gap-[0.5rem] text-[1rem] text-cape-600">
       <Icon as={icon} pathclassname="fill-cape-500" className="size-[1.25rem]" />
       <span>{label}</span>
-      <span data-testid="kelas-count" className="rounded-full bg-chill/10 px-[0.75rem] py-[0.125rem] font-medium text-chill">
+      <span
+        data-testid="kelas-count"
+        className="rounded-full bg-chill/10 px-[0.75rem] py-[0.125rem] font-medium text-chill"
+      >
         {count ?? 0}
       </span>
     </div>

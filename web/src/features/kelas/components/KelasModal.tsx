@@ -20,7 +20,15 @@ export function KelasModal({ title, description, name, open, onClose, onSave }: 
   );
 }
 
-function KelasNameForm({ description, name, onSave }: { description: string; name: string; onSave: (name: string) => unknown }) {
+function KelasNameForm({
+  description,
+  name,
+  onSave,
+}: {
+  description: string;
+  name: string;
+  onSave: (name: string) => unknown;
+}) {
   const [text, setText] = useState(name);
   return (
     <div>

@@ -30,8 +30,21 @@ describe("KelasModalDelete", () => {
 describe("KelasModal", () => {
   const setup = (name?: string) => {
     const onSave = vi.fn();
-    render(<KelasModal open title="Edit Kelas" description="Ganti nama kelas" name={name} onClose={() => undefined} onSave={onSave} />);
-    return { onSave, field: screen.getByPlaceholderText("SD, SMP, SMA / Lainnya..."), save: screen.getByRole("button", { name: "Simpan" }) };
+    render(
+      <KelasModal
+        open
+        title="Edit Kelas"
+        description="Ganti nama kelas"
+        name={name}
+        onClose={() => undefined}
+        onSave={onSave}
+      />,
+    );
+    return {
+      onSave,
+      field: screen.getByPlaceholderText("SD, SMP, SMA / Lainnya..."),
+      save: screen.getByRole("button", { name: "Simpan" }),
+    };
   };
 
   it("starts from the name with the focus, and saves the typed text with Simpan", async () => {

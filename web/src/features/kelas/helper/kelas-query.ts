@@ -1,7 +1,14 @@
 // Statements on the class table. Every value is bound; the walk and the reorder writer come from
 // the ordered-list helpers.
 import type { Database, ExecuteResult, SqlStatement } from "@/shell";
-import { afterIdValue, classWalkQuery, walkWithCountsQuery, writeReorder, type KelasInfoType, type KelasType } from "@/shared";
+import {
+  afterIdValue,
+  classWalkQuery,
+  walkWithCountsQuery,
+  writeReorder,
+  type KelasInfoType,
+  type KelasType,
+} from "@/shared";
 
 export const KELAS_TABLE_NAME = "classes";
 
@@ -15,17 +22,29 @@ export function insertKelasStatement(kelas: KelasType): SqlStatement {
 SELECT $1, $2, $3, $4, $5, $6, $7
 WHERE NOT EXISTS (SELECT 1 FROM ${KELAS_TABLE_NAME} WHERE name = $2)
 LIMIT 1`,
-    values: [kelas.id, kelas.name, afterIdValue(kelas.after_id), kelas.created_at, kelas.updated_at, kelas.school_degree_id, kelas.is_local],
+    values: [
+      kelas.id,
+      kelas.name,
+      afterIdValue(kelas.after_id),
+      kelas.created_at,
+      kelas.updated_at,
+      kelas.school_degree_id,
+      kelas.is_local,
+    ],
   };
 }
 
 /** Every class in list order with the counts of its courses, books and teaching modules. */
 export function selectAllKelasStatement(): SqlStatement {
-  return walkWithCountsQuery(classWalkQuery(), ["id", "name", "after_id", "created_at", "updated_at", "school_degree_id", "is_local"], [
-    { table: "courses", key: "class_id", as: "pembelajaran_count" },
-    { table: "books", key: "class_id", as: "buku_digital_count" },
-    { table: "teaching_modules", key: "class_id", as: "modul_ajar_count" },
-  ]);
+  return walkWithCountsQuery(
+    classWalkQuery(),
+    ["id", "name", "after_id", "created_at", "updated_at", "school_degree_id", "is_local"],
+    [
+      { table: "courses", key: "class_id", as: "pembelajaran_count" },
+      { table: "books", key: "class_id", as: "buku_digital_count" },
+      { table: "teaching_modules", key: "class_id", as: "modul_ajar_count" },
+    ],
+  );
 }
 
 /** Renames the class unless some class (itself included) already has the name. */
@@ -59,7 +78,10 @@ export const kelasQuery = {
     return db.execute(query, values);
   },
 
-  updateNewAfterID({ after_id, kelas_id }: { after_id: string | null; kelas_id: string }, db: Database): Promise<ExecuteResult> {
+  updateNewAfterID(
+    { after_id, kelas_id }: { after_id: string | null; kelas_id: string },
+    db: Database,
+  ): Promise<ExecuteResult> {
     return db.execute(`UPDATE ${KELAS_TABLE_NAME} SET after_id = $1 WHERE id = $2`, [afterIdValue(after_id), kelas_id]);
   },
 

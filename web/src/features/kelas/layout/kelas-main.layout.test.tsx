@@ -15,7 +15,8 @@ vi.mock("../stores/remove-kelas", () => ({ removeAllKelasRelated: vi.fn() }));
 
 const db = new Database("sqlite:varno.db");
 
-const makeKelas = (name: string, fields: Partial<KelasInfoType> = {}) => makeKelasInfo({ id: `id-${name}` as RowId, name, after_id: null, ...fields });
+const makeKelas = (name: string, fields: Partial<KelasInfoType> = {}) =>
+  makeKelasInfo({ id: `id-${name}` as RowId, name, after_id: null, ...fields });
 
 function show(classes: KelasInfoType[], handle: Database | null = db) {
   kelasStore.setState({ classes, loading: false, is_load_from_db: true });
@@ -27,7 +28,8 @@ function show(classes: KelasInfoType[], handle: Database | null = db) {
   );
 }
 
-const cardNames = () => screen.getAllByTestId("kelas-card").map((card) => within(card).getByRole("heading").textContent);
+const cardNames = () =>
+  screen.getAllByTestId("kelas-card").map((card) => within(card).getByRole("heading").textContent);
 async function card(name: string): Promise<HTMLElement> {
   const cards = await screen.findAllByTestId("kelas-card");
   return cards.find((c) => within(c).getByRole("heading").textContent === name)!;
@@ -57,8 +59,14 @@ describe("the class page", () => {
   it("shows one card per class in list order with its counts, an absent count as 0", async () => {
     const partial = { ...makeKelas("Kelas 8") } as Partial<KelasInfoType>;
     delete partial.modul_ajar_count;
-    show([makeKelas("Kelas 7A", { pembelajaran_count: 3, buku_digital_count: 1, modul_ajar_count: 2 }), partial as KelasInfoType]);
-    const counts = async (name: string) => within(await card(name)).getAllByTestId("kelas-count").map((c) => c.textContent);
+    show([
+      makeKelas("Kelas 7A", { pembelajaran_count: 3, buku_digital_count: 1, modul_ajar_count: 2 }),
+      partial as KelasInfoType,
+    ]);
+    const counts = async (name: string) =>
+      within(await card(name))
+        .getAllByTestId("kelas-count")
+        .map((c) => c.textContent);
     expect(await counts("Kelas 7A")).toEqual(["3", "1", "2"]);
     expect(await counts("Kelas 8")).toEqual(["0", "0", "0"]);
     expect(cardNames()).toEqual(["Kelas 7A", "Kelas 8"]);
@@ -189,7 +197,10 @@ describe("deleting a class", () => {
 describe("the drag-end handler", () => {
   it("moves with the shared handle and does nothing without it", () => {
     const move = vi.spyOn(kelasActions, "changeKelasPosition").mockResolvedValue();
-    const drop = { source: { index: 2, droppableId: "kelas_drag_id" }, destination: { index: 0, droppableId: "kelas_drag_id" } };
+    const drop = {
+      source: { index: 2, droppableId: "kelas_drag_id" },
+      destination: { index: 0, droppableId: "kelas_drag_id" },
+    };
     act(() => useKelasHandler.getState()._handleDragEnd(null)(drop as never));
     expect(move).not.toHaveBeenCalled();
     act(() => useKelasHandler.getState()._handleDragEnd(db)(drop as never));
@@ -203,7 +214,13 @@ describe("kelasActions.deleteKelas", () => {
     ["the middle", 1, ["A", "C"], [null, "id-A"]],
     ["the last", 2, ["A", "B"], [null, "id-A"]],
   ])("takes out %s and relinks its follower", (_what, index, names, links) => {
-    kelasStore.setState({ classes: [makeKelas("A"), makeKelas("B", { after_id: "id-A" as RowId }), makeKelas("C", { after_id: "id-B" as RowId })] });
+    kelasStore.setState({
+      classes: [
+        makeKelas("A"),
+        makeKelas("B", { after_id: "id-A" as RowId }),
+        makeKelas("C", { after_id: "id-B" as RowId }),
+      ],
+    });
     kelasActions.deleteKelas(kelasStore.getState().classes[index]!.id, index);
     expect(kelasStore.getState().classes.map((k) => [k.name, k.after_id])).toEqual(names.map((n, i) => [n, links[i]]));
   });

@@ -32,12 +32,20 @@ export function KelasMainLayout() {
 
   return (
     <div className="flex flex-col gap-[2rem] pb-[2rem]">
-      <SectionTitle breadcrumbs={["Dashboard", "Kelas"]} title="Kelas" suffixComp={classes.length > 0 ? addButton : undefined} />
+      <SectionTitle
+        breadcrumbs={["Dashboard", "Kelas"]}
+        title="Kelas"
+        suffixComp={classes.length > 0 ? addButton : undefined}
+      />
       <DragDropContext onDragEnd={handler._handleDragEnd(db)}>
         {droppable && (
           <Droppable droppableId={KELAS_DROP_ID}>
             {(provided) => (
-              <div ref={provided.innerRef} {...provided.droppableProps} className="mx-auto flex w-full max-w-[64rem] flex-col">
+              <div
+                ref={provided.innerRef}
+                {...provided.droppableProps}
+                className="mx-auto flex w-full max-w-[64rem] flex-col"
+              >
                 {classes.length === 0 ? (
                   <EmptyLayout>
                     <EmptyClassList renderButtonAdd={() => addButton} />

@@ -37,7 +37,11 @@ describe("creating and listing classes", () => {
       "SELECT name, after_id, is_local, school_degree_id FROM classes",
     );
     const head = rows.find((r) => r.name === "Kelas 7A")!;
-    expect(head).toMatchObject({ after_id: "null", is_local: "true", school_degree_id: "e49f1091-50a2-427a-bee0-8f6f3b139ade" });
+    expect(head).toMatchObject({
+      after_id: "null",
+      is_local: "true",
+      school_degree_id: "e49f1091-50a2-427a-bee0-8f6f3b139ade",
+    });
     expect(rows.find((r) => r.name === "Kelas 8")!.after_id).toBe(kelasStore.getState().classes[0]!.id);
     expect(await reload()).toEqual(["Kelas 7A", "Kelas 8"]);
   });
@@ -59,7 +63,11 @@ describe("creating and listing classes", () => {
     await kelasActions.loadFromDB(db); // already loaded in this run: the counts stay those of the run
     expect(kelasStore.getState().classes[0]).toMatchObject({ pembelajaran_count: 0, buku_digital_count: 0 });
     await reload();
-    expect(kelasStore.getState().classes.map((k) => [k.name, k.pembelajaran_count, k.buku_digital_count, k.modul_ajar_count])).toEqual([
+    expect(
+      kelasStore
+        .getState()
+        .classes.map((k) => [k.name, k.pembelajaran_count, k.buku_digital_count, k.modul_ajar_count]),
+    ).toEqual([
       ["A", 1, 1, 0],
       ["B", 0, 0, 0],
     ]);
@@ -154,15 +162,28 @@ describe("deleting a class", () => {
   async function fillClass(id: string) {
     await db.execute("INSERT INTO courses VALUES ('c1', $1, 'P', 'null', 1, 1, 1)", [id]);
     await db.execute("INSERT INTO chapters VALUES ('ch1', 'Bab', 'c1', 'null', 1, 1)");
-    await db.execute("INSERT INTO chapter_medias VALUES ('m1', 'a.mp4', 'c1', 'ch1', 'null', '/content/pembelajaran/media/m1.mp4', 1)");
-    await db.execute("INSERT INTO chapter_files VALUES ('f1', 'a.pdf', 'c1', 'ch1', 'null', '/content/pembelajaran/file/f1.pdf', 1)");
-    await db.execute("INSERT INTO books VALUES ('b1', $1, 'Buku', '/content/buku-digital/cover/b1.png', '/content/buku-digital/zip/b1.zip', 1, 1, 1)", [id]);
+    await db.execute(
+      "INSERT INTO chapter_medias VALUES ('m1', 'a.mp4', 'c1', 'ch1', 'null', '/content/pembelajaran/media/m1.mp4', 1)",
+    );
+    await db.execute(
+      "INSERT INTO chapter_files VALUES ('f1', 'a.pdf', 'c1', 'ch1', 'null', '/content/pembelajaran/file/f1.pdf', 1)",
+    );
+    await db.execute(
+      "INSERT INTO books VALUES ('b1', $1, 'Buku', '/content/buku-digital/cover/b1.png', '/content/buku-digital/zip/b1.zip', 1, 1, 1)",
+      [id],
+    );
     await db.execute(
       "INSERT INTO teaching_modules VALUES ('t1', $1, 'Modul', '/content/modul-ajar/cover/t1_5.png', '/content/modul-ajar/content/t1_5.html', 1, 1, 1)",
       [id],
     );
     // m1's file is missing on purpose: the delete goes on without it.
-    return ["/content/pembelajaran/file/f1.pdf", "/content/buku-digital/cover/b1.png", "/content/buku-digital/zip/b1.zip", "/content/modul-ajar/cover/t1_5.png", "/content/modul-ajar/content/t1_5.html"].map(file);
+    return [
+      "/content/pembelajaran/file/f1.pdf",
+      "/content/buku-digital/cover/b1.png",
+      "/content/buku-digital/zip/b1.zip",
+      "/content/modul-ajar/cover/t1_5.png",
+      "/content/modul-ajar/content/t1_5.html",
+    ].map(file);
   }
 
   const count = async (table: string) => (await db.select<{ n: number }>(`SELECT COUNT(*) AS n FROM ${table}`))[0]!.n;
@@ -179,7 +200,8 @@ describe("deleting a class", () => {
     kelasActions.deleteKelas(a!.id, 0);
     expect(names()).toEqual(["B", "C"]);
     expect([null, "null"]).toContain(kelasStore.getState().classes[0]!.after_id);
-    for (const table of ["courses", "chapters", "chapter_medias", "chapter_files", "books", "teaching_modules"]) expect(await count(table)).toBe(0);
+    for (const table of ["courses", "chapters", "chapter_medias", "chapter_files", "books", "teaching_modules"])
+      expect(await count(table)).toBe(0);
     expect(files.filter(existsSync)).toEqual([]);
     expect(existsSync(outside)).toBe(true);
     expect(await reload()).toEqual(["B", "C"]);

@@ -1,4 +1,14 @@
-import { appendAfterId, newRowId, reOrderArray, type DropMove, type KelasInfoType, type KelasType, createStore, failLog as fail, infoLog as info } from "@/shared";
+import {
+  appendAfterId,
+  newRowId,
+  reOrderArray,
+  type DropMove,
+  type KelasInfoType,
+  type KelasType,
+  createStore,
+  failLog as fail,
+  infoLog as info,
+} from "@/shared";
 import { errorText, type Database } from "@/shell";
 import { kelasQuery, SCHOOL_DEGREE_ID } from "../helper/kelas-query";
 import { addKelasInitialData } from "../helper/kelas-entries";

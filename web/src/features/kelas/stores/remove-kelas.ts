@@ -41,7 +41,10 @@ function finish(id: Id, ok: boolean) {
  * delete and the relink of its follower are one transaction; the cascade takes the class's
  * courses, chapters, media, files, books and modules.
  */
-export function removeAllKelasRelated(db: Database, { kelas_id, fundedKelasIndex }: { kelas_id: string; fundedKelasIndex: number }): Promise<boolean> {
+export function removeAllKelasRelated(
+  db: Database,
+  { kelas_id, fundedKelasIndex }: { kelas_id: string; fundedKelasIndex: number },
+): Promise<boolean> {
   return runKelasTask(async () => {
     const toastId = toast.loading(DELETE_TOAST.loading);
     let deleted = false;

@@ -8,9 +8,23 @@ import "./editor.css";
 /** The editor's own files, copied into the app at build time; nothing is fetched from elsewhere. */
 export const TINYMCE_SCRIPT = "/vendor/tinymce/tinymce.min.js";
 
-export const EDITOR_PLUGINS = ["anchor", "autolink", "autoresize", "code", "fullscreen", "link", "pagebreak", "quickbars", "save", "searchreplace", "table", "wordcount"];
+export const EDITOR_PLUGINS = [
+  "anchor",
+  "autolink",
+  "autoresize",
+  "code",
+  "fullscreen",
+  "link",
+  "pagebreak",
+  "quickbars",
+  "save",
+  "searchreplace",
+  "table",
+  "wordcount",
+];
 
-export const EDITOR_TOOLBAR = "undo redo | styleselect | fontsizeselect| code | bold italic | alignleft aligncenter alignright alignjustify | outdent indent ";
+export const EDITOR_TOOLBAR =
+  "undo redo | styleselect | fontsizeselect| code | bold italic | alignleft aligncenter alignright alignjustify | outdent indent ";
 
 export const EDITOR_CONTENT_STYLE = `
 html { background-color: rgb(245 246 246); }
@@ -60,7 +74,12 @@ export function EditorLayout({ initialValue, onChange }: EditorLayoutProps) {
   );
   return (
     <div data-testid="modul-editor" className="modul-editor mb-[1.5rem]">
-      <Editor tinymceScriptSrc={TINYMCE_SCRIPT} initialValue={initialValue} init={init} onEditorChange={(html) => onChange(html)} />
+      <Editor
+        tinymceScriptSrc={TINYMCE_SCRIPT}
+        initialValue={initialValue}
+        init={init}
+        onEditorChange={(html) => onChange(html)}
+      />
     </div>
   );
 }

@@ -43,7 +43,13 @@ export function KelasModulAjarItemCard({ kelas, modules, onRename, onDelete }: K
       ) : (
         <div className="grid grid-cols-5 gap-[1.5rem]">
           {modules.map((modul) => (
-            <ModulCard key={modul.id} modul={modul} kelasId={kelas.id} onRename={(m) => onRename(kelas.id, m)} onDelete={(m) => onDelete(kelas.id, m)} />
+            <ModulCard
+              key={modul.id}
+              modul={modul}
+              kelasId={kelas.id}
+              onRename={(m) => onRename(kelas.id, m)}
+              onDelete={(m) => onDelete(kelas.id, m)}
+            />
           ))}
         </div>
       )}

@@ -40,11 +40,14 @@ describe("module ids and stored paths", () => {
 
 describe("sanitising module documents", () => {
   it.each([
-    ['<p>a</p><script>alert(1)</script>', "<p>a</p>"],
+    ["<p>a</p><script>alert(1)</script>", "<p>a</p>"],
     ['<img src="x.png" onerror="alert(1)">', '<img src="x.png">'],
     ['<a href="javascript:alert(1)">t</a>', "<a>t</a>"],
     ['<iframe src="https://example.com"></iframe><p>b</p>', "<p>b</p>"],
-    ['<p style="text-align: center;"><strong>ok</strong></p><table><tbody><tr><td>1</td></tr></tbody></table>', '<p style="text-align: center;"><strong>ok</strong></p><table><tbody><tr><td>1</td></tr></tbody></table>'],
+    [
+      '<p style="text-align: center;"><strong>ok</strong></p><table><tbody><tr><td>1</td></tr></tbody></table>',
+      '<p style="text-align: center;"><strong>ok</strong></p><table><tbody><tr><td>1</td></tr></tbody></table>',
+    ],
   ])("%s becomes %s", (html, clean) => {
     expect(sanitizeModulHtml(html)).toBe(clean);
   });
@@ -59,13 +62,13 @@ describe("a module written on Windows", () => {
     const written: string[] = [];
     const host = installFakeHost(
       {
-      "plugin:path|app_data_dir": () => "C:\\Users\\guru\\AppData\\Roaming\\id.varno.desktop",
-      "plugin:sql|select": () => [],
-      "plugin:sql|execute": (args) => {
-        executed.push(args.values as SqlValue[]);
-        return { rowsAffected: 1, lastInsertId: 0 };
-      },
-      "plugin:fs|write_text_file": (args) => void written.push(args.path as string),
+        "plugin:path|app_data_dir": () => "C:\\Users\\guru\\AppData\\Roaming\\id.varno.desktop",
+        "plugin:sql|select": () => [],
+        "plugin:sql|execute": (args) => {
+          executed.push(args.values as SqlValue[]);
+          return { rowsAffected: 1, lastInsertId: 0 };
+        },
+        "plugin:fs|write_text_file": (args) => void written.push(args.path as string),
       },
       { sep: "\\", os: "windows" },
     );
@@ -74,7 +77,9 @@ describe("a module written on Windows", () => {
     expect(row.content).toBe(`/content/modul-ajar/content/${row.id}_${row.created_at}.html`);
     expect(row.cover).toBe(`/content/modul-ajar/cover/${row.id}_${row.created_at}.png`);
     expect(executed[0]).toEqual(expect.arrayContaining([row.content, row.cover]));
-    expect(written).toEqual([`C:\\Users\\guru\\AppData\\Roaming\\id.varno.desktop\\content\\modul-ajar\\content\\${row.id}_${row.created_at}.html`]);
+    expect(written).toEqual([
+      `C:\\Users\\guru\\AppData\\Roaming\\id.varno.desktop\\content\\modul-ajar\\content\\${row.id}_${row.created_at}.html`,
+    ]);
     // The cover is the built-in icon: a PNG.
     expect([...docsIconBytes().slice(0, 8)]).toEqual([137, 80, 78, 71, 13, 10, 26, 10]);
   });

@@ -48,10 +48,16 @@ export function modulStoredFile(appData: AbsolutePath, stored: unknown, kind: Mo
 }
 
 /** The document and cover files of a row that lie where they belong (the others are left out). */
-export function modulFilesOf(appData: AbsolutePath, row: Pick<ModulAjarType, "content" | "cover">): { files: AbsolutePath[]; refused: string[] } {
+export function modulFilesOf(
+  appData: AbsolutePath,
+  row: Pick<ModulAjarType, "content" | "cover">,
+): { files: AbsolutePath[]; refused: string[] } {
   const files: AbsolutePath[] = [];
   const refused: string[] = [];
-  for (const [kind, stored] of [["content", row.content], ["cover", row.cover]] as const) {
+  for (const [kind, stored] of [
+    ["content", row.content],
+    ["cover", row.cover],
+  ] as const) {
     const file = modulStoredFile(appData, stored, kind);
     if (file) files.push(file);
     else refused.push(String(stored));

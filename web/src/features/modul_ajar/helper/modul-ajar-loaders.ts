@@ -19,7 +19,11 @@ export async function loadKelas(kelas_id: string, db: Database) {
 export async function loadModulForEdit(kelas_id: string, id: string) {
   if (!isModulId(id)) throw new Error(MODUL_AJAR_ERROR.missing);
   const db = await getDatabase();
-  const [kelas, rows, appData] = await Promise.all([loadKelas(kelas_id, db), modulAjarQuery.getModulByID(id, db), appDataDir()]);
+  const [kelas, rows, appData] = await Promise.all([
+    loadKelas(kelas_id, db),
+    modulAjarQuery.getModulByID(id, db),
+    appDataDir(),
+  ]);
   const modul = rows[0];
   if (!modul || modul.class_id !== kelas.id) throw new Error(MODUL_AJAR_ERROR.missing);
   const file = modulStoredFile(appData, modul.content, "content");
@@ -27,4 +31,3 @@ export async function loadModulForEdit(kelas_id: string, id: string) {
   const document = sanitizeModulHtml(await readTextFile(file));
   return { kelas, modul, document };
 }
-

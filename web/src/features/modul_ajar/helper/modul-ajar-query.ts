@@ -3,7 +3,16 @@ import type { Database, ExecuteResult, SqlStatement, SqlValue } from "@/shell";
 import { insertRowsStatement, type ModulAjarType } from "@/shared";
 
 /** The columns of a module row, in the order of every insert and VALUES group. */
-export const MODUL_AJAR_COLUMNS = ["id", "class_id", "name", "cover", "content", "created_at", "updated_at", "is_local"] as const satisfies readonly (keyof ModulAjarType)[];
+export const MODUL_AJAR_COLUMNS = [
+  "id",
+  "class_id",
+  "name",
+  "cover",
+  "content",
+  "created_at",
+  "updated_at",
+  "is_local",
+] as const satisfies readonly (keyof ModulAjarType)[];
 
 export type ModulAjarValues = SqlValue[];
 
@@ -16,7 +25,8 @@ export const modulAjarHelper = {
 
 function rowsOfGroups(groups: readonly ModulAjarValues[]): Record<string, SqlValue>[] {
   return groups.map((group) => {
-    if (group.length !== MODUL_AJAR_COLUMNS.length) throw new Error(`a module row has ${MODUL_AJAR_COLUMNS.length} values, not ${group.length}`);
+    if (group.length !== MODUL_AJAR_COLUMNS.length)
+      throw new Error(`a module row has ${MODUL_AJAR_COLUMNS.length} values, not ${group.length}`);
     return Object.fromEntries(MODUL_AJAR_COLUMNS.map((column, i) => [column, group[i] ?? null]));
   });
 }
@@ -50,7 +60,10 @@ export const modulAjarQuery = {
   async getModulByClassIDs(kelas_ids: readonly string[], db: Database): Promise<ModulAjarType[]> {
     if (kelas_ids.length === 0) return [];
     const marks = kelas_ids.map((_, i) => `$${i + 1}`).join(", ");
-    return db.select<ModulAjarType>(`SELECT * FROM teaching_modules WHERE class_id IN (${marks}) ORDER BY updated_at DESC`, [...kelas_ids]);
+    return db.select<ModulAjarType>(
+      `SELECT * FROM teaching_modules WHERE class_id IN (${marks}) ORDER BY updated_at DESC`,
+      [...kelas_ids],
+    );
   },
 
   async deleteModulByID(id: string, db: Database): Promise<number> {
@@ -62,19 +75,22 @@ export const modulAjarQuery = {
     data: Pick<ModulAjarType, "class_id" | "name" | "cover" | "content" | "updated_at">,
     db: Database,
   ): Promise<number> {
-    const answer = await db.execute("UPDATE teaching_modules SET name = $3, cover = $4, content = $5, updated_at = $6 WHERE id = $1 AND class_id = $2", [
-      id,
-      data.class_id,
-      data.name,
-      data.cover,
-      data.content,
-      data.updated_at,
-    ]);
+    const answer = await db.execute(
+      "UPDATE teaching_modules SET name = $3, cover = $4, content = $5, updated_at = $6 WHERE id = $1 AND class_id = $2",
+      [id, data.class_id, data.name, data.cover, data.content, data.updated_at],
+    );
     return answer.rowsAffected;
   },
 
-  async editModulNameByID(id: string, data: Pick<ModulAjarType, "class_id" | "name" | "updated_at">, db: Database): Promise<number> {
-    const answer = await db.execute("UPDATE teaching_modules SET name = $3, updated_at = $4 WHERE id = $1 AND class_id = $2", [id, data.class_id, data.name, data.updated_at]);
+  async editModulNameByID(
+    id: string,
+    data: Pick<ModulAjarType, "class_id" | "name" | "updated_at">,
+    db: Database,
+  ): Promise<number> {
+    const answer = await db.execute(
+      "UPDATE teaching_modules SET name = $3, updated_at = $4 WHERE id = $1 AND class_id = $2",
+      [id, data.class_id, data.name, data.updated_at],
+    );
     return answer.rowsAffected;
   },
 

@@ -17,10 +17,23 @@ vi.mock("../components/EditorLayout", () => ({
 
 const db = new Database("sqlite:varno.db");
 const kelas = { id: "k7" as RowId, name: "Kelas 7" } as KelasType;
-const modul = { id: "00000000-0000-4000-8000-000000000001" as RowId, class_id: kelas.id, name: "Biologi", cover: "" as StoredPath, content: "" as StoredPath, created_at: 1, updated_at: 1, is_local: 1 } as ModulAjarType;
+const modul = {
+  id: "00000000-0000-4000-8000-000000000001" as RowId,
+  class_id: kelas.id,
+  name: "Biologi",
+  cover: "" as StoredPath,
+  content: "" as StoredPath,
+  created_at: 1,
+  updated_at: 1,
+  is_local: 1,
+} as ModulAjarType;
 
 async function show(form: React.ReactNode) {
-  return renderRoutes(db, { "/dashboard/modul-ajar/form": () => form, "/dashboard/modul-ajar": () => <p>daftar modul</p> }, "/dashboard/modul-ajar/form");
+  return renderRoutes(
+    db,
+    { "/dashboard/modul-ajar/form": () => form, "/dashboard/modul-ajar": () => <p>daftar modul</p> },
+    "/dashboard/modul-ajar/form",
+  );
 }
 
 function deferred() {
@@ -54,7 +67,10 @@ describe("the module forms", () => {
   });
 
   it("edit: a failed save keeps the title and the text, and can be pressed again", async () => {
-    const edit = vi.spyOn(modulAjarAction, "editModulAjar").mockRejectedValueOnce(new Error("disk full")).mockResolvedValueOnce(modul);
+    const edit = vi
+      .spyOn(modulAjarAction, "editModulAjar")
+      .mockRejectedValueOnce(new Error("disk full"))
+      .mockResolvedValueOnce(modul);
     const router = await show(<ModulAjarEditLayout kelas={kelas} modul={modul} document="<p>sel</p>" />);
     const title = await screen.findByPlaceholderText("Bahasa Indonesia, Matematika ....");
     expect(title).toHaveValue("Biologi");

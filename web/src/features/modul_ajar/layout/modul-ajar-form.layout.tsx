@@ -43,10 +43,22 @@ function ModulAjarForm({ kelas, mode }: { kelas: KelasType; mode: FormMode }) {
     const id = toast.loading(MODUL_FORM_TOAST.saving);
     try {
       await run(db);
-      toast.update(id, { render: editing ? MODUL_FORM_TOAST.edited : MODUL_FORM_TOAST.added, type: "success", isLoading: false, autoClose: 3000, closeButton: true });
+      toast.update(id, {
+        render: editing ? MODUL_FORM_TOAST.edited : MODUL_FORM_TOAST.added,
+        type: "success",
+        isLoading: false,
+        autoClose: 3000,
+        closeButton: true,
+      });
       await navigate({ to: "/dashboard/modul-ajar", replace: true });
     } catch {
-      toast.update(id, { render: MODUL_FORM_TOAST.failed, type: "error", isLoading: false, autoClose: 3000, closeButton: true });
+      toast.update(id, {
+        render: MODUL_FORM_TOAST.failed,
+        type: "error",
+        isLoading: false,
+        autoClose: 3000,
+        closeButton: true,
+      });
     } finally {
       running.current = false;
       setSaving(false);
@@ -58,7 +70,11 @@ function ModulAjarForm({ kelas, mode }: { kelas: KelasType; mode: FormMode }) {
   return (
     <div className="flex flex-col gap-[2rem] pb-[2rem]">
       <div className="flex flex-col gap-[1rem]">
-        <Link to="/dashboard/modul-ajar" replace className="inline-flex w-fit items-center gap-[0.5rem] text-[1.125rem] font-semibold text-cape-700 hover:text-chill">
+        <Link
+          to="/dashboard/modul-ajar"
+          replace
+          className="inline-flex w-fit items-center gap-[0.5rem] text-[1.125rem] font-semibold text-cape-700 hover:text-chill"
+        >
           <Icon as={RightArrowIcon} pathclassname="fill-current" className="size-[1.25rem] rotate-180" />
           Kembali
         </Link>
@@ -68,10 +84,18 @@ function ModulAjarForm({ kelas, mode }: { kelas: KelasType; mode: FormMode }) {
         <KelasSaveHeader name={kelas.name} saveText={saveText} disabled={blocked} onSave={() => void save()} />
         <label className="flex flex-col gap-[0.5rem]">
           <span className="text-[1.125rem] font-medium text-cape-800">Nama Modul</span>
-          <InputText className="w-[24rem]" placeholder="Bahasa Indonesia, Matematika ...." value={title} onChange={(e) => setTitle(e.target.value)} />
+          <InputText
+            className="w-[24rem]"
+            placeholder="Bahasa Indonesia, Matematika ...."
+            value={title}
+            onChange={(e) => setTitle(e.target.value)}
+          />
         </label>
       </Card>
-      <EditorLayout initialValue={editing ? mode.document : undefined} onChange={(html) => (documentText.current = html)} />
+      <EditorLayout
+        initialValue={editing ? mode.document : undefined}
+        onChange={(html) => (documentText.current = html)}
+      />
     </div>
   );
 }
@@ -80,6 +104,14 @@ export function ModulAjarAddLayout({ kelas }: { kelas: KelasType }) {
   return <ModulAjarForm kelas={kelas} mode={{ kind: "add" }} />;
 }
 
-export function ModulAjarEditLayout({ kelas, modul, document }: { kelas: KelasType; modul: ModulAjarType; document: string }) {
+export function ModulAjarEditLayout({
+  kelas,
+  modul,
+  document,
+}: {
+  kelas: KelasType;
+  modul: ModulAjarType;
+  document: string;
+}) {
   return <ModulAjarForm kelas={kelas} mode={{ kind: "edit", modul, document }} />;
 }

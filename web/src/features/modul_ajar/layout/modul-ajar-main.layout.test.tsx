@@ -31,14 +31,18 @@ let restoreHost = () => undefined as unknown;
 async function show(classes: KelasInfoType[], modules: Record<string, ModulAjarType[]>) {
   kelasStore.setState({ classes, loading: false, is_load_from_db: true });
   modulAjarStore.setState({
-    class_indeep: Object.fromEntries(Object.entries(modules).map(([k, list]) => [k, { teaching_modules: list, loading: false, expanded: true }])),
+    class_indeep: Object.fromEntries(
+      Object.entries(modules).map(([k, list]) => [k, { teaching_modules: list, loading: false, expanded: true }]),
+    ),
     is_load_from_db: true,
   });
   return renderRoutes(db, { "/dashboard/modul-ajar": ModulAjarMainLayout, $: Elsewhere }, "/dashboard/modul-ajar");
 }
 
 const section = async (name: string) =>
-  (await screen.findAllByTestId("modul-kelas-card")).find((c) => within(c).getByRole("heading", { level: 3 }).textContent === name)!;
+  (await screen.findAllByTestId("modul-kelas-card")).find(
+    (c) => within(c).getByRole("heading", { level: 3 }).textContent === name,
+  )!;
 
 beforeEach(() => {
   kelasActions.reset();
@@ -62,7 +66,9 @@ describe("the modules page", () => {
   });
 
   it("shows one section per class: the empty note, or cards with the cut title, the date and the editor link", async () => {
-    const router = await show([K7, K8], { [K7.id]: [modul(1, "IPA Terpadu Kelas Tujuh", new Date(2024, 2, 5, 10).getTime()), modul(2, "Sejarah", 1)] });
+    const router = await show([K7, K8], {
+      [K7.id]: [modul(1, "IPA Terpadu Kelas Tujuh", new Date(2024, 2, 5, 10).getTime()), modul(2, "Sejarah", 1)],
+    });
     const seven = within(await section("Kelas 7"));
     const cards = seven.getAllByTestId("modul-card");
     expect(cards.map((c) => within(c).getByTitle(/./).textContent)).toEqual(["IPA Terpadu Kela....", "Sejarah"]);
@@ -87,7 +93,9 @@ describe("the modules page", () => {
     await userEvent.clear(field);
     await userEvent.type(field, "Baru{Enter}");
     expect(await screen.findByText(toastText)).toBeInTheDocument();
-    const names = within(await section("Kelas 7")).getAllByTestId("modul-card").map((c) => within(c).getByTitle(/./).textContent);
+    const names = within(await section("Kelas 7"))
+      .getAllByTestId("modul-card")
+      .map((c) => within(c).getByTitle(/./).textContent);
     expect(names).toEqual(order);
   });
 

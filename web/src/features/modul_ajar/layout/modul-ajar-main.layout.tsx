@@ -54,7 +54,13 @@ export function ModulAjarMainLayout() {
       classes={classes}
       dialogs={
         <>
-          <EditModal open={dialog.kind === "rename"} onClose={close} title="Edit nama nodul" name={selected?.modul.name} onSave={rename} />
+          <EditModal
+            open={dialog.kind === "rename"}
+            onClose={close}
+            title="Edit nama nodul"
+            name={selected?.modul.name}
+            onSave={rename}
+          />
           <DeleteModal
             open={dialog.kind === "delete"}
             onClose={close}

@@ -16,7 +16,11 @@ const K2 = "K2";
 const uuid = (n: number) => `00000000-0000-4000-8000-${String(n).padStart(12, "0")}` as RowId;
 
 const { db, server } = withBridgeDatabase(async () => {
-  await insertRows(db, "classes", chain([makeKelas({ id: K1 as RowId, name: "Kelas 7A" }), makeKelas({ id: K2 as RowId, name: "Kelas 8" })]));
+  await insertRows(
+    db,
+    "classes",
+    chain([makeKelas({ id: K1 as RowId, name: "Kelas 7A" }), makeKelas({ id: K2 as RowId, name: "Kelas 8" })]),
+  );
   rmSync(path.join(server().dataDir, "content"), { recursive: true, force: true });
   kelasActions.reset();
   modulAjarAction.reset();
@@ -35,7 +39,10 @@ const storedRow = async (id: string) => (await modulAjarQuery.getModulByID(id, d
 const at = (time: number) => vi.spyOn(Date, "now").mockReturnValue(time);
 
 /** A module row with its two files, as a restored backup leaves it. */
-async function stored(n: number, { kelas = K1, name = `Modul ${n}`, updated = n, html = `<p>${n}</p>`, withFiles = true } = {}) {
+async function stored(
+  n: number,
+  { kelas = K1, name = `Modul ${n}`, updated = n, html = `<p>${n}</p>`, withFiles = true } = {},
+) {
   const id = uuid(n);
   const row = makeModul({
     id,
@@ -48,7 +55,10 @@ async function stored(n: number, { kelas = K1, name = `Modul ${n}`, updated = n,
   });
   await modulAjarQuery.insertModulAjarUsingQueryBuilder([modulAjarHelper.modulAjarQueryBuilder(row)], db);
   if (withFiles) {
-    for (const [file, body] of [[row.content, html], [row.cover, "png"]] as const) {
+    for (const [file, body] of [
+      [row.content, html],
+      [row.cover, "png"],
+    ] as const) {
       mkdirSync(path.dirname(dataFile(file)), { recursive: true });
       writeFileSync(dataFile(file), body);
     }
@@ -74,7 +84,9 @@ describe("loading the modules", () => {
     expect(listed(K1)).toEqual(["Modul 2", "Modul 1"]);
     expect(listed(K2)).toEqual(["Modul 3"]);
     const first = state.class_indeep[K1]!.teaching_modules[0]!;
-    expect(first.cover).toBe("asset://localhost/" + encodeURIComponent(dataFile(`/content/modul-ajar/cover/${uuid(2)}_300.png`)));
+    expect(first.cover).toBe(
+      "asset://localhost/" + encodeURIComponent(dataFile(`/content/modul-ajar/cover/${uuid(2)}_300.png`)),
+    );
 
     await stored(4, { updated: 400 });
     await modulAjarAction.initializeKelasForTeachingModule(db);
@@ -86,7 +98,11 @@ describe("loading the modules", () => {
     await kelasActions.loadFromDB(db);
     await Database.closeAll();
     await modulAjarAction.initializeKelasForTeachingModule(db);
-    expect(modulAjarStore.getState()).toMatchObject({ is_load_from_db: false, error: MODUL_AJAR_ERROR.load, class_indeep: { K1: { teaching_modules: [] } } });
+    expect(modulAjarStore.getState()).toMatchObject({
+      is_load_from_db: false,
+      error: MODUL_AJAR_ERROR.load,
+      class_indeep: { K1: { teaching_modules: [] } },
+    });
     await getDatabase();
     await modulAjarAction.initializeKelasForTeachingModule(db);
     expect(listed(K1)).toEqual(["Modul 1"]);
@@ -122,7 +138,9 @@ describe("adding a module", () => {
   });
 
   it("leaves no row and no files when the insert fails, and a retry stores exactly one module", async () => {
-    await db.execute("CREATE TRIGGER refuse BEFORE INSERT ON teaching_modules BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+    await db.execute(
+      "CREATE TRIGGER refuse BEFORE INSERT ON teaching_modules BEGIN SELECT RAISE(ABORT, 'disk full'); END",
+    );
     try {
       await expect(modulAjarAction.addNewModuleAjar("Matematika", "<p>1</p>", K1, db)).rejects.toThrow(/disk full/);
     } finally {
@@ -148,7 +166,12 @@ describe("editing a module", () => {
     expect(moduleFiles("content")).toEqual([`${row.id}_3000.html`]);
     expect(moduleFiles("cover")).toEqual([`${row.id}_3000.png`]);
     const back = await storedRow(row.id);
-    expect(back).toMatchObject({ name: "Edit 2", updated_at: 3000, created_at: 100, content: `/content/modul-ajar/content/${row.id}_3000.html` });
+    expect(back).toMatchObject({
+      name: "Edit 2",
+      updated_at: 3000,
+      created_at: 100,
+      content: `/content/modul-ajar/content/${row.id}_3000.html`,
+    });
     expect(readFileSync(dataFile(back.content), "utf8")).toBe("<p>dua</p>");
   });
 
@@ -164,7 +187,9 @@ describe("editing a module", () => {
   it("keeps the old pair and the row when the update fails, and removes the new pair", async () => {
     const row = await stored(1, { updated: 100 });
     await modulAjarAction.initializeKelasForTeachingModule(db);
-    await db.execute("CREATE TRIGGER refuse BEFORE UPDATE ON teaching_modules BEGIN SELECT RAISE(ABORT, 'locked'); END");
+    await db.execute(
+      "CREATE TRIGGER refuse BEFORE UPDATE ON teaching_modules BEGIN SELECT RAISE(ABORT, 'locked'); END",
+    );
     try {
       await expect(modulAjarAction.editModulAjar(row.id, "X", "<p>x</p>", K1, db)).rejects.toThrow(/locked/);
     } finally {
@@ -182,7 +207,9 @@ describe("editing a module", () => {
     ["a module that does not exist", uuid(9), K1],
   ])("refuses %s and writes nothing", async (_what, id, kelas) => {
     await stored(1, { updated: 100 });
-    await expect(modulAjarAction.editModulAjar(id, "X", "<p>x</p>", kelas, db)).rejects.toThrow(MODUL_AJAR_ERROR.missing);
+    await expect(modulAjarAction.editModulAjar(id, "X", "<p>x</p>", kelas, db)).rejects.toThrow(
+      MODUL_AJAR_ERROR.missing,
+    );
     expect(moduleFiles("content")).toEqual([`${uuid(1)}_100.html`]);
   });
 
@@ -191,7 +218,11 @@ describe("editing a module", () => {
     const outside = "/local-cache/precious.html";
     mkdirSync(path.dirname(dataFile(outside)), { recursive: true });
     writeFileSync(dataFile(outside), "keep");
-    await db.execute("UPDATE teaching_modules SET content = $1, cover = $2 WHERE id = $3", [outside, "/content/modul-ajar/cover/../../../varno.db", row.id]);
+    await db.execute("UPDATE teaching_modules SET content = $1, cover = $2 WHERE id = $3", [
+      outside,
+      "/content/modul-ajar/cover/../../../varno.db",
+      row.id,
+    ]);
     await modulAjarAction.editModulAjar(row.id, "Aman", "<p>a</p>", K1, db);
     expect(readFileSync(dataFile(outside), "utf8")).toBe("keep");
     expect(existsSync(dataFile("/varno.db"))).toBe(true);
@@ -255,7 +286,9 @@ describe("rows from a backup", () => {
     await stored(2);
     await modulAjarAction.initializeKelasForTeachingModule(db);
     const restored = { ...old, name: "Dari arsip" };
-    expect(await modulAjarQuery.insertModulAjarUsingQueryBuilder([modulAjarHelper.modulAjarQueryBuilder(restored)], db)).toBe(1);
+    expect(
+      await modulAjarQuery.insertModulAjarUsingQueryBuilder([modulAjarHelper.modulAjarQueryBuilder(restored)], db),
+    ).toBe(1);
     expect((await storedRow(old.id)).name).toBe("Dari arsip");
     await modulAjarAction.addModulAjarFromImport(K1, [restored]);
     expect(listed(K1)).toEqual(["Dari arsip"]);
@@ -265,7 +298,9 @@ describe("rows from a backup", () => {
 
 describe("the edit form's load", () => {
   it("hands the editor the document without scripts or handlers", async () => {
-    const row = await stored(1, { html: `<p>Teks</p><script>window.ran = 1</script><img src="x" onerror="window.ran = 2">` });
+    const row = await stored(1, {
+      html: `<p>Teks</p><script>window.ran = 1</script><img src="x" onerror="window.ran = 2">`,
+    });
     const { document, modul } = await loadModulForEdit(K1, row.id);
     expect(modul.id).toBe(row.id);
     expect(document).toContain("<p>Teks</p>");

@@ -10,7 +10,16 @@ import {
   type ModulAjarType,
   type RowId,
 } from "@/shared";
-import { appDataDir, errorText, join, removeFile, writeFile, writeTextFile, type AbsolutePath, type Database } from "@/shell";
+import {
+  appDataDir,
+  errorText,
+  join,
+  removeFile,
+  writeFile,
+  writeTextFile,
+  type AbsolutePath,
+  type Database,
+} from "@/shell";
 import { kelasActions, kelasStore, registerKelasInitialData } from "@/features/kelas";
 import { modulAjarQuery } from "../helper/modul-ajar-query";
 import { isModulId, modulFilesOf, modulFolder, modulStoredPaths } from "../helper/modul-ajar-files";
@@ -57,11 +66,20 @@ const newestFirst = (list: ModulAjarType[]) => [...list].sort((a, b) => Number(b
 
 /** The row with its cover and document as asset URLs; the database keeps the stored paths. */
 function displayForm(appData: AbsolutePath, row: ModulAjarType): ModulAjarType {
-  return { ...row, cover: storedPathToAssetUrl(appData, row.cover) as ModulAjarType["cover"], content: storedPathToAssetUrl(appData, row.content) as ModulAjarType["content"] };
+  return {
+    ...row,
+    cover: storedPathToAssetUrl(appData, row.cover) as ModulAjarType["cover"],
+    content: storedPathToAssetUrl(appData, row.content) as ModulAjarType["content"],
+  };
 }
 
 function setModules(kelas_id: string, teaching_modules: ModulAjarType[]): void {
-  set((s) => ({ class_indeep: { ...s.class_indeep, [kelas_id]: { ...(s.class_indeep[kelas_id] ?? emptyEntry()), teaching_modules } } }));
+  set((s) => ({
+    class_indeep: {
+      ...s.class_indeep,
+      [kelas_id]: { ...(s.class_indeep[kelas_id] ?? emptyEntry()), teaching_modules },
+    },
+  }));
 }
 
 /**
@@ -189,7 +207,13 @@ export const modulAjarAction = {
       if (!entry || !old || old.class_id !== kelas_id) throw new Error(MODUL_AJAR_ERROR.missing);
       const now = Date.now();
       const { stored, files } = await writePair(appData, id, now, content);
-      const changes = { class_id: kelas_id as RowId, name: title, content: stored.content, cover: stored.cover, updated_at: now };
+      const changes = {
+        class_id: kelas_id as RowId,
+        name: title,
+        content: stored.content,
+        cover: stored.cover,
+        updated_at: now,
+      };
       try {
         if ((await modulAjarQuery.editModulByID(id, changes, db)) === 0) throw new Error(MODUL_AJAR_ERROR.edit);
       } catch (error) {
@@ -199,7 +223,10 @@ export const modulAjarAction = {
       // The row points to the new pair: the old one may go. A file already gone is only logged.
       const previous = modulFilesOf(appData, old);
       for (const path of previous.refused) fail(`!==== editModulAjar | not a module path: ${path} ====!`);
-      await removeFiles(previous.files.filter((f) => !files.includes(f)), "editModulAjar");
+      await removeFiles(
+        previous.files.filter((f) => !files.includes(f)),
+        "editModulAjar",
+      );
       const saved = { ...entry, ...changes };
       const current = get().class_indeep[kelas_id]?.teaching_modules ?? list;
       setModules(kelas_id, newestFirst(current.map((m) => (m.id === id ? displayForm(appData, saved) : m))));
@@ -216,7 +243,10 @@ export const modulAjarAction = {
         const list = await entryOf(kelas_id, appData, db);
         if (!list.some((m) => m.id === id)) throw new Error(MODUL_AJAR_ERROR.missing);
         const now = Date.now();
-        if ((await modulAjarQuery.editModulNameByID(id, { class_id: kelas_id as RowId, name, updated_at: now }, db)) === 0) throw new Error(MODUL_AJAR_ERROR.rename);
+        if (
+          (await modulAjarQuery.editModulNameByID(id, { class_id: kelas_id as RowId, name, updated_at: now }, db)) === 0
+        )
+          throw new Error(MODUL_AJAR_ERROR.rename);
         const current = get().class_indeep[kelas_id]?.teaching_modules ?? list;
         setModules(kelas_id, newestFirst(current.map((m) => (m.id === id ? { ...m, name, updated_at: now } : m))));
       } catch (error) {
@@ -234,10 +264,15 @@ export const modulAjarAction = {
         const appData = await appDataDir();
         if ((await modulAjarQuery.deleteModulByID(id, db)) === 0) throw new Error(MODUL_AJAR_ERROR.delete);
         const { files, refused } = modulFilesOf(appData, row);
-        for (const path of refused) fail(`!==== modulAjarAction | deleteModulAjarByID | not a module path: ${path} ====!`);
+        for (const path of refused)
+          fail(`!==== modulAjarAction | deleteModulAjarByID | not a module path: ${path} ====!`);
         await removeFiles(files, "modulAjarAction | deleteModulAjarByID");
         const list = get().class_indeep[kelas_id]?.teaching_modules;
-        if (list) setModules(kelas_id, list.filter((m) => m.id !== id));
+        if (list)
+          setModules(
+            kelas_id,
+            list.filter((m) => m.id !== id),
+          );
       } catch (error) {
         failWith("!==== modulAjarAction | deleteModulAjarByID | %s ====!", error);
       }
@@ -253,7 +288,9 @@ export const modulAjarAction = {
   async addModulAjarFromImport(kelas_id: string, listModul: readonly ModulAjarType[]): Promise<void> {
     const appData = await appDataDir();
     const teaching_modules = listModul.map((row) => displayForm(appData, row));
-    set((s) => ({ class_indeep: { ...s.class_indeep, [kelas_id]: { teaching_modules, expanded: true, loading: false } } }));
+    set((s) => ({
+      class_indeep: { ...s.class_indeep, [kelas_id]: { teaching_modules, expanded: true, loading: false } },
+    }));
   },
 
   reset(): void {

@@ -37,13 +37,27 @@ describe("user guide", () => {
     const all = pages.map((p) => p.text).join("\n");
     const sections = [...source.matchAll(/^## (.+)$/gm)].map((m) => m[1]!);
     expect(sections.map((s) => s.replace(/^\d+\. /, ""))).toEqual(
-      expect.arrayContaining(["Home (Dashboard)", "Kelas", "Lumevo (Pembelajaran)", "Buku Digital", "Modul Ajar", "Digiboard", "Rekaman Materi", "Internet", "Panduan", "Pengaturan"]),
+      expect.arrayContaining([
+        "Home (Dashboard)",
+        "Kelas",
+        "Lumevo (Pembelajaran)",
+        "Buku Digital",
+        "Modul Ajar",
+        "Digiboard",
+        "Rekaman Materi",
+        "Internet",
+        "Panduan",
+        "Pengaturan",
+      ]),
     );
     const positions = sections.map((s) => all.indexOf(s));
     expect(positions.every((p) => p >= 0)).toBe(true);
     expect([...positions].sort((a, b) => a - b)).toEqual(positions);
     pages.forEach((p, i) => expect(p.text).toContain(`Halaman ${i + 1} dari ${pages.length}`));
-    expect(pages.flatMap((p) => p.links)).toEqual(["https://meet.jit.si/RuangKelasVarnoNoravel", "https://noravel.id/"]);
+    expect(pages.flatMap((p) => p.links)).toEqual([
+      "https://meet.jit.si/RuangKelasVarnoNoravel",
+      "https://noravel.id/",
+    ]);
   });
 
   it("refuses a block it cannot lay out", async () => {

@@ -26,9 +26,16 @@ export function BabCard({ bab, index, ops }: BabCardProps) {
           ref={provided.innerRef}
           {...provided.draggableProps}
           data-testid="bab-card"
-          className={cx("mb-[1rem] rounded-[1rem] border-2 border-cape-100 bg-white px-[1.5rem] py-[1rem]", snapshot.isDragging && "shadow-lg")}
+          className={cx(
+            "mb-[1rem] rounded-[1rem] border-2 border-cape-100 bg-white px-[1.5rem] py-[1rem]",
+            snapshot.isDragging && "shadow-lg",
+          )}
         >
-          <div {...provided.dragHandleProps} aria-label={`Bab ${bab.name}`} className="flex items-center justify-between gap-[1rem]">
+          <div
+            {...provided.dragHandleProps}
+            aria-label={`Bab ${bab.name}`}
+            className="flex items-center justify-between gap-[1rem]"
+          >
             <div className="flex min-w-0 items-center gap-[0.75rem]">
               <FoldToggle open={open} onToggle={() => setOpen((o) => !o)} />
               <Icon as={BukuDigitalIcon} pathclassname="fill-chill" />

@@ -10,7 +10,13 @@ export interface ConfirmRemoveModalProps {
 }
 
 /** Asks before a chapter goes. */
-export function BabConfirmRemoveModal({ open, title, description, onRemove, onClose }: ConfirmRemoveModalProps & { description: string }) {
+export function BabConfirmRemoveModal({
+  open,
+  title,
+  description,
+  onRemove,
+  onClose,
+}: ConfirmRemoveModalProps & { description: string }) {
   return <ConfirmRemove open={open} title={title} description={description} onRemove={onRemove} onClose={onClose} />;
 }
 
@@ -19,7 +25,11 @@ export function ConfirmRemove({ open, title, description, onRemove, onClose }: C
     <Modal open={open} onClose={onClose} title={title}>
       <div className="text-[1.125rem] text-cape-500">{description}</div>
       <div className="mt-[1.5rem] grid grid-cols-2 gap-[1rem]">
-        <button type="button" className="cursor-pointer font-semibold text-[1.125rem] text-cape-500 hover:text-cape-700" onClick={() => onClose(false)}>
+        <button
+          type="button"
+          className="cursor-pointer font-semibold text-[1.125rem] text-cape-500 hover:text-cape-700"
+          onClick={() => onClose(false)}
+        >
           Batal
         </button>
         <Button variant="danger" className="w-full" onClick={onRemove}>

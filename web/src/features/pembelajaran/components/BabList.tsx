@@ -20,7 +20,10 @@ export interface BabListProps {
  */
 export function routeDrop(result: DropResult, ops: CourseFormOps): void {
   const same = result.destination && result.destination.droppableId === result.source.droppableId;
-  const drop = { source: { index: result.source.index }, destination: same ? { index: result.destination!.index } : null };
+  const drop = {
+    source: { index: result.source.index },
+    destination: same ? { index: result.destination!.index } : null,
+  };
   if (result.type === BAB_DROP_TYPE) {
     ops.reorderBab(drop);
     return;
@@ -68,7 +71,12 @@ export function BabList({ listBab, isModalAddBabOpen, ops }: BabListProps) {
           </DragDropContext>
         </div>
       )}
-      <PembelajaranNewChapterModal open={isModalAddBabOpen} title="Tambahkan Bab atau Materi" onSave={ops.addBab} onClose={ops.setModalAddBab} />
+      <PembelajaranNewChapterModal
+        open={isModalAddBabOpen}
+        title="Tambahkan Bab atau Materi"
+        onSave={ops.addBab}
+        onClose={ops.setModalAddBab}
+      />
     </>
   );
 }

@@ -35,7 +35,8 @@ export function ItemList({ kind, bab, ops }: { kind: ItemKind; bab: BabStateType
     if (box.current) box.current.indeterminate = state === "some";
   }, [state]);
 
-  const toggle = (id: string, on: boolean) => setSelectedIDs((ids) => (on ? [...ids.filter((x) => x !== id), id] : ids.filter((x) => x !== id)));
+  const toggle = (id: string, on: boolean) =>
+    setSelectedIDs((ids) => (on ? [...ids.filter((x) => x !== id), id] : ids.filter((x) => x !== id)));
 
   return (
     <div className="rounded-[0.75rem] border border-cape-100" data-testid={`${kind}-list`}>
@@ -64,7 +65,11 @@ export function ItemList({ kind, bab, ops }: { kind: ItemKind; bab: BabStateType
       {droppable && (
         <Droppable droppableId={itemDropId(kind, bab.id)} type={itemDropType(kind, bab.id)}>
           {(provided) => (
-            <div ref={provided.innerRef} {...provided.droppableProps} className="h-[14rem] overflow-y-auto px-[0.5rem] py-[0.25rem]">
+            <div
+              ref={provided.innerRef}
+              {...provided.droppableProps}
+              className="h-[14rem] overflow-y-auto px-[0.5rem] py-[0.25rem]"
+            >
               {items.map((item, index) => (
                 <ItemRow
                   key={item.id}

@@ -33,7 +33,9 @@ export function ItemRow({ kind, item, index, last, selected, onToggle, onRename,
           data-testid={`${kind}-row`}
           className={cx(
             "flex items-center gap-[0.5rem] bg-white px-[0.5rem] py-[0.5rem]",
-            snapshot.isDragging ? "rounded-[0.5rem] border border-chill shadow-lg" : !last && "border-b border-cape-100",
+            snapshot.isDragging
+              ? "rounded-[0.5rem] border border-chill shadow-lg"
+              : !last && "border-b border-cape-100",
           )}
         >
           <input
@@ -46,10 +48,20 @@ export function ItemRow({ kind, item, index, last, selected, onToggle, onRename,
           <span className="min-w-0 flex-1 truncate text-[1rem] text-cape-800" title={item.filename}>
             {cutString(item.filename, 48)}
           </span>
-          <button type="button" aria-label={`Ganti nama ${item.filename}`} onClick={() => setRenaming(splitDisplayName(item.filename))} className="cursor-pointer rounded-[0.5rem] p-[0.25rem] hover:bg-cape-100">
+          <button
+            type="button"
+            aria-label={`Ganti nama ${item.filename}`}
+            onClick={() => setRenaming(splitDisplayName(item.filename))}
+            className="cursor-pointer rounded-[0.5rem] p-[0.25rem] hover:bg-cape-100"
+          >
             <Icon as={EditIcon} pathclassname="fill-cape-600" className="size-[1.25rem]" />
           </button>
-          <button type="button" aria-label={`Hapus ${item.filename}`} onClick={() => setRemoving(true)} className="cursor-pointer rounded-[0.5rem] p-[0.25rem] hover:bg-cinnabar/10">
+          <button
+            type="button"
+            aria-label={`Hapus ${item.filename}`}
+            onClick={() => setRemoving(true)}
+            className="cursor-pointer rounded-[0.5rem] p-[0.25rem] hover:bg-cinnabar/10"
+          >
             <Icon as={DeleteIcon} pathclassname="fill-cinnabar" className="size-[1.25rem]" />
           </button>
           <Icon as={DragIcon} pathclassname="fill-cape-400" className="size-[1.25rem]" />

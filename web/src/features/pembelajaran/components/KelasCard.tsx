@@ -8,7 +8,10 @@ import type { KelasInfoType } from "@/shared";
 export function TambahMateriButton({ kelasId }: { kelasId: string }) {
   const navigate = useNavigate();
   return (
-    <Button size="small" onClick={() => void navigate({ to: "/dashboard/pembelajaran/$kelas_id/new", params: { kelas_id: kelasId } })}>
+    <Button
+      size="small"
+      onClick={() => void navigate({ to: "/dashboard/pembelajaran/$kelas_id/new", params: { kelas_id: kelasId } })}
+    >
       <Icon as={PlusIcon} pathclassname="fill-white" className="size-[1.25rem]" />
       Tambah Materi
     </Button>
@@ -16,7 +19,15 @@ export function TambahMateriButton({ kelasId }: { kelasId: string }) {
 }
 
 /** A class card of the catalogue: open when first drawn; the chevron opens and closes it. */
-export function KelasCard({ kelas, action, children }: { kelas: KelasInfoType; action?: ReactNode; children: ReactNode }) {
+export function KelasCard({
+  kelas,
+  action,
+  children,
+}: {
+  kelas: KelasInfoType;
+  action?: ReactNode;
+  children: ReactNode;
+}) {
   return (
     <FoldCard testId="pembelajaran-kelas-card" title={kelas.name} action={action}>
       {children}

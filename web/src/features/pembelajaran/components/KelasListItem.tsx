@@ -38,7 +38,10 @@ export function KelasListItem({ kelas, courses }: { kelas: KelasInfoType; course
   const ready = pelajaran !== null && bab !== null;
   const show = () => {
     if (!pelajaran || !bab) return;
-    void navigate({ to: "/presentasi/$kelas_id/$pelajaran_id/$bab_id", params: { kelas_id: kelas.id, pelajaran_id: pelajaran.id, bab_id: bab.id } });
+    void navigate({
+      to: "/presentasi/$kelas_id/$pelajaran_id/$bab_id",
+      params: { kelas_id: kelas.id, pelajaran_id: pelajaran.id, bab_id: bab.id },
+    });
   };
 
   return (
@@ -61,7 +64,14 @@ export function KelasListItem({ kelas, courses }: { kelas: KelasInfoType; course
             </div>
             <div>
               <SelectTitle icon={BabIcon}>Bab</SelectTitle>
-              <SelectInput size="small" title="Bab" placeholder="Pilih Bab" values={babList} selected={bab} onChange={setBab} />
+              <SelectInput
+                size="small"
+                title="Bab"
+                placeholder="Pilih Bab"
+                values={babList}
+                selected={bab}
+                onChange={setBab}
+              />
             </div>
           </SelectWrapper>
           <div className="border-l border-cape-100 pl-[1rem]">

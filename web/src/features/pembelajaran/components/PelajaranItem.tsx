@@ -16,7 +16,12 @@ export function PelajaranItem({ pelajaran, index, onEdit, onDelete }: PelajaranI
   return (
     <Draggable draggableId={pelajaran.id} index={index}>
       {(provided) => (
-        <div ref={provided.innerRef} {...provided.draggableProps} data-testid="pelajaran-item" className="mb-[1rem] rounded-[0.75rem] border border-cape-100 bg-white p-[1rem]">
+        <div
+          ref={provided.innerRef}
+          {...provided.draggableProps}
+          data-testid="pelajaran-item"
+          className="mb-[1rem] rounded-[0.75rem] border border-cape-100 bg-white p-[1rem]"
+        >
           <div {...provided.dragHandleProps} className="flex items-center justify-between gap-[1rem]">
             <div className="flex items-center gap-[0.5rem]">
               <Icon as={BukuDigitalIcon} pathclassname="fill-cape-400" />
@@ -30,7 +35,12 @@ export function PelajaranItem({ pelajaran, index, onEdit, onDelete }: PelajaranI
           <hr className="my-[0.75rem] border-cape-100" />
           <div className="flex flex-wrap gap-[1rem]">
             <TotalModule icon={BabIcon} name="BAB" total={pelajaran.total_bab} tileClassName="bg-cape-400" />
-            <TotalModule icon={MultimediaIcon} name="Video & Audio" total={pelajaran.total_media} tileClassName="bg-emerald-500" />
+            <TotalModule
+              icon={MultimediaIcon}
+              name="Video & Audio"
+              total={pelajaran.total_media}
+              tileClassName="bg-emerald-500"
+            />
             <TotalModule icon={DocumentIcon} name="File" total={pelajaran.total_file} tileClassName="bg-bondi" />
           </div>
         </div>

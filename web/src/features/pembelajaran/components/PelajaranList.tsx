@@ -22,7 +22,13 @@ export function PelajaranList({ courses, onDragEnd, onEdit, onDelete }: Pelajara
           {(provided) => (
             <div ref={provided.innerRef} {...provided.droppableProps} className="flex flex-col">
               {courses.map((pelajaran, index) => (
-                <PelajaranItem key={pelajaran.id} pelajaran={pelajaran} index={index} onEdit={() => onEdit(pelajaran)} onDelete={() => onDelete(pelajaran)} />
+                <PelajaranItem
+                  key={pelajaran.id}
+                  pelajaran={pelajaran}
+                  index={index}
+                  onEdit={() => onEdit(pelajaran)}
+                  onDelete={() => onDelete(pelajaran)}
+                />
               ))}
               {provided.placeholder}
             </div>

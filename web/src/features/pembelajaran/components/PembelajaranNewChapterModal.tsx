@@ -11,11 +11,23 @@ export interface PembelajaranNewChapterModalProps {
 }
 
 /** Names a chapter: new (empty field) or renamed (starting from its name). */
-export function PembelajaranNewChapterModal({ open, title, description, name, onSave, onClose }: PembelajaranNewChapterModalProps) {
+export function PembelajaranNewChapterModal({
+  open,
+  title,
+  description,
+  name,
+  onSave,
+  onClose,
+}: PembelajaranNewChapterModalProps) {
   return (
     <Modal open={open} onClose={onClose} title={title}>
       {/* The body is made at every opening, so the field starts from `name` each time. */}
-      <NameForm description={description} name={name ?? ""} placeholder="Bab 1, Bab 2 : Belajar perkalian / Lainnya..." onSave={onSave} />
+      <NameForm
+        description={description}
+        name={name ?? ""}
+        placeholder="Bab 1, Bab 2 : Belajar perkalian / Lainnya..."
+        onSave={onSave}
+      />
     </Modal>
   );
 }
@@ -44,7 +56,14 @@ export function NameForm({
     <form onSubmit={save}>
       {description && <p className="mb-[1rem] text-[1.125rem] text-cape-500">{description}</p>}
       <div className="flex gap-[0.75rem]">
-        <InputText className="min-w-0 flex-1" placeholder={placeholder} value={text} onChange={(e) => setText(e.target.value)} aria-label="Nama" autoFocus />
+        <InputText
+          className="min-w-0 flex-1"
+          placeholder={placeholder}
+          value={text}
+          onChange={(e) => setText(e.target.value)}
+          aria-label="Nama"
+          autoFocus
+        />
         {extension !== undefined && <InputText className="w-[6rem]" value={extension} disabled aria-label="Ekstensi" />}
       </div>
       <Button type="submit" className="mt-[1.5rem] w-full" disabled={empty} dimmed={empty}>

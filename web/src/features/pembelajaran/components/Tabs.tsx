@@ -14,7 +14,10 @@ export function Tabs({ items, activeIndex }: { items: TabItem[]; activeIndex: nu
           key={i}
           role="tab"
           aria-selected={i === activeIndex}
-          className={cx("rounded-[0.5rem] text-[1rem] font-medium transition", i === activeIndex ? "bg-chill text-white" : "text-cape-500 hover:bg-cape-50")}
+          className={cx(
+            "rounded-[0.5rem] text-[1rem] font-medium transition",
+            i === activeIndex ? "bg-chill text-white" : "text-cape-500 hover:bg-cape-50",
+          )}
         >
           {item.component}
         </div>

@@ -6,7 +6,11 @@ import { copyName, type ItemKind } from "./pick";
 
 /** The folder of a kind's copies, relative to the application data folder. */
 export function contentFolder(kind: ItemKind): string {
-  return join(CONTENT_PATH.CONTENT_MAIN_PATH, CONTENT_PATH.PEMBELAJARAN_PATH, kind === "media" ? CONTENT_PATH.MEDIA_PATH : CONTENT_PATH.FILE_PATH);
+  return join(
+    CONTENT_PATH.CONTENT_MAIN_PATH,
+    CONTENT_PATH.PEMBELAJARAN_PATH,
+    kind === "media" ? CONTENT_PATH.MEDIA_PATH : CONTENT_PATH.FILE_PATH,
+  );
 }
 
 /**
@@ -14,7 +18,12 @@ export function contentFolder(kind: ItemKind): string {
  * answers the rows with `source` the stored path of the copy. Every copy made is added to `made`,
  * also when a later one fails.
  */
-export async function copyItemsIn(appData: AbsolutePath, kind: ItemKind, items: readonly FileTableType[], made: AbsolutePath[]): Promise<FileTableType[]> {
+export async function copyItemsIn(
+  appData: AbsolutePath,
+  kind: ItemKind,
+  items: readonly FileTableType[],
+  made: AbsolutePath[],
+): Promise<FileTableType[]> {
   if (items.length === 0) return [];
   const folder = contentFolder(kind);
   await createFolder(join(appData, folder));

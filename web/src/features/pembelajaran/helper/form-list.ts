@@ -10,7 +10,10 @@ export function renumber<T extends { id: string; after_id: string | null }>(list
 }
 
 /** Save is allowed for a named course with at least one chapter, each with media and files. */
-export function saveVerdict(course: { id: string; name: string; class_id: string }, listBab: readonly BabStateType[]): boolean {
+export function saveVerdict(
+  course: { id: string; name: string; class_id: string },
+  listBab: readonly BabStateType[],
+): boolean {
   return (
     course.id !== "" &&
     course.name !== "" &&
@@ -30,5 +33,12 @@ export function totals(listBab: readonly BabStateType[]) {
 
 /** A chapter's own row, without its item lists. */
 export function chapterRow(bab: BabStateType | PembelajaranBabType): PembelajaranBabType {
-  return { id: bab.id, name: bab.name, course_id: bab.course_id, after_id: bab.after_id, created_at: bab.created_at, updated_at: bab.updated_at };
+  return {
+    id: bab.id,
+    name: bab.name,
+    course_id: bab.course_id,
+    after_id: bab.after_id,
+    created_at: bab.created_at,
+    updated_at: bab.updated_at,
+  };
 }

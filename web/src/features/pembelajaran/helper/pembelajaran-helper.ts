@@ -22,11 +22,17 @@ export type ItemRow = { [K in (typeof ITEM_COLUMNS)[number]]: string | number };
 /** The two tables of a chapter's items. */
 export type ItemTable = "chapter_medias" | "chapter_files";
 
-type CourseInput = Pick<PembelajaranMateriType, "id" | "class_id" | "name" | "after_id" | "created_at" | "updated_at"> & {
+type CourseInput = Pick<
+  PembelajaranMateriType,
+  "id" | "class_id" | "name" | "after_id" | "created_at" | "updated_at"
+> & {
   is_local?: PembelajaranMateriType["is_local"];
 };
 type ChapterInput = Pick<PembelajaranBabType, "id" | "name" | "course_id" | "after_id" | "created_at" | "updated_at">;
-type ItemInput = Pick<FileTableType, "id" | "filename" | "course_id" | "chapter_id" | "after_id" | "source" | "created_at">;
+type ItemInput = Pick<
+  FileTableType,
+  "id" | "filename" | "course_id" | "chapter_id" | "after_id" | "source" | "created_at"
+>;
 
 /** A course row's values in column order; a head's link becomes the text "null". */
 function pelajaranQueryBuilder(course: CourseInput): CourseRow {
@@ -85,7 +91,10 @@ const insertMediasStatement = (items: readonly ItemInput[]) => insertItemsStatem
 const insertFilesStatement = (items: readonly ItemInput[]) => insertItemsStatement("chapter_files", items);
 
 function updateCourseNameStatement(course: Pick<PembelajaranMateriType, "id" | "name" | "updated_at">): SqlStatement {
-  return { query: "UPDATE courses SET name = $2, updated_at = $3 WHERE id = $1", values: [course.id, course.name, course.updated_at] };
+  return {
+    query: "UPDATE courses SET name = $2, updated_at = $3 WHERE id = $1",
+    values: [course.id, course.name, course.updated_at],
+  };
 }
 
 /** Name, link and time of every listed chapter in one statement; null for none. */

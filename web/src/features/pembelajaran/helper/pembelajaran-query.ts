@@ -16,11 +16,15 @@ import { pembelajaranHelper as h } from "./pembelajaran-helper";
 
 /** Every course of the given classes in list order, with the numbers of its chapters, media and files. */
 export function selectCoursesWithCountsStatement(classIds: readonly string[]): SqlStatement {
-  return walkWithCountsQuery(coursesOfClassesWalkQuery(classIds), ["id", "class_id", "after_id", "created_at", "updated_at", "name", "is_local"], [
-    { table: "chapters", key: "course_id", as: "total_bab" },
-    { table: "chapter_medias", key: "course_id", as: "total_media" },
-    { table: "chapter_files", key: "course_id", as: "total_file" },
-  ]);
+  return walkWithCountsQuery(
+    coursesOfClassesWalkQuery(classIds),
+    ["id", "class_id", "after_id", "created_at", "updated_at", "name", "is_local"],
+    [
+      { table: "chapters", key: "course_id", as: "total_bab" },
+      { table: "chapter_medias", key: "course_id", as: "total_media" },
+      { table: "chapter_files", key: "course_id", as: "total_file" },
+    ],
+  );
 }
 
 type CourseLink = Pick<PembelajaranMateriType, "id" | "after_id">;
@@ -40,7 +44,10 @@ function runs<A>(build: (rows: A) => SqlStatement | null): (rows: A, db: Databas
 type Rows<K extends keyof typeof h> = Parameters<(typeof h)[K]>[0];
 
 export const pembelajaranQuery = {
-  async selectAllPembelajaranMateriWithKelasIDs(classIds: readonly string[], db: Database): Promise<PembelajaranListType[]> {
+  async selectAllPembelajaranMateriWithKelasIDs(
+    classIds: readonly string[],
+    db: Database,
+  ): Promise<PembelajaranListType[]> {
     if (classIds.length === 0) return [];
     const { query, values } = selectCoursesWithCountsStatement(classIds);
     return db.select<PembelajaranListType>(query, values);
@@ -54,7 +61,10 @@ export const pembelajaranQuery = {
     );
   },
 
-  updatePelajaranAfterID({ id, after_id }: { id: string; after_id: string | null }, db: Database): Promise<ExecuteResult> {
+  updatePelajaranAfterID(
+    { id, after_id }: { id: string; after_id: string | null },
+    db: Database,
+  ): Promise<ExecuteResult> {
     return db.execute("UPDATE courses SET after_id = $2 WHERE id = $1", [id, afterIdValue(after_id)]);
   },
 
@@ -93,6 +103,10 @@ export const pembelajaranQuery = {
   updateMedia: runs((items: Rows<"insertMediasStatement">) => h.updateItemsStatement("chapter_medias", items)),
   updateFile: runs((items: Rows<"insertFilesStatement">) => h.updateItemsStatement("chapter_files", items)),
   deleteBabUsingIDs: runs(({ listBab }: { listBab: readonly string[] }) => h.deleteChaptersStatement(listBab)),
-  deleteMediaByIDs: runs(({ listMedia }: { listMedia: readonly string[] }) => h.deleteItemsStatement("chapter_medias", listMedia)),
-  deleteFileByIDs: runs(({ listFile }: { listFile: readonly string[] }) => h.deleteItemsStatement("chapter_files", listFile)),
+  deleteMediaByIDs: runs(({ listMedia }: { listMedia: readonly string[] }) =>
+    h.deleteItemsStatement("chapter_medias", listMedia),
+  ),
+  deleteFileByIDs: runs(({ listFile }: { listFile: readonly string[] }) =>
+    h.deleteItemsStatement("chapter_files", listFile),
+  ),
 };

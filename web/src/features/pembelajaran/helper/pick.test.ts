@@ -9,7 +9,15 @@ const bab = (medias: string[] = []): BabStateType => ({
   after_id: null,
   created_at: 1,
   updated_at: 1,
-  medias: medias.map((id, i) => ({ id: id as RowId, filename: id, course_id: "course" as RowId, chapter_id: "bab" as RowId, after_id: (i === 0 ? null : medias[i - 1]) as RowId | null, source: id as never, created_at: 1 })),
+  medias: medias.map((id, i) => ({
+    id: id as RowId,
+    filename: id,
+    course_id: "course" as RowId,
+    chapter_id: "bab" as RowId,
+    after_id: (i === 0 ? null : medias[i - 1]) as RowId | null,
+    source: id as never,
+    created_at: 1,
+  })),
   files: [],
 });
 
@@ -42,7 +50,12 @@ describe("picks", () => {
   });
 
   it("chains new items behind the chapter's last one, in the dialog's order, naming the skipped", () => {
-    const { items, skipped } = itemsFromPaths("media", bab(["m1", "m2"]), ["/v/satu.mp4", "/v/catatan.txt", "/v/dua.MP3", "C:\\v\\tiga.mp4"], 42);
+    const { items, skipped } = itemsFromPaths(
+      "media",
+      bab(["m1", "m2"]),
+      ["/v/satu.mp4", "/v/catatan.txt", "/v/dua.MP3", "C:\\v\\tiga.mp4"],
+      42,
+    );
     expect(items.map((i) => i.filename)).toEqual(["satu.mp4", "dua.MP3", "tiga.mp4"]);
     expect(items.map((i) => i.after_id)).toEqual(["m2", items[0]!.id, items[1]!.id]);
     expect(items.every((i) => i.chapter_id === "bab" && i.course_id === "course" && i.created_at === 42)).toBe(true);

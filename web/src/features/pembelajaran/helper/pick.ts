@@ -57,7 +57,9 @@ export function isAccepted(kind: ItemKind, path: string): boolean {
 /** Name offered for renaming and the extension kept: "Lesson.part.2.pdf" → "Lesson.part.2" and "pdf". */
 export function splitDisplayName(filename: string): { name: string; extension: string } {
   const dot = filename.lastIndexOf(".");
-  return dot < 0 ? { name: filename, extension: "" } : { name: filename.slice(0, dot), extension: filename.slice(dot + 1) };
+  return dot < 0
+    ? { name: filename, extension: "" }
+    : { name: filename.slice(0, dot), extension: filename.slice(dot + 1) };
 }
 
 /** The display name a rename stores: the typed name and the kept extension (none when there was none). */
@@ -109,7 +111,11 @@ function pickedPaths(answer: unknown): string[] | null {
 /** Asks for files of the kind; null when the teacher cancelled. */
 export async function pickPaths(kind: ItemKind): Promise<string[] | null> {
   const k = ITEM_KINDS[kind];
-  const answer = await openDialog({ title: k.dialogTitle, multiple: true, filters: [{ name: k.word, extensions: [...k.extensions] }] });
+  const answer = await openDialog({
+    title: k.dialogTitle,
+    multiple: true,
+    filters: [{ name: k.word, extensions: [...k.extensions] }],
+  });
   const paths = pickedPaths(answer);
   return paths && paths.length > 0 ? paths : null;
 }
@@ -123,7 +129,11 @@ export function skippedMessage(kind: ItemKind, skipped: readonly string[]): stri
  * Asks for files for a chapter of the form and makes its new items, warning of the files the kind
  * does not accept. Null when the chapter is gone (before or after the dialog) or the dialog was cancelled.
  */
-export async function pickNewItems(kind: ItemKind, bab_id: string, chapters: () => readonly BabStateType[]): Promise<FileTableType[] | null> {
+export async function pickNewItems(
+  kind: ItemKind,
+  bab_id: string,
+  chapters: () => readonly BabStateType[],
+): Promise<FileTableType[] | null> {
   if (!chapters().some((b) => b.id === bab_id)) return null;
   const now = Date.now();
   const paths = await pickPaths(kind);

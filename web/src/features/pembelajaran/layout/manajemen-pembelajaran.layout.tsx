@@ -30,9 +30,21 @@ export function ManajemenPembelajaranLayout() {
     const id = toast.loading(DELETE_PELAJARAN_TOAST.loading);
     try {
       await pembelajaranAction.deletePelajaran(db, { kelas_id: pelajaran.class_id, pelajaran_id: pelajaran.id });
-      toast.update(id, { render: DELETE_PELAJARAN_TOAST.success, type: "success", isLoading: false, autoClose: 1000, closeButton: true });
+      toast.update(id, {
+        render: DELETE_PELAJARAN_TOAST.success,
+        type: "success",
+        isLoading: false,
+        autoClose: 1000,
+        closeButton: true,
+      });
     } catch (error) {
-      toast.update(id, { render: DELETE_PELAJARAN_TOAST.error, type: "error", isLoading: false, autoClose: 3000, closeButton: true });
+      toast.update(id, {
+        render: DELETE_PELAJARAN_TOAST.error,
+        type: "error",
+        isLoading: false,
+        autoClose: 3000,
+        closeButton: true,
+      });
       void logError(`!==== deletePelajaran | ${errorText(error)} ====!`).catch(() => undefined);
     }
     setToDelete(null);
@@ -49,7 +61,11 @@ export function ManajemenPembelajaranLayout() {
             if (db) void pembelajaranAction.changePelajaranPosition(result, kelas.id, db);
           }}
           onEdit={(pelajaran) =>
-            void navigate({ to: "/dashboard/pembelajaran/$kelas_id/$id/edit", params: { kelas_id: kelas.id, id: pelajaran.id }, replace: true })
+            void navigate({
+              to: "/dashboard/pembelajaran/$kelas_id/$id/edit",
+              params: { kelas_id: kelas.id, id: pelajaran.id },
+              replace: true,
+            })
           }
           onDelete={setToDelete}
         />

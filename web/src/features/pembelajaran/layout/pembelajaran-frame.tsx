@@ -24,7 +24,15 @@ const TABS = [
 ];
 
 /** The catalogue's header and tabs over one card per class, or the empty state without classes. */
-export function PembelajaranFrame({ classes, activeIndex, children }: { classes: KelasInfoType[]; activeIndex: number; children: ReactNode }) {
+export function PembelajaranFrame({
+  classes,
+  activeIndex,
+  children,
+}: {
+  classes: KelasInfoType[];
+  activeIndex: number;
+  children: ReactNode;
+}) {
   return (
     <KelasPageFrame title="Pembelajaran" classes={classes}>
       <Tabs items={TABS} activeIndex={activeIndex} />

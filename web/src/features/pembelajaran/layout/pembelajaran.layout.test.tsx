@@ -18,9 +18,28 @@ const id = (text: string) => text as RowId;
 
 const kelas = (name: string) => makeKelasInfo({ id: id(`k-${name}`), name, after_id: null });
 function course(classId: string, name: string, counts: Partial<PembelajaranListType> = {}): PembelajaranListType {
-  return { id: id(`p-${name}`), class_id: id(classId), name, after_id: null, created_at: 1, updated_at: 1, is_local: 1, total_bab: 0, total_media: 0, total_file: 0, ...counts };
+  return {
+    id: id(`p-${name}`),
+    class_id: id(classId),
+    name,
+    after_id: null,
+    created_at: 1,
+    updated_at: 1,
+    is_local: 1,
+    total_bab: 0,
+    total_media: 0,
+    total_file: 0,
+    ...counts,
+  };
 }
-const bab = (courseId: string, name: string): PembelajaranBabType => ({ id: id(`b-${name}`), name, course_id: id(courseId), after_id: null, created_at: 1, updated_at: 1 });
+const bab = (courseId: string, name: string): PembelajaranBabType => ({
+  id: id(`b-${name}`),
+  name,
+  course_id: id(courseId),
+  after_id: null,
+  created_at: 1,
+  updated_at: 1,
+});
 
 const K7 = kelas("Kelas 7");
 const K8 = kelas("Kelas 8");
@@ -28,7 +47,9 @@ const K8 = kelas("Kelas 8");
 async function show(url: string, courses: Record<string, PembelajaranListType[]>, classes = [K7, K8]) {
   kelasStore.setState({ classes, loading: false, is_load_from_db: true });
   pembelajaranStore.setState({
-    classes_indeed: Object.fromEntries(Object.entries(courses).map(([k, list]) => [k, { courses: list, loading: false, expanded: true }])),
+    classes_indeed: Object.fromEntries(
+      Object.entries(courses).map(([k, list]) => [k, { courses: list, loading: false, expanded: true }]),
+    ),
     is_load_from_db: true,
   });
   function Catalogue() {
@@ -79,7 +100,10 @@ describe("the catalogue's tabs", () => {
   ])("on %s, shows Tambah Materi in the head of %j", async (tab, withButton) => {
     const router = await show(`/dashboard/pembelajaran?tab=${tab}`, { [K8.id]: [course(K8.id, "IPA")] });
     const heads = await Promise.all(
-      ["Kelas 7", "Kelas 8"].map(async (name) => [name, within(await card(name)).queryByRole("button", { name: "Tambah Materi" }) !== null] as const),
+      ["Kelas 7", "Kelas 8"].map(
+        async (name) =>
+          [name, within(await card(name)).queryByRole("button", { name: "Tambah Materi" }) !== null] as const,
+      ),
     );
     expect(heads.filter(([, has]) => has).map(([name]) => name)).toEqual(withButton);
     expect(within(await card("Kelas 7")).getByText("Belum ada mata pelajaran!")).toBeInTheDocument();
@@ -100,7 +124,10 @@ describe("the catalogue's tabs", () => {
 describe("Show Materi", () => {
   const IPA = course(K7.id, "IPA");
   const IPS = course(K7.id, "IPS");
-  const chapters: Record<string, PembelajaranBabType[]> = { [IPA.id]: [bab(IPA.id, "Sel"), bab(IPA.id, "Gaya")], [IPS.id]: [bab(IPS.id, "Peta")] };
+  const chapters: Record<string, PembelajaranBabType[]> = {
+    [IPA.id]: [bab(IPA.id, "Sel"), bab(IPA.id, "Gaya")],
+    [IPS.id]: [bab(IPS.id, "Peta")],
+  };
 
   async function choose(scope: HTMLElement, select: "Mata pelajaran" | "Bab", option: string) {
     await userEvent.click(within(scope).getByRole("combobox", { name: select }));
@@ -108,7 +135,9 @@ describe("Show Materi", () => {
   }
 
   beforeEach(() => {
-    vi.spyOn(pembelajaranQuery, "selectAllBabWithPelajaranID").mockImplementation(async (courseId) => chapters[courseId] ?? []);
+    vi.spyOn(pembelajaranQuery, "selectAllBabWithPelajaranID").mockImplementation(
+      async (courseId) => chapters[courseId] ?? [],
+    );
   });
 
   it("enables Show Materi once a course and a chapter are chosen, and presents that chapter", async () => {
@@ -163,7 +192,11 @@ describe("Create Materi", () => {
     await show("/dashboard/pembelajaran?tab=manajemen", { [K7.id]: [IPA, IPS] });
     const list = await items();
     expect(list.map((i) => within(i).getByRole("heading").textContent)).toEqual(["IPA", "IPS"]);
-    expect(within(list[0]!).getAllByTestId("total-module").map((t) => t.textContent)).toEqual(["BAB3", "Video & Audio5", "File2"]);
+    expect(
+      within(list[0]!)
+        .getAllByTestId("total-module")
+        .map((t) => t.textContent),
+    ).toEqual(["BAB3", "Video & Audio5", "File2"]);
   });
 
   it("moves a dragged course within its class", async () => {

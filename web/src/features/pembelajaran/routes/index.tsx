@@ -27,7 +27,9 @@ export function pembelajaranRoute(parent: DashboardRoute) {
   const index = createRoute({
     getParentRoute: () => route,
     path: "/",
-    validateSearch: searchValidator<PembelajaranSearch>("/dashboard/pembelajaran/", { tab: oneOf("default", "manajemen") }),
+    validateSearch: searchValidator<PembelajaranSearch>("/dashboard/pembelajaran/", {
+      tab: oneOf("default", "manajemen"),
+    }),
     component: function PembelajaranIndex() {
       return <PembelajaranLayout tab={index.useSearch().tab} />;
     },
@@ -36,7 +38,9 @@ export function pembelajaranRoute(parent: DashboardRoute) {
   const add = createRoute({
     getParentRoute: () => route,
     path: "$kelas_id/new",
-    validateSearch: searchValidator<PembelajaranNewSearch>("/dashboard/pembelajaran/$kelas_id/new", { after_id: textOrNull }),
+    validateSearch: searchValidator<PembelajaranNewSearch>("/dashboard/pembelajaran/$kelas_id/new", {
+      after_id: textOrNull,
+    }),
     // Answers the class's rows; the form takes the first.
     loader: async ({ params }) => kelasQuery.getKelasInfoByID(params.kelas_id, await getDatabase()),
     component: function PembelajaranNew() {

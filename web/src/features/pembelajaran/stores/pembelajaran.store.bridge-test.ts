@@ -23,9 +23,15 @@ async function courses(classId: string, ...ids: string[]) {
     after = id;
   }
 }
-const chapter = (id: string, courseId: string, after = "null") => db.execute("INSERT INTO chapters VALUES ($1, $2, $3, $4, 1, 1)", [id, `Bab ${id}`, courseId, after]);
-const item = (table: "chapter_medias" | "chapter_files", id: string, courseId: string, chapterId: string, source = `/content/pembelajaran/${id}`) =>
-  db.execute(`INSERT INTO ${table} VALUES ($1, $1, $2, $3, 'null', $4, 3)`, [id, courseId, chapterId, source]);
+const chapter = (id: string, courseId: string, after = "null") =>
+  db.execute("INSERT INTO chapters VALUES ($1, $2, $3, $4, 1, 1)", [id, `Bab ${id}`, courseId, after]);
+const item = (
+  table: "chapter_medias" | "chapter_files",
+  id: string,
+  courseId: string,
+  chapterId: string,
+  source = `/content/pembelajaran/${id}`,
+) => db.execute(`INSERT INTO ${table} VALUES ($1, $1, $2, $3, 'null', $4, 3)`, [id, courseId, chapterId, source]);
 
 const listed = (classId: string) => pembelajaranStore.getState().classes_indeed[classId]?.courses.map((c) => c.id);
 
@@ -53,7 +59,9 @@ describe("loading the catalogue", () => {
     const state = pembelajaranStore.getState();
     expect(state.is_load_from_db).toBe(true);
     expect(state.classes_indeed.K1).toMatchObject({ loading: false, expanded: true });
-    expect(state.classes_indeed.K1!.courses.map((c) => [c.id, c.name, c.total_bab, c.total_media, c.total_file])).toEqual([
+    expect(
+      state.classes_indeed.K1!.courses.map((c) => [c.id, c.name, c.total_bab, c.total_media, c.total_file]),
+    ).toEqual([
       ["a", "A", 2, 2, 1],
       ["b", "B", 0, 0, 0],
     ]);
@@ -68,7 +76,10 @@ describe("loading the catalogue", () => {
   it("lists only the given classes", async () => {
     await courses("K1", "a");
     await courses("K2", "x", "y");
-    expect((await pembelajaranQuery.selectAllPembelajaranMateriWithKelasIDs(["K2"], db)).map((c) => c.id)).toEqual(["x", "y"]);
+    expect((await pembelajaranQuery.selectAllPembelajaranMateriWithKelasIDs(["K2"], db)).map((c) => c.id)).toEqual([
+      "x",
+      "y",
+    ]);
     expect(await pembelajaranQuery.selectAllPembelajaranMateriWithKelasIDs([], db)).toEqual([]);
   });
 
@@ -77,7 +88,11 @@ describe("loading the catalogue", () => {
     await kelasActions.loadFromDB(db);
     await Database.closeAll(); // every statement fails until the next load
     await pembelajaranAction.initializeKelas(db);
-    expect(pembelajaranStore.getState()).toMatchObject({ is_load_from_db: false, error: PEMBELAJARAN_ERROR.load, classes_indeed: { K1: { courses: [] } } });
+    expect(pembelajaranStore.getState()).toMatchObject({
+      is_load_from_db: false,
+      error: PEMBELAJARAN_ERROR.load,
+      classes_indeed: { K1: { courses: [] } },
+    });
     await getDatabase(); // the same handle works on the new opening
     await pembelajaranAction.initializeKelas(db);
     expect(listed("K1")).toEqual(["a"]);
@@ -185,8 +200,12 @@ describe("deleting a course", () => {
   it("fails for a course that is not stored, or a class without an entry, and changes nothing", async () => {
     await courses("K1", "a");
     await pembelajaranAction.initializeKelas(db);
-    await expect(pembelajaranAction.deletePelajaran(db, { kelas_id: "K1", pelajaran_id: "nope" })).rejects.toThrow(PEMBELAJARAN_ERROR.delete);
-    await expect(pembelajaranAction.deletePelajaran(db, { kelas_id: "K9", pelajaran_id: "a" })).rejects.toThrow(PEMBELAJARAN_ERROR.delete);
+    await expect(pembelajaranAction.deletePelajaran(db, { kelas_id: "K1", pelajaran_id: "nope" })).rejects.toThrow(
+      PEMBELAJARAN_ERROR.delete,
+    );
+    await expect(pembelajaranAction.deletePelajaran(db, { kelas_id: "K9", pelajaran_id: "a" })).rejects.toThrow(
+      PEMBELAJARAN_ERROR.delete,
+    );
     expect((await reload()).K1).toEqual(["a"]);
   });
 });
@@ -195,12 +214,28 @@ describe("entries kept in step by other screens", () => {
   it("gives a created class an empty entry and appends saved and imported courses", async () => {
     await pembelajaranAction.initializeKelas(db);
     const kelas = await kelasActions.insertKelas(db, { name: "Kelas 9" });
-    expect(pembelajaranStore.getState().classes_indeed[kelas.id]).toEqual({ courses: [], loading: false, expanded: true });
+    expect(pembelajaranStore.getState().classes_indeed[kelas.id]).toEqual({
+      courses: [],
+      loading: false,
+      expanded: true,
+    });
 
     const total = { total_bab: 1, total_media: 2, total_file: 3 };
-    pembelajaranAction.addNewPelajaranDataForm({ kelas_id: kelas.id, pelajaran: { id: "p1" as never, name: "IPA" }, total });
-    pembelajaranAction.addNewPelajaranDataForm({ kelas_id: kelas.id, pelajaran: { id: "p2" as never, name: "IPS" }, total });
-    pembelajaranAction.editPelajaran({ kelas_id: kelas.id, pelajaran: { id: "p1" as never, name: "Fisika" }, total: { ...total, total_bab: 4 } });
+    pembelajaranAction.addNewPelajaranDataForm({
+      kelas_id: kelas.id,
+      pelajaran: { id: "p1" as never, name: "IPA" },
+      total,
+    });
+    pembelajaranAction.addNewPelajaranDataForm({
+      kelas_id: kelas.id,
+      pelajaran: { id: "p2" as never, name: "IPS" },
+      total,
+    });
+    pembelajaranAction.editPelajaran({
+      kelas_id: kelas.id,
+      pelajaran: { id: "p1" as never, name: "Fisika" },
+      total: { ...total, total_bab: 4 },
+    });
     pembelajaranAction.editPelajaran({ kelas_id: kelas.id, pelajaran: { id: "absent" as never, name: "X" }, total });
     const list = pembelajaranStore.getState().classes_indeed[kelas.id]!.courses;
     expect(list.map((c) => [c.id, c.name, c.after_id, c.total_bab, c.is_local])).toEqual([

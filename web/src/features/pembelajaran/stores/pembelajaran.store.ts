@@ -1,4 +1,15 @@
-import { removeFromList, removeStoredFiles, reOrderArray, type DropMove, type KelasType, type PelajaranType, type PembelajaranListType, createStore, failLog as fail, infoLog as info } from "@/shared";
+import {
+  removeFromList,
+  removeStoredFiles,
+  reOrderArray,
+  type DropMove,
+  type KelasType,
+  type PelajaranType,
+  type PembelajaranListType,
+  createStore,
+  failLog as fail,
+  infoLog as info,
+} from "@/shared";
 import { appDataDir, errorText, type AbsolutePath, type Database } from "@/shell";
 import { kelasActions, kelasStore, registerKelasInitialData } from "@/features/kelas";
 import { serialQueue } from "@/shared/helpers/serial";
@@ -92,7 +103,15 @@ export const pembelajaranAction = {
   },
 
   /** Appends a course the add-course form stored at the end of its class. */
-  addNewPelajaranDataForm({ kelas_id, pelajaran, total }: { kelas_id: string; pelajaran: Pick<PelajaranType, "id" | "name">; total: PembelajaranTotal }): void {
+  addNewPelajaranDataForm({
+    kelas_id,
+    pelajaran,
+    total,
+  }: {
+    kelas_id: string;
+    pelajaran: Pick<PelajaranType, "id" | "name">;
+    total: PembelajaranTotal;
+  }): void {
     const courses = get().classes_indeed[kelas_id]?.courses ?? [];
     const now = Date.now();
     const row: PembelajaranListType = {
@@ -111,20 +130,48 @@ export const pembelajaranAction = {
   },
 
   /** Takes over a course the edit-course form saved; its place stays. */
-  editPelajaran({ kelas_id, pelajaran, total }: { kelas_id: string; pelajaran: Pick<PelajaranType, "id" | "name">; total: PembelajaranTotal }): void {
+  editPelajaran({
+    kelas_id,
+    pelajaran,
+    total,
+  }: {
+    kelas_id: string;
+    pelajaran: Pick<PelajaranType, "id" | "name">;
+    total: PembelajaranTotal;
+  }): void {
     const courses = get().classes_indeed[kelas_id]?.courses;
     if (!courses?.some((c) => c.id === pelajaran.id)) return;
     const now = Date.now();
     const next = courses.map((c) =>
-      c.id === pelajaran.id ? { ...c, name: pelajaran.name, updated_at: now, total_bab: total.total_bab, total_media: total.total_media, total_file: total.total_file } : c,
+      c.id === pelajaran.id
+        ? {
+            ...c,
+            name: pelajaran.name,
+            updated_at: now,
+            total_bab: total.total_bab,
+            total_media: total.total_media,
+            total_file: total.total_file,
+          }
+        : c,
     );
     set({ classes_indeed: withCourses(kelas_id, next) });
   },
 
   /** Appends the courses the archive import stored after the class's last course. */
-  insertPelajaranFromImport({ listPelajaran, kelas_id }: { listPelajaran: PembelajaranListType[]; kelas_id: string }): void {
+  insertPelajaranFromImport({
+    listPelajaran,
+    kelas_id,
+  }: {
+    listPelajaran: PembelajaranListType[];
+    kelas_id: string;
+  }): void {
     const present = get().classes_indeed[kelas_id]?.courses ?? [];
-    set((s) => ({ classes_indeed: { ...s.classes_indeed, [kelas_id]: { courses: [...present, ...listPelajaran], loading: false, expanded: true } } }));
+    set((s) => ({
+      classes_indeed: {
+        ...s.classes_indeed,
+        [kelas_id]: { courses: [...present, ...listPelajaran], loading: false, expanded: true },
+      },
+    }));
   },
 
   /**
@@ -137,7 +184,10 @@ export const pembelajaranAction = {
       const entry = get().classes_indeed[kelas_id];
       if (!entry) throw new Error(PEMBELAJARAN_ERROR.delete);
       const appData = await appDataDir();
-      const [medias, files] = await Promise.all([pembelajaranQuery.selectMedia({ pelajaran_id }, db), pembelajaranQuery.selectFile({ pelajaran_id }, db)]);
+      const [medias, files] = await Promise.all([
+        pembelajaranQuery.selectMedia({ pelajaran_id }, db),
+        pembelajaranQuery.selectFile({ pelajaran_id }, db),
+      ]);
       const answers = await removeFromList(db, "courses", entry.courses, pelajaran_id);
       if ((answers.at(-1)?.rowsAffected ?? 0) === 0) throw new Error(PEMBELAJARAN_ERROR.delete);
 
@@ -150,7 +200,10 @@ export const pembelajaranAction = {
         next.splice(at, 1);
         set({ classes_indeed: withCourses(kelas_id, next) });
       }
-      pendingRemovals = removeCopies(appData, [...files, ...medias].map((item) => item.source));
+      pendingRemovals = removeCopies(
+        appData,
+        [...files, ...medias].map((item) => item.source),
+      );
     });
   },
 

@@ -1,6 +1,12 @@
 // Reading one course with its chapters, media and files for the edit form.
 import type { Database } from "@/shell";
-import { itemsOfCourseWalkQuery, type ChapterItemTable, type FileTableType, type PembelajaranBabType, type PembelajaranMateriType } from "@/shared";
+import {
+  itemsOfCourseWalkQuery,
+  type ChapterItemTable,
+  type FileTableType,
+  type PembelajaranBabType,
+  type PembelajaranMateriType,
+} from "@/shared";
 import { pembelajaranQuery } from "../helper/pembelajaran-query";
 
 export const PELAJARAN_NOT_FOUND = "Pelajaran Tidak ada";

@@ -10,7 +10,8 @@ import { modalBackupAction } from "../stores/modal-backup.store";
 
 // The package is CommonJS with an ES-module default inside: bundlers differ in which one they give.
 const DropdownTreeSelect =
-  (DropdownTreeSelectModule as unknown as { default?: typeof DropdownTreeSelectModule }).default ?? DropdownTreeSelectModule;
+  (DropdownTreeSelectModule as unknown as { default?: typeof DropdownTreeSelectModule }).default ??
+  DropdownTreeSelectModule;
 
 export interface ManualSelectProps {
   kelas_id: string;
@@ -78,7 +79,9 @@ export function ManualSelect({ kelas_id }: ManualSelectProps) {
       keepOpenOnSelect
       // Always open: a dropdown inside the dialog closed again on the very click that opened it.
       showDropdown="always"
-      onChange={(_current, selected) => modalBackupAction.setSelected(selected.map((n) => ({ label: n.label, value: n.value })))}
+      onChange={(_current, selected) =>
+        modalBackupAction.setSelected(selected.map((n) => ({ label: n.label, value: n.value })))
+      }
     />
   );
 }

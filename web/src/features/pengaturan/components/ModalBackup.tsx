@@ -41,7 +41,14 @@ export function ModalBackup({ open, loading, onClose, onBackup }: ModalBackupPro
     <Modal open={open} onClose={requestClose} title="Backup Data" className="flex flex-col gap-[2rem]">
       <div className="flex flex-col gap-[1rem]">
         <p className="text-gray-500">Pilih kelas yang ingin di backup</p>
-        <SelectInput size="big" full placeholder="Pilih kelas" values={choices} selected={kelas.id ? kelas : null} onChange={setKelas} />
+        <SelectInput
+          size="big"
+          full
+          placeholder="Pilih kelas"
+          values={choices}
+          selected={kelas.id ? kelas : null}
+          onChange={setKelas}
+        />
         {kelas.id !== "" && (
           <>
             <label className="flex cursor-pointer items-center gap-[0.5rem] select-none">
@@ -61,7 +68,12 @@ export function ModalBackup({ open, loading, onClose, onBackup }: ModalBackupPro
         <button type="button" onClick={() => onClose(false)} className="cursor-pointer font-medium text-gray-500">
           Batal
         </button>
-        <Button className="w-full" disabled={loading || kelas.id === ""} dimmed={loading || kelas.id === ""} onClick={backup}>
+        <Button
+          className="w-full"
+          disabled={loading || kelas.id === ""}
+          dimmed={loading || kelas.id === ""}
+          onClick={backup}
+        >
           {loading ? "Loading..." : "Backup"}
         </Button>
       </div>

@@ -16,7 +16,9 @@ export function PictureProfile() {
         <>
           <img src={url} alt="Foto profil" className="size-full object-cover object-center" />
           <span className="absolute inset-0 flex items-center justify-center bg-black/10 opacity-0 backdrop-blur-[2px] transition duration-200 group-hover:opacity-100">
-            <span className="rounded-full bg-white px-[1rem] py-[0.5rem] text-[0.875rem] font-medium text-gray-700">Ganti Foto Profile</span>
+            <span className="rounded-full bg-white px-[1rem] py-[0.5rem] text-[0.875rem] font-medium text-gray-700">
+              Ganti Foto Profile
+            </span>
           </span>
         </>
       ) : (

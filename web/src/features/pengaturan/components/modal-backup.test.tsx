@@ -17,11 +17,34 @@ const id = (t: string) => t as RowId;
 const kelas = (name: string) => makeKelasInfo({ id: id(`k-${name}`), name, after_id: null });
 
 function record(courses: string[], books: string[], modules: string[]): ResultBackupType {
-  const row = (name: string) => ({ id: id(name), name, class_id: id("k"), after_id: null, created_at: 1, updated_at: 1, is_local: 1 });
+  const row = (name: string) => ({
+    id: id(name),
+    name,
+    class_id: id("k"),
+    after_id: null,
+    created_at: 1,
+    updated_at: 1,
+    is_local: 1,
+  });
   const file = (name: string) => ({ ...row(name), cover: "/c" as StoredPath, content: "/x" as StoredPath });
   return {
-    class_info: { id: id("k"), name: "K", after_id: null, created_at: 1, updated_at: 1, is_local: 1, school_degree_id: "d" },
-    contents: { courses: courses.map(row), chapters: [], chapter_medias: [], chapter_files: [], books: books.map(file), teaching_modules: modules.map(file) },
+    class_info: {
+      id: id("k"),
+      name: "K",
+      after_id: null,
+      created_at: 1,
+      updated_at: 1,
+      is_local: 1,
+      school_degree_id: "d",
+    },
+    contents: {
+      courses: courses.map(row),
+      chapters: [],
+      chapter_medias: [],
+      chapter_files: [],
+      books: books.map(file),
+      teaching_modules: modules.map(file),
+    },
   };
 }
 
@@ -55,7 +78,9 @@ afterEach(() => vi.restoreAllMocks());
 
 describe("ModalBackup", { timeout: 20_000 }, () => {
   it("offers the groups that have items; a whole group is reported as the group, some items as themselves", async () => {
-    vi.spyOn(settingQuery, "getAllContentData").mockReturnValue(async () => record(["IPA", "IPS", "Matematika"], [], ["Modul 1"]));
+    vi.spyOn(settingQuery, "getAllContentData").mockReturnValue(async () =>
+      record(["IPA", "IPS", "Matematika"], [], ["Modul 1"]),
+    );
     const { onBackup } = show();
     await chooseClass("Kelas 7");
     await userEvent.click(screen.getByLabelText("Pilih Manual"));
@@ -75,7 +100,9 @@ describe("ModalBackup", { timeout: 20_000 }, () => {
   });
 
   it("a rebuilt tree clears the reported choice; without Pilih Manual no values are passed", async () => {
-    const reads = vi.spyOn(settingQuery, "getAllContentData").mockReturnValue(async () => record(["IPA"], ["Buku"], []));
+    const reads = vi
+      .spyOn(settingQuery, "getAllContentData")
+      .mockReturnValue(async () => record(["IPA"], ["Buku"], []));
     const { onBackup } = show();
     await chooseClass("Kelas 7");
     await userEvent.click(screen.getByLabelText("Pilih Manual"));

@@ -2,7 +2,21 @@
 // toast with the archive's progress, and the clean-up of jobs a closed app left behind.
 import { createElement } from "react";
 import { toast, type Id } from "react-toastify";
-import { appDataDir, documentDir, errorText, exists, join, listen, logError, readDir, readTextFile, removeDir, removeFile, type AbsolutePath, type Database } from "@/shell";
+import {
+  appDataDir,
+  documentDir,
+  errorText,
+  exists,
+  join,
+  listen,
+  logError,
+  readDir,
+  readTextFile,
+  removeDir,
+  removeFile,
+  type AbsolutePath,
+  type Database,
+} from "@/shell";
 import { createStore, getOS, newRowId, storedContentFile } from "@/shared";
 import { settingConstant } from "./setting-constant";
 
@@ -58,7 +72,11 @@ function loadingContent(text: string, progress?: { done: number; total: number }
     "div",
     null,
     createElement("div", null, text),
-    createElement("div", { className: "text-[0.85em] text-gray-500", "data-testid": "archive-progress" }, `${progress.done} dari ${progress.total} file`),
+    createElement(
+      "div",
+      { className: "text-[0.85em] text-gray-500", "data-testid": "archive-progress" },
+      `${progress.done} dari ${progress.total} file`,
+    ),
   );
 }
 
@@ -132,7 +150,9 @@ export async function recoverInterruptedJobs(db: Database): Promise<void> {
           try {
             journal = JSON.parse(await readTextFile(journalPath)) as ImportJournal;
           } catch (error) {
-            void logError(`!==== unreadable import journal ${journalPath}: ${errorText(error)} ====!`).catch(() => undefined);
+            void logError(`!==== unreadable import journal ${journalPath}: ${errorText(error)} ====!`).catch(
+              () => undefined,
+            );
           }
           for (const f of journal?.files ?? []) {
             if (typeof f?.stored !== "string" || typeof f.id !== "string") continue;

@@ -1,7 +1,14 @@
 // The backup record read back from an archive: checked in full before anything is written.
 // Everything here is pure; the import job adds what needs the database and the disk.
 import type { BackupType } from "./setting-constant";
-import type { BukuDigitalType, FileTableType, KelasType, ModulAjarType, PembelajaranBabType, PembelajaranMateriType } from "@/shared";
+import type {
+  BukuDigitalType,
+  FileTableType,
+  KelasType,
+  ModulAjarType,
+  PembelajaranBabType,
+  PembelajaranMateriType,
+} from "@/shared";
 
 export class BackupRecordError extends Error {}
 
@@ -13,17 +20,68 @@ type Shape = Record<string, Kind>;
 
 // Column lists of the stored tables, in the order their inserts write them.
 export const COLUMNS = {
-  classes: { id: "uuid", name: "text", after_id: "after", created_at: "time", updated_at: "time", is_local: "bool", school_degree_id: "text" },
-  courses: { id: "uuid", class_id: "uuid", name: "text", after_id: "after", created_at: "time", updated_at: "time", is_local: "bool" },
+  classes: {
+    id: "uuid",
+    name: "text",
+    after_id: "after",
+    created_at: "time",
+    updated_at: "time",
+    is_local: "bool",
+    school_degree_id: "text",
+  },
+  courses: {
+    id: "uuid",
+    class_id: "uuid",
+    name: "text",
+    after_id: "after",
+    created_at: "time",
+    updated_at: "time",
+    is_local: "bool",
+  },
   chapters: { id: "uuid", name: "text", course_id: "uuid", after_id: "after", created_at: "time", updated_at: "time" },
-  chapter_medias: { id: "uuid", filename: "text", course_id: "uuid", chapter_id: "uuid", after_id: "after", source: "text", created_at: "time" },
-  chapter_files: { id: "uuid", filename: "text", course_id: "uuid", chapter_id: "uuid", after_id: "after", source: "text", created_at: "time" },
-  books: { id: "uuid", class_id: "uuid", name: "text", cover: "text", content: "text", created_at: "time", updated_at: "time", is_local: "nullable-bool" },
-  teaching_modules: { id: "uuid", class_id: "uuid", name: "text", cover: "text", content: "text", created_at: "time", updated_at: "time", is_local: "nullable-bool" },
+  chapter_medias: {
+    id: "uuid",
+    filename: "text",
+    course_id: "uuid",
+    chapter_id: "uuid",
+    after_id: "after",
+    source: "text",
+    created_at: "time",
+  },
+  chapter_files: {
+    id: "uuid",
+    filename: "text",
+    course_id: "uuid",
+    chapter_id: "uuid",
+    after_id: "after",
+    source: "text",
+    created_at: "time",
+  },
+  books: {
+    id: "uuid",
+    class_id: "uuid",
+    name: "text",
+    cover: "text",
+    content: "text",
+    created_at: "time",
+    updated_at: "time",
+    is_local: "nullable-bool",
+  },
+  teaching_modules: {
+    id: "uuid",
+    class_id: "uuid",
+    name: "text",
+    cover: "text",
+    content: "text",
+    created_at: "time",
+    updated_at: "time",
+    is_local: "nullable-bool",
+  },
 } as const satisfies Record<string, Shape>;
 
 export type StoredTable = keyof typeof COLUMNS;
-export const columnsOf = <T extends StoredTable>(table: T) => Object.keys(COLUMNS[table]) as (keyof (typeof COLUMNS)[T] & string)[];
+export const columnsOf = <T extends StoredTable>(table: T) =>
+  Object.keys(COLUMNS[table]) as (keyof (typeof COLUMNS)[T] & string)[];
 
 const BOOL_TEXT = new Set(["true", "false", "1", "0"]);
 
@@ -40,21 +98,25 @@ function checkValue(kind: Kind, value: unknown): boolean {
     case "time":
       return typeof value === "number" && Number.isSafeInteger(value) && value >= 0;
     case "bool":
-      return typeof value === "boolean" || value === 0 || value === 1 || (typeof value === "string" && BOOL_TEXT.has(value));
+      return (
+        typeof value === "boolean" || value === 0 || value === 1 || (typeof value === "string" && BOOL_TEXT.has(value))
+      );
     case "nullable-bool":
       return value === null || checkValue("bool", value);
   }
 }
 
 function checkRow<T>(shape: Shape, row: unknown, where: string): T {
-  if (typeof row !== "object" || row === null || Array.isArray(row)) throw new BackupRecordError(`${where}: not a record`);
+  if (typeof row !== "object" || row === null || Array.isArray(row))
+    throw new BackupRecordError(`${where}: not a record`);
   const record = row as Record<string, unknown>;
   for (const [column, kind] of Object.entries(shape)) {
     if (!checkValue(kind, record[column])) throw new BackupRecordError(`${where}: bad value in ${column}`);
   }
   // Only the known columns travel on; a missing `after_id` head is written as the text null.
   const out: Record<string, unknown> = {};
-  for (const column of Object.keys(shape)) out[column] = column === "after_id" && record[column] === null ? "null" : record[column];
+  for (const column of Object.keys(shape))
+    out[column] = column === "after_id" && record[column] === null ? "null" : record[column];
   return out as T;
 }
 
@@ -67,7 +129,8 @@ function checkList<T>(shape: Shape, list: unknown, where: string): T[] {
 export function parseBackupRecord(value: unknown): BackupType {
   if (typeof value !== "object" || value === null) throw new BackupRecordError("the record is not an object");
   const { class_info, contents } = value as Record<string, unknown>;
-  if (typeof contents !== "object" || contents === null || Array.isArray(contents)) throw new BackupRecordError("contents: not a record");
+  if (typeof contents !== "object" || contents === null || Array.isArray(contents))
+    throw new BackupRecordError("contents: not a record");
   const c = contents as Record<string, unknown>;
   return {
     class_info: checkRow<KelasType>(COLUMNS.classes, class_info, "class_info"),
@@ -191,21 +254,30 @@ export function checkRecordLinks(record: BackupType): void {
     ...contents.books.map((r) => r.id),
     ...contents.teaching_modules.map((r) => r.id),
   ];
-  if (new Set(all.map((id) => id.toLowerCase())).size !== all.length) throw new BackupRecordError("an id appears twice");
+  if (new Set(all.map((id) => id.toLowerCase())).size !== all.length)
+    throw new BackupRecordError("an id appears twice");
 
-  for (const c of contents.courses) if (c.class_id !== class_info.id) throw new BackupRecordError(`course ${c.id}: another class`);
+  for (const c of contents.courses)
+    if (c.class_id !== class_info.id) throw new BackupRecordError(`course ${c.id}: another class`);
   for (const b of [...contents.books, ...contents.teaching_modules])
     if (b.class_id !== class_info.id) throw new BackupRecordError(`${b.id}: another class`);
   const courses = new Set(contents.courses.map((c) => c.id));
   const chapterCourse = new Map(contents.chapters.map((ch) => [ch.id, ch.course_id]));
-  for (const ch of contents.chapters) if (!courses.has(ch.course_id)) throw new BackupRecordError(`chapter ${ch.id}: unknown course`);
+  for (const ch of contents.chapters)
+    if (!courses.has(ch.course_id)) throw new BackupRecordError(`chapter ${ch.id}: unknown course`);
   for (const item of [...contents.chapter_medias, ...contents.chapter_files])
-    if (chapterCourse.get(item.chapter_id) !== item.course_id) throw new BackupRecordError(`item ${item.id}: unknown chapter or course`);
+    if (chapterCourse.get(item.chapter_id) !== item.course_id)
+      throw new BackupRecordError(`item ${item.id}: unknown chapter or course`);
 
-  const groups = <T extends { id: string; after_id: string | null }>(rows: readonly T[], key: (r: T) => string, what: string) => {
+  const groups = <T extends { id: string; after_id: string | null }>(
+    rows: readonly T[],
+    key: (r: T) => string,
+    what: string,
+  ) => {
     const by = new Map<string, T[]>();
     for (const r of rows) by.set(key(r), [...(by.get(key(r)) ?? []), r]);
-    for (const [parent, list] of by) if (!chainOrder(list)) throw new BackupRecordError(`${what} of ${parent} do not form one list`);
+    for (const [parent, list] of by)
+      if (!chainOrder(list)) throw new BackupRecordError(`${what} of ${parent} do not form one list`);
   };
   groups(contents.chapters, (r) => r.course_id, "chapters");
   groups(contents.chapter_medias, (r) => r.chapter_id, "media");

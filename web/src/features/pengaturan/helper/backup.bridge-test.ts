@@ -1,6 +1,15 @@
 // Export and import against the real host: real SQLite, real files, the host's ZIP commands.
 import { execFileSync } from "node:child_process";
-import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from "node:fs";
+import {
+  existsSync,
+  mkdirSync,
+  mkdtempSync,
+  readdirSync,
+  readFileSync,
+  rmSync,
+  statSync,
+  writeFileSync,
+} from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from "vitest";
@@ -49,7 +58,15 @@ afterEach(() => {
 });
 
 const uuid = () => crypto.randomUUID();
-const TABLES = ["classes", "courses", "chapters", "chapter_medias", "chapter_files", "books", "teaching_modules"] as const;
+const TABLES = [
+  "classes",
+  "courses",
+  "chapters",
+  "chapter_medias",
+  "chapter_files",
+  "books",
+  "teaching_modules",
+] as const;
 
 async function allRows(): Promise<Record<string, unknown[]>> {
   const out: Record<string, unknown[]> = {};
@@ -103,7 +120,10 @@ async function makeClass(dataDir: string, name = "Kelas 7A"): Promise<Fixture> {
   const f1 = uuid();
   const book = uuid();
   const module = uuid();
-  await db.execute("INSERT INTO classes VALUES ($1, $2, 'null', 10, 20, 'true', 'e49f1091-50a2-427a-bee0-8f6f3b139ade')", [kelas, name]);
+  await db.execute(
+    "INSERT INTO classes VALUES ($1, $2, 'null', 10, 20, 'true', 'e49f1091-50a2-427a-bee0-8f6f3b139ade')",
+    [kelas, name],
+  );
   await db.execute("INSERT INTO courses VALUES ($1, $2, 'Matematika', $3, 11, 21, 'true')", [c1, kelas, c2]);
   await db.execute("INSERT INTO courses VALUES ($1, $2, 'IPA', 'null', 12, 22, 'true')", [c2, kelas]);
   await db.execute("INSERT INTO chapters VALUES ($1, 'Bab 2', $2, $3, 13, 23)", [b2, c1, b1]);
@@ -115,10 +135,22 @@ async function makeClass(dataDir: string, name = "Kelas 7A"): Promise<Fixture> {
   ];
   for (const [id, after] of media) {
     const source = `/content/pembelajaran/media/${id}.mp4`;
-    await db.execute("INSERT INTO chapter_medias VALUES ($1, $2, $3, $4, $5, $6, 15)", [id, `${id}.mp4`, c1, b1, after, source]);
+    await db.execute("INSERT INTO chapter_medias VALUES ($1, $2, $3, $4, $5, $6, 15)", [
+      id,
+      `${id}.mp4`,
+      c1,
+      b1,
+      after,
+      source,
+    ]);
     put(dataDir, source, randomBytes(2048));
   }
-  await db.execute("INSERT INTO chapter_files VALUES ($1, 'soal.pdf', $2, $3, 'null', $4, 16)", [f1, c1, b2, `/content/pembelajaran/file/${f1}.pdf`]);
+  await db.execute("INSERT INTO chapter_files VALUES ($1, 'soal.pdf', $2, $3, 'null', $4, 16)", [
+    f1,
+    c1,
+    b2,
+    `/content/pembelajaran/file/${f1}.pdf`,
+  ]);
   put(dataDir, `/content/pembelajaran/file/${f1}.pdf`, randomBytes(999));
   await db.execute("INSERT INTO books VALUES ($1, $2, 'Buku', $3, $4, 17, 27, 'true')", [
     book,
@@ -157,12 +189,15 @@ UNION ALL SELECT m.id, w.l + 1 FROM chapter_medias m JOIN w ON m.after_id = w.id
   );
 
 const entries = (archive: string) => execFileSync("unzip", ["-Z1", archive]).toString().trim().split("\n").sort();
-const recordOf = (archive: string) => JSON.parse(execFileSync("unzip", ["-p", archive, "backup/backup.json"]).toString()) as {
-  contents: Record<string, { id: string }[]>;
-};
+const recordOf = (archive: string) =>
+  JSON.parse(execFileSync("unzip", ["-p", archive, "backup/backup.json"]).toString()) as {
+    contents: Record<string, { id: string }[]>;
+  };
 
 function toastsOf(spy: { mock: { calls: unknown[][] } }): string[] {
-  return spy.mock.calls.map((c) => (c[1] as { render?: unknown }).render).filter((r): r is string => typeof r === "string");
+  return spy.mock.calls
+    .map((c) => (c[1] as { render?: unknown }).render)
+    .filter((r): r is string => typeof r === "string");
 }
 
 describe("backup round trip", () => {
@@ -203,10 +238,14 @@ describe("backup round trip", () => {
     );
     // Courses are written in list order.
     expect(recordOf(archive).contents.courses!.map((c) => c.id)).toEqual(fx.courses);
-    const setting = JSON.parse(readFileSync(path.join(source.dataDir, "local-cache", "user_local_setting.dat"), "utf8")) as { last_backup_date: number };
+    const setting = JSON.parse(
+      readFileSync(path.join(source.dataDir, "local-cache", "user_local_setting.dat"), "utf8"),
+    ) as { last_backup_date: number };
     expect(setting.last_backup_date).toBeGreaterThanOrEqual(started);
     expect(readFileSync(path.join(source.dataDir, "backup", "mine.txt"), "utf8")).toBe("punya saya");
-    expect(existsSync(path.join(source.dataDir, ".varno-jobs")) ? readdirSync(path.join(source.dataDir, ".varno-jobs")) : []).toEqual([]);
+    expect(
+      existsSync(path.join(source.dataDir, ".varno-jobs")) ? readdirSync(path.join(source.dataDir, ".varno-jobs")) : [],
+    ).toEqual([]);
   });
 
   it("a cancelled save dialog writes nothing", async () => {
@@ -233,13 +272,21 @@ describe("backup round trip", () => {
     expect(await courseOrder(fx.kelas)).toEqual(fx.courses);
     expect(await mediaOrder(fx.chapters[0]!)).toEqual(fx.media);
     expect(contentFiles(target.dataDir)).toEqual(sourceFiles);
-    expect(existsSync(path.join(target.dataDir, ".varno-jobs")) ? readdirSync(path.join(target.dataDir, ".varno-jobs")) : []).toEqual([]);
+    expect(
+      existsSync(path.join(target.dataDir, ".varno-jobs")) ? readdirSync(path.join(target.dataDir, ".varno-jobs")) : [],
+    ).toEqual([]);
 
     // The stores show the class and its courses in order.
-    expect(kelasStore.getState().classes.map((k) => [k.id, k.pembelajaran_count, k.buku_digital_count])).toContainEqual([fx.kelas, 2, 1]);
+    expect(kelasStore.getState().classes.map((k) => [k.id, k.pembelajaran_count, k.buku_digital_count])).toContainEqual(
+      [fx.kelas, 2, 1],
+    );
     expect(modulAjarStore.getState().class_indeep[fx.kelas]?.teaching_modules.map((m) => m.id)).toEqual([fx.module]);
     expect(bukuDigitalStore.getState().class_indeep[fx.kelas]?.buku_digital.map((b) => b.id)).toEqual([fx.book]);
-    expect(pembelajaranStore.getState().classes_indeed[fx.kelas]?.courses.map((c) => [c.id, c.total_bab, c.total_media, c.total_file])).toEqual([
+    expect(
+      pembelajaranStore
+        .getState()
+        .classes_indeed[fx.kelas]?.courses.map((c) => [c.id, c.total_bab, c.total_media, c.total_file]),
+    ).toEqual([
       [fx.courses[0], 0, 0, 0],
       [fx.courses[1], 2, 3, 1],
     ]);
@@ -259,7 +306,11 @@ describe("backup round trip", () => {
     db = await getDatabase();
     const manual = path.join(source.dataDir, "Downloads", "manual.bvx");
     answerDialogs(manual);
-    await backupAllData(db, { kelas_id: fx.kelas, is_manual: true, selected_manual: [`pelajaran:${fx.courses[1]}`, "all-buku"] });
+    await backupAllData(db, {
+      kelas_id: fx.kelas,
+      is_manual: true,
+      selected_manual: [`pelajaran:${fx.courses[1]}`, "all-buku"],
+    });
     const { contents } = recordOf(manual);
     expect(contents.courses!.map((c) => c.id)).toEqual([fx.courses[1]]);
     expect(contents.chapters!.map((c) => c.id).sort()).toEqual([...fx.chapters].sort());
@@ -278,7 +329,9 @@ describe("backup round trip", () => {
     expect(await courseOrder(fx.kelas)).toEqual([here, fx.courses[1]]);
     expect((await db.select("SELECT * FROM classes")).length).toBe(1);
     expect(contentFiles(target.dataDir)).toEqual(
-      Object.fromEntries(Object.entries(sourceFiles).filter(([k]) => !k.includes("modul-ajar") && !k.startsWith("backup"))),
+      Object.fromEntries(
+        Object.entries(sourceFiles).filter(([k]) => !k.includes("modul-ajar") && !k.startsWith("backup")),
+      ),
     );
   });
 });
@@ -301,12 +354,30 @@ function validRecord() {
   const chapter = uuid();
   const media = uuid();
   const record = {
-    class_info: { id: kelas, name: "Kelas Impor", after_id: "null", created_at: 1, updated_at: 2, is_local: "true", school_degree_id: "d" },
+    class_info: {
+      id: kelas,
+      name: "Kelas Impor",
+      after_id: "null",
+      created_at: 1,
+      updated_at: 2,
+      is_local: "true",
+      school_degree_id: "d",
+    },
     contents: {
-      courses: [{ id: course, class_id: kelas, name: "IPA", after_id: "null", created_at: 1, updated_at: 2, is_local: "true" }],
+      courses: [
+        { id: course, class_id: kelas, name: "IPA", after_id: "null", created_at: 1, updated_at: 2, is_local: "true" },
+      ],
       chapters: [{ id: chapter, name: "Bab", course_id: course, after_id: "null", created_at: 1, updated_at: 2 }],
       chapter_medias: [
-        { id: media, filename: "a.mp4", course_id: course, chapter_id: chapter, after_id: "null", source: `/content/pembelajaran/media/${media}.mp4`, created_at: 1 },
+        {
+          id: media,
+          filename: "a.mp4",
+          course_id: course,
+          chapter_id: chapter,
+          after_id: "null",
+          source: `/content/pembelajaran/media/${media}.mp4`,
+          created_at: 1,
+        },
       ],
       chapter_files: [] as unknown[],
       books: [] as unknown[],
@@ -324,7 +395,10 @@ const zipCase =
     writeZip(file, build());
     return file;
   };
-const withRecord = (change: (r: ReturnType<typeof validRecord>["record"]) => void, extra: Record<string, string> = {}) =>
+const withRecord = (
+  change: (r: ReturnType<typeof validRecord>["record"]) => void,
+  extra: Record<string, string> = {},
+) =>
   zipCase(() => {
     const { record, media } = validRecord();
     change(record);
@@ -346,8 +420,18 @@ const CASES: Case[] = [
   ["a '..' entry", withRecord(() => undefined, { "../evil.txt": "x" })],
   ["an absolute entry", withRecord(() => undefined, { "/tmp/evil.txt": "x" })],
   ["an entry outside backup/", withRecord(() => undefined, { "lain/file.txt": "x" })],
-  ["a '..' stored path", withRecord((r) => Object.assign(r.contents.chapter_medias[0]!, { source: "/content/pembelajaran/media/../../../varno.db" }))],
-  ["a stored path not named after its row", withRecord((r) => Object.assign(r.contents.chapter_medias[0]!, { source: `/content/pembelajaran/media/${uuid()}.mp4` }))],
+  [
+    "a '..' stored path",
+    withRecord((r) =>
+      Object.assign(r.contents.chapter_medias[0]!, { source: "/content/pembelajaran/media/../../../varno.db" }),
+    ),
+  ],
+  [
+    "a stored path not named after its row",
+    withRecord((r) =>
+      Object.assign(r.contents.chapter_medias[0]!, { source: `/content/pembelajaran/media/${uuid()}.mp4` }),
+    ),
+  ],
   [
     "a missing file",
     zipCase(() => {

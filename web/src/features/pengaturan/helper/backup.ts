@@ -1,10 +1,27 @@
 // The export job: the chosen class's rows as "backup.json" and copies of its content files,
 // packed into one ".bvx" archive. Each job fills a private folder of its own and removes it.
-import { appDataDir, copyFile, createDir, invoke, join, saveDialog, writeTextFile, type AbsolutePath, type Database } from "@/shell";
+import {
+  appDataDir,
+  copyFile,
+  createDir,
+  invoke,
+  join,
+  saveDialog,
+  writeTextFile,
+  type AbsolutePath,
+  type Database,
+} from "@/shell";
 import { coursesOfClassWalkQuery, keyValDB, storedContentFile, type ResultBackupType } from "@/shared";
 import { settingQuery } from "./setting-query";
 import { BACKUP_TOAST, settingConstant } from "./setting-constant";
-import { backupBaseDir, exclusiveJob, jobFolder, jobToast, recoverInterruptedJobs, removeJobFolder } from "./backup-job";
+import {
+  backupBaseDir,
+  exclusiveJob,
+  jobFolder,
+  jobToast,
+  recoverInterruptedJobs,
+  removeJobFolder,
+} from "./backup-job";
 import type { Id } from "react-toastify";
 
 export interface BackupOptions {
@@ -48,7 +65,10 @@ export function contentPathsInCopyOrder(record: ResultBackupType): string[] {
 }
 
 /** The export job; answers the success toast's id, or nothing when cancelled, refused or failed. */
-export function backupAllData(db: Database, { kelas_id, is_manual, selected_manual }: BackupOptions): Promise<Id | undefined> {
+export function backupAllData(
+  db: Database,
+  { kelas_id, is_manual, selected_manual }: BackupOptions,
+): Promise<Id | undefined> {
   return exclusiveJob("export", async () => {
     const setting = await keyValDB({ dbName: "user_local_setting" });
     const outputPath = await saveDialog({

@@ -37,10 +37,26 @@ import {
 import { kelasActions, kelasQuery } from "@/features/kelas";
 import { BACKUP_TOAST, settingConstant, type BackupType } from "./setting-constant";
 import { insertKelasRowStatement } from "./setting-query";
-import { BackupRecordError, checkRecordLinks, columnsOf, contentFilesOf, coursesInOrder, parseBackupRecord, type ContentFileRef, type StoredTable } from "./backup-record";
-import { exclusiveJob, jobFolder, jobToast, JOURNAL_FILE_NAME, recoverInterruptedJobs, removeJobFolder, type ImportJournal } from "./backup-job";
+import {
+  BackupRecordError,
+  checkRecordLinks,
+  columnsOf,
+  contentFilesOf,
+  coursesInOrder,
+  parseBackupRecord,
+  type ContentFileRef,
+  type StoredTable,
+} from "./backup-record";
+import {
+  exclusiveJob,
+  jobFolder,
+  jobToast,
+  JOURNAL_FILE_NAME,
+  recoverInterruptedJobs,
+  removeJobFolder,
+  type ImportJournal,
+} from "./backup-job";
 import { restoredEntries } from "./restore-hooks";
-
 
 /** Rows per INSERT: far below SQLite's limit of bound values. */
 const ROWS_PER_STATEMENT = 200;
@@ -49,7 +65,8 @@ const ROWS_PER_STATEMENT = 200;
 function insertStatements<T extends StoredTable, R extends object>(
   table: T,
   rows: readonly R[],
-  build: (chunk: readonly R[]) => SqlStatement | null = (chunk) => insertRowsStatement(table as RowTable, columnsOf(table) as never, chunk),
+  build: (chunk: readonly R[]) => SqlStatement | null = (chunk) =>
+    insertRowsStatement(table as RowTable, columnsOf(table) as never, chunk),
 ): SqlStatement[] {
   const out: (SqlStatement | null)[] = [];
   for (let i = 0; i < rows.length; i += ROWS_PER_STATEMENT) out.push(build(rows.slice(i, i + ROWS_PER_STATEMENT)));
@@ -96,10 +113,12 @@ export interface ImportPlan {
  */
 export async function planImport(db: Database, appData: AbsolutePath, unpacked: AbsolutePath): Promise<ImportPlan> {
   const tree = await listTree(unpacked);
-  if (tree.some((parts) => parts[0] !== "backup" || parts.length < 2)) throw new BackupRecordError("the archive holds entries outside backup/");
+  if (tree.some((parts) => parts[0] !== "backup" || parts.length < 2))
+    throw new BackupRecordError("the archive holds entries outside backup/");
   const work = join(unpacked, settingConstant.BACKUP_FOLDER_NAME);
   const present = new Set(tree.map((parts) => parts.join("/")));
-  if (!present.has(`backup/${settingConstant.RECORD_FILE_NAME}`)) throw new BackupRecordError("the archive has no backup.json");
+  if (!present.has(`backup/${settingConstant.RECORD_FILE_NAME}`))
+    throw new BackupRecordError("the archive has no backup.json");
 
   const text = await readTextFile(join(work, settingConstant.RECORD_FILE_NAME));
   let json: unknown;
@@ -111,7 +130,8 @@ export async function planImport(db: Database, appData: AbsolutePath, unpacked: 
   const record = parseBackupRecord(json);
   checkRecordLinks(record);
   const files = contentFilesOf(record);
-  for (const f of files) if (!present.has(["backup", ...f.parts].join("/"))) throw new BackupRecordError(`the archive lacks ${f.stored}`);
+  for (const f of files)
+    if (!present.has(["backup", ...f.parts].join("/"))) throw new BackupRecordError(`the archive lacks ${f.stored}`);
 
   const { class_info, contents } = record;
   const [existing] = await kelasQuery.getKelasInfoByID(class_info.id, db);
@@ -147,11 +167,17 @@ export async function planImport(db: Database, appData: AbsolutePath, unpacked: 
   const walk = coursesOfClassWalkQuery(class_info.id);
   const courseWalk = await db.select<{ id: string }>(walk.query, walk.values);
   const ordered = coursesInOrder(contents.courses);
-  const courses = ordered.map((c, i): PembelajaranMateriType => ({ ...c, after_id: (i === 0 ? (courseWalk.at(-1)?.id ?? "null") : ordered[i - 1]!.id) as AfterId }));
+  const courses = ordered.map((c, i): PembelajaranMateriType => ({
+    ...c,
+    after_id: (i === 0 ? (courseWalk.at(-1)?.id ?? "null") : ordered[i - 1]!.id) as AfterId,
+  }));
 
   // The course and module features' row builders; loaded here, as they build on the class
   // feature, which builds on this one.
-  const [{ pembelajaranHelper: rows }, { insertModulAjarRowsStatement }] = await Promise.all([import("@/features/pembelajaran"), import("@/features/modul_ajar")]);
+  const [{ pembelajaranHelper: rows }, { insertModulAjarRowsStatement }] = await Promise.all([
+    import("@/features/pembelajaran"),
+    import("@/features/modul_ajar"),
+  ]);
   const statements = [
     ...(newKelas ? [insertKelasRowStatement(newKelas)] : []),
     ...insertStatements("courses", courses, rows.insertCoursesStatement),
@@ -191,7 +217,10 @@ export async function applyImport(
     }
     if (plan.statements.length > 0) await db.transaction(plan.statements);
   } catch (error) {
-    for (const file of moved) await removeFile(file).catch((e: unknown) => fail(`!==== importAllData | cannot remove ${file}: ${errorText(e)} ====!`));
+    for (const file of moved)
+      await removeFile(file).catch((e: unknown) =>
+        fail(`!==== importAllData | cannot remove ${file}: ${errorText(e)} ====!`),
+      );
     throw error;
   }
 }
@@ -240,7 +269,10 @@ async function publishImport(plan: ImportPlan): Promise<void> {
 /** The import job; reports through its toasts and ends without a result. */
 export async function importAllData(db: Database): Promise<void> {
   await exclusiveJob("import", async () => {
-    const picked = await openDialog({ multiple: false, filters: [{ name: "", extensions: [settingConstant.EXTENSION] }] });
+    const picked = await openDialog({
+      multiple: false,
+      filters: [{ name: "", extensions: [settingConstant.EXTENSION] }],
+    });
     if (typeof picked !== "string") return;
     const appData = await appDataDir();
     const progress = jobToast(BACKUP_TOAST.importLoading);
@@ -258,14 +290,19 @@ export async function importAllData(db: Database): Promise<void> {
       progress.stopProgress();
       const plan = await planImport(db, appData, unpacked);
       await applyImport(db, appData, unpacked, folder, plan, (done, total) => progress.progress(done, total));
-      await publishImport(plan).catch((e: unknown) => fail(`!==== importAllData | store update: ${errorText(e)} ====!`));
+      await publishImport(plan).catch((e: unknown) =>
+        fail(`!==== importAllData | store update: ${errorText(e)} ====!`),
+      );
       progress.finish("success", BACKUP_TOAST.importSuccess);
     } catch (error) {
       console.error(error);
       progress.finish("error", BACKUP_TOAST.importError);
       fail(`!==== importAllData | ${errorText(error)} ====!`);
     } finally {
-      if (folder) await removeJobFolder(folder).catch((e: unknown) => fail(`!==== importAllData | clean-up: ${errorText(e)} ====!`));
+      if (folder)
+        await removeJobFolder(folder).catch((e: unknown) =>
+          fail(`!==== importAllData | clean-up: ${errorText(e)} ====!`),
+        );
       info("!==== FINISH IMPORTING ====!");
     }
   });

@@ -7,15 +7,30 @@ const { db } = withBridgeDatabase(async () => {
   await db.execute("INSERT INTO classes VALUES ('other', 'Kelas 8', 'K', 10, 20, 1, 'degree')");
 });
 
-const course = (id: string, classId: string) => db.execute("INSERT INTO courses VALUES ($1, $2, $1, 'null', 1, 2, 1)", [id, classId]);
-const chapter = (id: string, courseId: string) => db.execute("INSERT INTO chapters VALUES ($1, $1, $2, 'null', 1, 2)", [id, courseId]);
+const course = (id: string, classId: string) =>
+  db.execute("INSERT INTO courses VALUES ($1, $2, $1, 'null', 1, 2, 1)", [id, classId]);
+const chapter = (id: string, courseId: string) =>
+  db.execute("INSERT INTO chapters VALUES ($1, $1, $2, 'null', 1, 2)", [id, courseId]);
 const item = (table: "chapter_medias" | "chapter_files", id: string, courseId: string, chapterId: string) =>
-  db.execute(`INSERT INTO ${table} VALUES ($1, $1, $2, $3, 'null', $4, 3)`, [id, courseId, chapterId, `/content/${id}`]);
+  db.execute(`INSERT INTO ${table} VALUES ($1, $1, $2, $3, 'null', $4, 3)`, [
+    id,
+    courseId,
+    chapterId,
+    `/content/${id}`,
+  ]);
 
 describe("settingQuery.getAllContentData", () => {
   it("answers the class row and six empty lists for a class without content", async () => {
     expect(await settingQuery.getAllContentData({ kelas_id: "K" })(db)).toEqual({
-      class_info: { id: "K", name: "Kelas 7A", after_id: "null", created_at: 10, updated_at: 20, is_local: 1, school_degree_id: "degree" },
+      class_info: {
+        id: "K",
+        name: "Kelas 7A",
+        after_id: "null",
+        created_at: 10,
+        updated_at: 20,
+        is_local: 1,
+        school_degree_id: "degree",
+      },
       contents: { courses: [], chapters: [], chapter_medias: [], chapter_files: [], books: [], teaching_modules: [] },
     });
   });
@@ -39,9 +54,28 @@ describe("settingQuery.getAllContentData", () => {
     expect(contents.chapters.map((r) => r.id).sort()).toEqual(["b1", "b2"]);
     expect(contents.chapter_medias.map((r) => r.id)).toEqual(["m1", "m2"]);
     expect(contents.chapter_files).toEqual([
-      { id: "f1", filename: "f1", course_id: "c2", chapter_id: "b2", after_id: "null", source: "/content/f1", created_at: 3 },
+      {
+        id: "f1",
+        filename: "f1",
+        course_id: "c2",
+        chapter_id: "b2",
+        after_id: "null",
+        source: "/content/f1",
+        created_at: 3,
+      },
     ]);
-    expect(contents.books).toEqual([{ id: "bk", class_id: "K", name: "Buku", cover: "/cover.png", content: "/bk.zip", created_at: 1, updated_at: 2, is_local: "true" }]);
+    expect(contents.books).toEqual([
+      {
+        id: "bk",
+        class_id: "K",
+        name: "Buku",
+        cover: "/cover.png",
+        content: "/bk.zip",
+        created_at: 1,
+        updated_at: 2,
+        is_local: "true",
+      },
+    ]);
     expect(contents.teaching_modules).toMatchObject([{ id: "tm", is_local: null }]);
   });
 
@@ -50,10 +84,20 @@ describe("settingQuery.getAllContentData", () => {
     await course("a-course", "K");
     await chapter("ch-b", "z-course");
     await chapter("ch-a", "a-course");
-    for (const [id, courseId, chapterId] of [["m9", "z-course", "ch-b"], ["m5", "a-course", "ch-a"], ["m1", "z-course", "ch-b"], ["m7", "a-course", "ch-a"]])
+    for (const [id, courseId, chapterId] of [
+      ["m9", "z-course", "ch-b"],
+      ["m5", "a-course", "ch-a"],
+      ["m1", "z-course", "ch-b"],
+      ["m7", "a-course", "ch-a"],
+    ])
       await item("chapter_medias", id!, courseId!, chapterId!);
     const { contents } = await settingQuery.getAllContentData({ kelas_id: "K" })(db);
-    expect(contents.chapter_medias.map((r) => `${r.chapter_id}/${r.id}`)).toEqual(["ch-a/m5", "ch-a/m7", "ch-b/m1", "ch-b/m9"]);
+    expect(contents.chapter_medias.map((r) => `${r.chapter_id}/${r.id}`)).toEqual([
+      "ch-a/m5",
+      "ch-a/m7",
+      "ch-b/m1",
+      "ch-b/m9",
+    ]);
   });
 
   it("fails with Kelas tidak ada for an unknown class", async () => {

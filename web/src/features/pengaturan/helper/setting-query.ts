@@ -1,7 +1,16 @@
 // Everything a class holds, as one record: the class deletion lists its files with it and the
 // backup export writes it as the backup record.
 import type { Database, ExecuteResult, SqlValue } from "@/shell";
-import { afterIdValue, type BukuDigitalType, type FileTableType, type KelasType, type ModulAjarType, type PembelajaranBabType, type PembelajaranMateriType, type ResultBackupType } from "@/shared";
+import {
+  afterIdValue,
+  type BukuDigitalType,
+  type FileTableType,
+  type KelasType,
+  type ModulAjarType,
+  type PembelajaranBabType,
+  type PembelajaranMateriType,
+  type ResultBackupType,
+} from "@/shared";
 import { kelasQuery } from "@/features/kelas";
 
 export const KELAS_NOT_FOUND = "Kelas tidak ada";
@@ -28,13 +37,15 @@ const marks = (count: number) => Array.from({ length: count }, (_, i) => `$${i +
 /** The statements of a manual selection: the class id is $1, the chosen ids $2 onwards. */
 export const MANUAL_QUERIES = {
   courses: (n: number) => `SELECT * FROM courses WHERE class_id = $1 AND id IN (${marks(n)})`,
-  chapters: (n: number) => `SELECT ch.* FROM chapters ch JOIN courses c ON c.id = ch.course_id WHERE c.class_id = $1 AND c.id IN (${marks(n)})`,
+  chapters: (n: number) =>
+    `SELECT ch.* FROM chapters ch JOIN courses c ON c.id = ch.course_id WHERE c.class_id = $1 AND c.id IN (${marks(n)})`,
   items: (table: "chapter_medias" | "chapter_files", n: number) => `SELECT m.* FROM ${table} m
 JOIN chapters ch ON ch.id = m.chapter_id
 JOIN courses c ON c.id = ch.course_id
 WHERE c.class_id = $1 AND c.id IN (${marks(n)})
 ORDER BY ch.id, m.id`,
-  rows: (table: "books" | "teaching_modules", n: number) => `SELECT * FROM ${table} WHERE class_id = $1 AND id IN (${marks(n)})`,
+  rows: (table: "books" | "teaching_modules", n: number) =>
+    `SELECT * FROM ${table} WHERE class_id = $1 AND id IN (${marks(n)})`,
 };
 
 /** Sorts the selection values: ids of single courses, books and modules, and group requests. */
@@ -73,7 +84,14 @@ export const settingQuery = {
   getManualData({ kelas_id, selected_manual }: { kelas_id: string; selected_manual: readonly string[] }) {
     return async (db: Database): Promise<ResultBackupType> => {
       const { courseIds, bookIds, moduleIds, groups } = sortManualValues(selected_manual);
-      const contents: ResultBackupType["contents"] = { courses: [], chapters: [], chapter_medias: [], chapter_files: [], books: [], teaching_modules: [] };
+      const contents: ResultBackupType["contents"] = {
+        courses: [],
+        chapters: [],
+        chapter_medias: [],
+        chapter_files: [],
+        books: [],
+        teaching_modules: [],
+      };
       const [class_info] = await kelasQuery.getKelasInfoByID(kelas_id, db);
       if (!class_info) throw new Error(KELAS_NOT_FOUND);
       const byClass = [kelas_id];
@@ -85,18 +103,32 @@ export const settingQuery = {
           contents.chapter_files = await db.select<FileTableType>(CONTENT_QUERIES.chapter_files, byClass);
         }
         if (group.includes("buku")) contents.books = await db.select<BukuDigitalType>(CONTENT_QUERIES.books, byClass);
-        if (group.includes("modul")) contents.teaching_modules = await db.select<ModulAjarType>(CONTENT_QUERIES.teaching_modules, byClass);
+        if (group.includes("modul"))
+          contents.teaching_modules = await db.select<ModulAjarType>(CONTENT_QUERIES.teaching_modules, byClass);
       }
       if (courseIds.length > 0) {
         const values: SqlValue[] = [kelas_id, ...courseIds];
         contents.courses = await db.select<PembelajaranMateriType>(MANUAL_QUERIES.courses(courseIds.length), values);
         contents.chapters = await db.select<PembelajaranBabType>(MANUAL_QUERIES.chapters(courseIds.length), values);
-        contents.chapter_medias = await db.select<FileTableType>(MANUAL_QUERIES.items("chapter_medias", courseIds.length), values);
-        contents.chapter_files = await db.select<FileTableType>(MANUAL_QUERIES.items("chapter_files", courseIds.length), values);
+        contents.chapter_medias = await db.select<FileTableType>(
+          MANUAL_QUERIES.items("chapter_medias", courseIds.length),
+          values,
+        );
+        contents.chapter_files = await db.select<FileTableType>(
+          MANUAL_QUERIES.items("chapter_files", courseIds.length),
+          values,
+        );
       }
-      if (bookIds.length > 0) contents.books = await db.select<BukuDigitalType>(MANUAL_QUERIES.rows("books", bookIds.length), [kelas_id, ...bookIds]);
+      if (bookIds.length > 0)
+        contents.books = await db.select<BukuDigitalType>(MANUAL_QUERIES.rows("books", bookIds.length), [
+          kelas_id,
+          ...bookIds,
+        ]);
       if (moduleIds.length > 0)
-        contents.teaching_modules = await db.select<ModulAjarType>(MANUAL_QUERIES.rows("teaching_modules", moduleIds.length), [kelas_id, ...moduleIds]);
+        contents.teaching_modules = await db.select<ModulAjarType>(
+          MANUAL_QUERIES.rows("teaching_modules", moduleIds.length),
+          [kelas_id, ...moduleIds],
+        );
       return { class_info, contents };
     };
   },
@@ -112,7 +144,16 @@ export const settingQuery = {
 
 export function insertKelasRowStatement(kelas: KelasType) {
   return {
-    query: "INSERT INTO classes (id, name, after_id, created_at, updated_at, is_local, school_degree_id) VALUES ($1, $2, $3, $4, $5, $6, $7)",
-    values: [kelas.id, kelas.name, afterIdValue(kelas.after_id), kelas.created_at, kelas.updated_at, kelas.is_local, kelas.school_degree_id] as SqlValue[],
+    query:
+      "INSERT INTO classes (id, name, after_id, created_at, updated_at, is_local, school_degree_id) VALUES ($1, $2, $3, $4, $5, $6, $7)",
+    values: [
+      kelas.id,
+      kelas.name,
+      afterIdValue(kelas.after_id),
+      kelas.created_at,
+      kelas.updated_at,
+      kelas.is_local,
+      kelas.school_degree_id,
+    ] as SqlValue[],
   };
 }

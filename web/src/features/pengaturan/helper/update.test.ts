@@ -7,7 +7,14 @@ function updaterHost(reply: Record<string, [string, unknown][]>) {
   const listeners = new Map<string, Set<(p: unknown) => void>>();
   const calls: string[] = [];
   const transport: BridgeTransport = {
-    config: { appOrigin: "app://localhost", assetBase: "asset://localhost/", mediaBase: "http://127.0.0.1:1/t/", os: "linux", version: "2.0.0", sep: "/" },
+    config: {
+      appOrigin: "app://localhost",
+      assetBase: "asset://localhost/",
+      mediaBase: "http://127.0.0.1:1/t/",
+      os: "linux",
+      version: "2.0.0",
+      sep: "/",
+    },
     async invoke(cmd, args) {
       calls.push(cmd === "plugin:log|log" ? `log ${(args as { message: string }).message}` : cmd);
       return null;
@@ -23,7 +30,8 @@ function updaterHost(reply: Record<string, [string, unknown][]>) {
     async emit(event) {
       calls.push(`emit ${event}`);
       queueMicrotask(() => {
-        for (const [name, payload] of reply[event] ?? []) for (const fn of [...(listeners.get(name) ?? [])]) fn(payload);
+        for (const [name, payload] of reply[event] ?? [])
+          for (const fn of [...(listeners.get(name) ?? [])]) fn(payload);
       });
     },
   };
@@ -35,15 +43,29 @@ afterEach(() => setTransport(null));
 
 describe("Check Update", () => {
   it.each([
-    ["no update: only the log line", { "updater://check": [["updater://status", { status: "UPTODATE", error: null }]] }, ["emit updater://check", "log !==== UPDATE CLICK | NO UPDATE====!"]],
-    ["a failed check: nothing", { "updater://check": [["updater://status", { status: "ERROR", error: "offline" }]] }, ["emit updater://check"]],
+    [
+      "no update: only the log line",
+      { "updater://check": [["updater://status", { status: "UPTODATE", error: null }]] },
+      ["emit updater://check", "log !==== UPDATE CLICK | NO UPDATE====!"],
+    ],
+    [
+      "a failed check: nothing",
+      { "updater://check": [["updater://status", { status: "ERROR", error: "offline" }]] },
+      ["emit updater://check"],
+    ],
     [
       "an offer: logged, installed, relaunched",
       {
         "updater://check": [["updater://available", { version: "2.1.0", date: "2026-12-01", body: "Perbaikan" }]],
         "updater://install": [["updater://status", { status: "DONE", error: null }]],
       },
-      ["emit updater://check", "log !==== CHECK UPDATE ====!", "log Installing update 2.1.0, 2026-12-01, Perbaikan", "emit updater://install", "plugin:process|relaunch"],
+      [
+        "emit updater://check",
+        "log !==== CHECK UPDATE ====!",
+        "log Installing update 2.1.0, 2026-12-01, Perbaikan",
+        "emit updater://install",
+        "plugin:process|relaunch",
+      ],
     ],
   ] as [string, Record<string, [string, unknown][]>, string[]][])("%s", async (_name, reply, expected) => {
     const calls = updaterHost(reply);

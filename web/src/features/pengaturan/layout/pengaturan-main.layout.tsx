@@ -75,13 +75,25 @@ export function PengaturanMainLayout() {
                 <span className="text-[1rem] font-medium text-gray-700">Backup Data</span>
                 <span data-testid="last-backup">{lastBackupText(lastBackup)}</span>
               </div>
-              <Button size="small" className="w-[9rem]" disabled={running !== null} onClick={() => setModalBackupOpen(true)}>
+              <Button
+                size="small"
+                className="w-[9rem]"
+                disabled={running !== null}
+                onClick={() => setModalBackupOpen(true)}
+              >
                 Backup
               </Button>
             </div>
             <div className="flex items-center gap-[1rem]">
               <span className="w-[11rem] shrink-0 text-[1rem] font-medium text-gray-700">Import Data</span>
-              <Button size="small" variant="secondary" dimmed className="w-[9rem]" disabled={running !== null} onClick={onImport}>
+              <Button
+                size="small"
+                variant="secondary"
+                dimmed
+                className="w-[9rem]"
+                disabled={running !== null}
+                onClick={onImport}
+              >
                 Import
               </Button>
             </div>
@@ -90,7 +102,12 @@ export function PengaturanMainLayout() {
 
         <UpdateSection />
       </div>
-      <ModalBackup open={isModalBackupOpen} loading={isLoadingBackup} onClose={setModalBackupOpen} onBackup={(...a) => void onBackup(...a)} />
+      <ModalBackup
+        open={isModalBackupOpen}
+        loading={isLoadingBackup}
+        onClose={setModalBackupOpen}
+        onBackup={(...a) => void onBackup(...a)}
+      />
     </div>
   );
 }

@@ -13,7 +13,9 @@ const server = withBridgeServer({ beforeAll, afterAll });
 const profileDir = () => path.join(server().dataDir, "user-local", "profile");
 const storedKey = () => {
   const file = path.join(server().dataDir, "local-cache", "user_local_profile.dat");
-  return existsSync(file) ? (JSON.parse(readFileSync(file, "utf8")) as { picture_profile?: string }).picture_profile : undefined;
+  return existsSync(file)
+    ? (JSON.parse(readFileSync(file, "utf8")) as { picture_profile?: string }).picture_profile
+    : undefined;
 };
 const shown = async () => {
   const blob = settingStore.getState().profile_blob;

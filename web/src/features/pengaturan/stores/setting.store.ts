@@ -1,4 +1,14 @@
-import { appDataDir, copyFile, createDir, errorText, join, openDialog, readFile, removeFile, renameFile } from "@/shell";
+import {
+  appDataDir,
+  copyFile,
+  createDir,
+  errorText,
+  join,
+  openDialog,
+  readFile,
+  removeFile,
+  renameFile,
+} from "@/shell";
 import { CONTENT_PATH, createStore, failLog as fail, keyValDB, newRowId } from "@/shared";
 
 export interface SettingStoreState {
@@ -10,7 +20,6 @@ const initialState: SettingStoreState = { profile_blob: null };
 
 export const settingStore = createStore<SettingStoreState>(initialState);
 export const useSettingStore = settingStore;
-
 
 export const settingAction = {
   /** Fills the photo from the stored path; a missing or unreadable file keeps what is shown. */

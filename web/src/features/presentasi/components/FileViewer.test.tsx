@@ -12,11 +12,19 @@ vi.mock("react-pdf", () => ({
   pdfjs: { GlobalWorkerOptions: {} },
 }));
 
-const file = (id: string, filename: string, available = true) => ({ id, filename, source: available ? `asset://localhost/${id}` : "", available }) as unknown as PresentedFileType;
+const file = (id: string, filename: string, available = true) =>
+  ({ id, filename, source: available ? `asset://localhost/${id}` : "", available }) as unknown as PresentedFileType;
 const files = [file("p1", "Bab 1.png"), file("p2", "Bab 2.JPG"), file("d1", "Rangkuman.pdf"), file("p3", "x.pdf.png")];
 
 function viewer(over: Partial<FileViewerProps> = {}) {
-  const props: FileViewerProps = { data: files[0], listFile: files, onPrevFile: vi.fn(), onNextFile: vi.fn(), onChangeFile: vi.fn(), ...over };
+  const props: FileViewerProps = {
+    data: files[0],
+    listFile: files,
+    onPrevFile: vi.fn(),
+    onNextFile: vi.fn(),
+    onChangeFile: vi.fn(),
+    ...over,
+  };
   return { props, ...render(<FileViewer {...props} />) };
 }
 

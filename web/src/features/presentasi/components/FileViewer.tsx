@@ -20,10 +20,18 @@ export function FileViewer({ data, listFile, onPrevFile, onNextFile, onChangeFil
   const kind = data ? fileKind(data.filename) : null;
   const arrow = "flex cursor-pointer items-center border-cape-200 px-[0.75rem] transition hover:bg-cape-50";
   return (
-    <div data-testid="file-viewer" className="flex max-h-[calc(100vh-14.5rem)] flex-col overflow-hidden rounded-[1rem] border-2 border-cape-100 bg-white">
+    <div
+      data-testid="file-viewer"
+      className="flex max-h-[calc(100vh-14.5rem)] flex-col overflow-hidden rounded-[1rem] border-2 border-cape-100 bg-white"
+    >
       <div className="flex items-stretch p-[1rem]">
         <div className="flex w-full items-stretch rounded-[0.5rem] border border-cape-200">
-          <button type="button" aria-label="File sebelumnya" className={`${arrow} rounded-l-[0.5rem] border-r`} onClick={onPrevFile}>
+          <button
+            type="button"
+            aria-label="File sebelumnya"
+            className={`${arrow} rounded-l-[0.5rem] border-r`}
+            onClick={onPrevFile}
+          >
             <Icon as={RightArrowIcon} pathclassname="fill-cape-600" className="rotate-180" />
           </button>
           <div className="min-w-0 flex-1">
@@ -40,14 +48,22 @@ export function FileViewer({ data, listFile, onPrevFile, onNextFile, onChangeFil
               className="rounded-none border-0"
             />
           </div>
-          <button type="button" aria-label="File berikutnya" className={`${arrow} rounded-r-[0.5rem] border-l`} onClick={onNextFile}>
+          <button
+            type="button"
+            aria-label="File berikutnya"
+            className={`${arrow} rounded-r-[0.5rem] border-l`}
+            onClick={onNextFile}
+          >
             <Icon as={RightArrowIcon} pathclassname="fill-cape-600" />
           </button>
         </div>
       </div>
       <div className="h-[calc(100vh-14.5rem-7.75rem)] w-full">
         {data && !data.available ? (
-          <div role="alert" className="flex h-full items-center justify-center gap-[0.5rem] bg-cape-100 p-[1rem] text-center text-cinnabar">
+          <div
+            role="alert"
+            className="flex h-full items-center justify-center gap-[0.5rem] bg-cape-100 p-[1rem] text-center text-cinnabar"
+          >
             <Icon as={WarningIcon} pathclassname="fill-cinnabar" />
             {kind === "pdf" ? PDF_TEXTS.error : `${FILE_MISSING_TEXT}: ${data.filename}`}
           </div>

@@ -29,7 +29,11 @@ export function ImageViewer({ src, alt }: { src: string; alt: string }) {
   };
 
   return (
-    <div data-testid="image-viewer" className="flex h-full w-full items-center justify-center overflow-hidden bg-cape-100" onDoubleClick={onDoubleClick}>
+    <div
+      data-testid="image-viewer"
+      className="flex h-full w-full items-center justify-center overflow-hidden bg-cape-100"
+      onDoubleClick={onDoubleClick}
+    >
       <TransformWrapper
         ref={zoom}
         minScale={MIN_ZOOM}

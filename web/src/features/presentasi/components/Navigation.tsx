@@ -55,7 +55,10 @@ export function Navigation({ kelasId, listPelajaran, pelajaranInfo, babInfo, onP
   const isButtonActive = pelajaran.id !== "" && bab.id !== "" && bab.id !== babInfo.id;
   const handleShowMateri = () => {
     if (!isButtonActive) return;
-    void navigate({ to: "/presentasi/$kelas_id/$pelajaran_id/$bab_id", params: { kelas_id: kelasId, pelajaran_id: pelajaran.id, bab_id: bab.id } }).then(() => onPageChange?.());
+    void navigate({
+      to: "/presentasi/$kelas_id/$pelajaran_id/$bab_id",
+      params: { kelas_id: kelasId, pelajaran_id: pelajaran.id, bab_id: bab.id },
+    }).then(() => onPageChange?.());
   };
 
   return (
@@ -76,12 +79,24 @@ export function Navigation({ kelasId, listPelajaran, pelajaranInfo, babInfo, onP
           </div>
           <div className="min-w-0 flex-1">
             <SelectTitle icon={BabIcon}>Bab</SelectTitle>
-            <SelectInput size="small" title="Bab" placeholder="Pilih Bab" values={babList} selected={bab.id ? bab : null} onChange={setBab} full />
+            <SelectInput
+              size="small"
+              title="Bab"
+              placeholder="Pilih Bab"
+              values={babList}
+              selected={bab.id ? bab : null}
+              onChange={setBab}
+              full
+            />
           </div>
         </SelectWrapper>
         <div className="shrink-0 border-l border-cape-100 pl-[1rem]">
           <Button size="small" disabled={!isButtonActive} dimmed={!isButtonActive} onClick={handleShowMateri}>
-            <Icon as={DigiboardIcon} pathclassname={isButtonActive ? "fill-white" : "fill-disabled"} className="size-[1.25rem]" />
+            <Icon
+              as={DigiboardIcon}
+              pathclassname={isButtonActive ? "fill-white" : "fill-disabled"}
+              className="size-[1.25rem]"
+            />
             Show
           </Button>
         </div>

@@ -66,19 +66,26 @@ export function PdfViewer({ url }: { url: string }) {
   const [layout, setLayout] = useState<Layout | null>(null);
   useEffect(() => setLayout(null), [url]);
 
-  const onLoadSuccess = useCallback(async (pdf: { numPages: number; getPage(n: number): Promise<{ getViewport(o: { scale: number }): { width: number; height: number } }> }) => {
-    let ratio = Math.SQRT2;
-    try {
-      const viewport = (await pdf.getPage(1)).getViewport({ scale: 1 });
-      if (viewport.width > 0) ratio = viewport.height / viewport.width;
-    } catch {
-      // The page's own error text shows when it is drawn.
-    }
-    setLayout({ pages: pdf.numPages, ratio });
-  }, []);
+  const onLoadSuccess = useCallback(
+    async (pdf: {
+      numPages: number;
+      getPage(n: number): Promise<{ getViewport(o: { scale: number }): { width: number; height: number } }>;
+    }) => {
+      let ratio = Math.SQRT2;
+      try {
+        const viewport = (await pdf.getPage(1)).getViewport({ scale: 1 });
+        if (viewport.width > 0) ratio = viewport.height / viewport.width;
+      } catch {
+        // The page's own error text shows when it is drawn.
+      }
+      setLayout({ pages: pdf.numPages, ratio });
+    },
+    [],
+  );
 
   const goToPage = useCallback(
-    ({ pageNumber }: { pageNumber: string }) => area?.querySelector(`[data-page-number="${pageNumber}"]`)?.scrollIntoView({ behavior: "smooth" }),
+    ({ pageNumber }: { pageNumber: string }) =>
+      area?.querySelector(`[data-page-number="${pageNumber}"]`)?.scrollIntoView({ behavior: "smooth" }),
     [area],
   );
 
@@ -100,7 +107,9 @@ export function PdfViewer({ url }: { url: string }) {
           error={<p className="p-[1rem] text-center text-cinnabar">{PDF_TEXTS.error}</p>}
           className="flex flex-col items-center gap-[0.5rem]"
         >
-          {layout && width > 0 && <Pages pages={layout.pages} height={Math.round(width * layout.ratio)} width={width} view={view} />}
+          {layout && width > 0 && (
+            <Pages pages={layout.pages} height={Math.round(width * layout.ratio)} width={width} view={view} />
+          )}
         </Document>
       </div>
     </div>
@@ -112,7 +121,17 @@ export function PdfViewer({ url }: { url: string }) {
  * the view hold a drawn page. Worked out from the scroll position, so a long document costs one
  * plain element per page and no observer.
  */
-function Pages({ pages, height, width, view }: { pages: number; height: number; width: number; view: { top: number; height: number } }) {
+function Pages({
+  pages,
+  height,
+  width,
+  view,
+}: {
+  pages: number;
+  height: number;
+  width: number;
+  view: { top: number; height: number };
+}) {
   const step = height + PAGE_GAP;
   const margin = view.height * DRAW_MARGIN;
   const first = Math.max(1, Math.floor((view.top - margin) / step) + 1);
@@ -123,7 +142,13 @@ function Pages({ pages, height, width, view }: { pages: number; height: number; 
         const pageNumber = i + 1;
         const drawn = pageNumber >= first && pageNumber <= last;
         return (
-          <div key={pageNumber} data-page-number={pageNumber} data-drawn={drawn} className="w-full bg-white shadow-sm" style={{ minHeight: height }}>
+          <div
+            key={pageNumber}
+            data-page-number={pageNumber}
+            data-drawn={drawn}
+            className="w-full bg-white shadow-sm"
+            style={{ minHeight: height }}
+          >
             {drawn && (
               <Page
                 pageNumber={pageNumber}

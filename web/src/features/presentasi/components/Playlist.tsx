@@ -13,7 +13,15 @@ export interface PlaylistProps {
 }
 
 /** "Semua Media": every medium of the chapter, with the total length and the count. */
-export function Playlist({ listMedia, selectedId, isPlay, durations, totalDuration, onDuration, onSelect }: PlaylistProps) {
+export function Playlist({
+  listMedia,
+  selectedId,
+  isPlay,
+  durations,
+  totalDuration,
+  onDuration,
+  onSelect,
+}: PlaylistProps) {
   return (
     <div data-testid="playlist" className="overflow-hidden rounded-[1rem] bg-white">
       <div className="flex items-center justify-between gap-[1rem] px-[1.5rem] py-[1.25rem]">

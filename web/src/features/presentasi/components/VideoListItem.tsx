@@ -27,7 +27,10 @@ export function VideoListItem({ media, selected, isPlay, duration, onDuration, o
       data-testid="video-list-item"
       aria-current={selected || undefined}
       onClick={() => onClick(media)}
-      className={cx("flex w-full cursor-pointer items-center gap-[1rem] px-[1.5rem] py-[1rem] text-left transition hover:bg-chill/5", selected && "bg-chill/10")}
+      className={cx(
+        "flex w-full cursor-pointer items-center gap-[1rem] px-[1.5rem] py-[1rem] text-left transition hover:bg-chill/5",
+        selected && "bg-chill/10",
+      )}
     >
       {selected ? (
         <span className="flex size-[2.5rem] shrink-0 items-center justify-center rounded-full border-2 border-chill">
@@ -38,16 +41,14 @@ export function VideoListItem({ media, selected, isPlay, duration, onDuration, o
           <Icon as={PlayIcon} pathclassname="fill-cape-500" />
         </span>
       )}
-      <span className={cx("min-w-0 flex-1 truncate text-[1.125rem] text-cape-800", selected && "font-medium")}>{media.filename}</span>
-      {duration !== undefined && <span className="shrink-0 text-[1rem] text-cape-500 tabular-nums">{formatDuration(duration)}</span>}
+      <span className={cx("min-w-0 flex-1 truncate text-[1.125rem] text-cape-800", selected && "font-medium")}>
+        {media.filename}
+      </span>
+      {duration !== undefined && (
+        <span className="shrink-0 text-[1rem] text-cape-500 tabular-nums">{formatDuration(duration)}</span>
+      )}
       {duration === undefined && media.available && (
-        <video
-          hidden
-          preload="metadata"
-          src={media.source}
-          onLoadedMetadata={report}
-          onDurationChange={report}
-        />
+        <video hidden preload="metadata" src={media.source} onLoadedMetadata={report} onDurationChange={report} />
       )}
     </button>
   );

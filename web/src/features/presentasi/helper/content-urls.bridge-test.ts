@@ -17,7 +17,16 @@ beforeAll(async () => {
   writeFileSync(path.join(server().dataDir, "varno-outside.mp4"), "x");
 });
 
-const rowOf = (id: string, source: string) => ({ id, filename: `${id}.mp4`, course_id: "c", chapter_id: "b", after_id: "null", source, created_at: 1 }) as unknown as FileTableType;
+const rowOf = (id: string, source: string) =>
+  ({
+    id,
+    filename: `${id}.mp4`,
+    course_id: "c",
+    chapter_id: "b",
+    after_id: "null",
+    source,
+    created_at: 1,
+  }) as unknown as FileTableType;
 
 describe("a chapter's stored paths as URLs", () => {
   it("keeps every row in order; only files inside the content tree that exist get a URL", async () => {

@@ -24,7 +24,12 @@ export type UrlKind = "media" | "asset";
  * the asset protocol). Nothing is dropped: a row whose file is outside the content tree or gone
  * keeps its place with `available` false.
  */
-export async function presentRows(rows: readonly FileTableType[], appData: AbsolutePath, kind: UrlKind, fileExists: (path: string) => Promise<boolean> = exists): Promise<PresentedFileType[]> {
+export async function presentRows(
+  rows: readonly FileTableType[],
+  appData: AbsolutePath,
+  kind: UrlKind,
+  fileExists: (path: string) => Promise<boolean> = exists,
+): Promise<PresentedFileType[]> {
   const toUrl = kind === "media" ? convertMediaSrc : convertFileSrc;
   return Promise.all(
     rows.map(async (row) => {

@@ -1,5 +1,14 @@
 import { describe, expect, it } from "vitest";
-import { fileKind, isMusicFile, nextIndex, prevIndex, recordDuration, totalDuration, totalMinutes, type DurationTable } from "./playlist";
+import {
+  fileKind,
+  isMusicFile,
+  nextIndex,
+  prevIndex,
+  recordDuration,
+  totalDuration,
+  totalMinutes,
+  type DurationTable,
+} from "./playlist";
 
 describe("kinds of files and media", () => {
   it.each([

@@ -11,7 +11,8 @@ beforeAll(async () => {
   db = await getDatabase();
 });
 
-const row = (table: string, values: unknown[]) => db.execute(`INSERT INTO ${table} VALUES (${values.map((_, i) => `$${i + 1}`).join(", ")})`, values as never[]);
+const row = (table: string, values: unknown[]) =>
+  db.execute(`INSERT INTO ${table} VALUES (${values.map((_, i) => `$${i + 1}`).join(", ")})`, values as never[]);
 const item = (table: "chapter_medias" | "chapter_files", id: string, chapter: string, after: string, course = "P1") =>
   row(table, [id, `${id}.bin`, course, chapter, after, `/content/pembelajaran/${id}`, 1]);
 
@@ -47,7 +48,15 @@ describe("loading a chapter to present", () => {
     expect(data.pelajaranInfo).toMatchObject({ id: "P2", name: "IPS", class_id: "K1" });
     expect(data.babInfo).toMatchObject({ id: "B1", name: "Sel" });
     expect(data.listMedia.map((m) => m.id)).toEqual(["m1", "m2", "m3"]);
-    expect(data.listMedia[0]).toEqual({ id: "m1", filename: "m1.bin", course_id: "P1", chapter_id: "B1", after_id: "null", source: "/content/pembelajaran/m1", created_at: 1 });
+    expect(data.listMedia[0]).toEqual({
+      id: "m1",
+      filename: "m1.bin",
+      course_id: "P1",
+      chapter_id: "B1",
+      after_id: "null",
+      source: "/content/pembelajaran/m1",
+      created_at: 1,
+    });
     expect(data.listFile.map((f) => f.id)).toEqual(["f1", "f2"]);
   });
 
@@ -58,7 +67,11 @@ describe("loading a chapter to present", () => {
     ["a chapter without media", { kelas_id: "K1", pelajaran_id: "P1", bab_id: "B3" }, "MEDIA WITH ID B3 NOT EXIST"],
     ["a chapter without files", { kelas_id: "K1", pelajaran_id: "P1", bab_id: "B4" }, "FILE WITH ID B4 NOT EXIST"],
     ["a course of another class", { kelas_id: "K1", pelajaran_id: "Q1", bab_id: "B1" }, "PELAJARAN DOESN'T EXIST"],
-    ["the first failing check wins", { kelas_id: "K3", pelajaran_id: "nope", bab_id: "nope" }, "PELAJARAN WITH ID K3 NOT EXIST"],
+    [
+      "the first failing check wins",
+      { kelas_id: "K3", pelajaran_id: "nope", bab_id: "nope" },
+      "PELAJARAN WITH ID K3 NOT EXIST",
+    ],
   ])("%s ends the load with its text", async (_, params, text) => {
     await expect(selectInPresentation(params)(db)).rejects.toThrow(new Error(text));
   });

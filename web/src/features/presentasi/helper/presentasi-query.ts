@@ -29,7 +29,10 @@ const ITEM_COLUMNS = "id, filename, course_id, chapter_id, after_id, source, cre
 
 function selectItems(db: Database, table: "chapter_medias" | "chapter_files", babId: string) {
   const walk = itemsOfChapterWalkQuery(table, babId);
-  return db.select<FileTableType>(`SELECT ${ITEM_COLUMNS} FROM (${walk.query}) w ORDER BY w.chapter_id, w.level`, walk.values);
+  return db.select<FileTableType>(
+    `SELECT ${ITEM_COLUMNS} FROM (${walk.query}) w ORDER BY w.chapter_id, w.level`,
+    walk.values,
+  );
 }
 
 /** Reads everything the page shows, at once; the first failed check ends the load with its text. */
@@ -38,7 +41,10 @@ export function selectInPresentation({ kelas_id, pelajaran_id, bab_id }: Present
     const courses = coursesOfClassWalkQuery(kelas_id);
     const [kelas, listPelajaran, bab, listMedia, listFile] = await Promise.all([
       db.select<KelasType>("SELECT * FROM classes WHERE id = $1", [kelas_id]),
-      db.select<PembelajaranMateriType>(`SELECT ${COURSE_COLUMNS} FROM (${courses.query}) w ORDER BY w.class_id, w.level, w.after_id`, courses.values),
+      db.select<PembelajaranMateriType>(
+        `SELECT ${COURSE_COLUMNS} FROM (${courses.query}) w ORDER BY w.class_id, w.level, w.after_id`,
+        courses.values,
+      ),
       db.select<PembelajaranBabType>("SELECT * FROM chapters WHERE id = $1", [bab_id]),
       selectItems(db, "chapter_medias", bab_id),
       selectItems(db, "chapter_files", bab_id),

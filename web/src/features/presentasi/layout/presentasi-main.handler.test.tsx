@@ -12,10 +12,26 @@ beforeEach(() => {
 });
 afterEach(() => host.restore());
 
-const item = (id: string, filename: string) => ({ id, filename, course_id: "P", chapter_id: "B", after_id: "null", source: `/content/pembelajaran/${id}`, created_at: 1 }) as unknown as FileTableType;
+const item = (id: string, filename: string) =>
+  ({
+    id,
+    filename,
+    course_id: "P",
+    chapter_id: "B",
+    after_id: "null",
+    source: `/content/pembelajaran/${id}`,
+    created_at: 1,
+  }) as unknown as FileTableType;
 
 const dataOf = (media: FileTableType[], files: FileTableType[] = [item("f1", "a.pdf")]) =>
-  ({ kelasInfo: { id: "K", name: "Kelas" }, listPelajaran: [], pelajaranInfo: { id: "P", name: "IPA" }, babInfo: { id: "B", name: "Bab" }, listMedia: media, listFile: files }) as unknown as DataType;
+  ({
+    kelasInfo: { id: "K", name: "Kelas" },
+    listPelajaran: [],
+    pelajaranInfo: { id: "P", name: "IPA" },
+    babInfo: { id: "B", name: "Bab" },
+    listMedia: media,
+    listFile: files,
+  }) as unknown as DataType;
 
 async function presenting(data: DataType) {
   const hook = renderHook(({ d }) => usePresentasi(d), { initialProps: { d: data } });
@@ -29,8 +45,14 @@ const selected = (hook: Awaited<ReturnType<typeof presenting>>) => hook.result.c
 describe("the presentation page's handlers", () => {
   it("selects the first medium and file, with media through the media endpoint and files through the asset protocol", async () => {
     const hook = await presenting(dataOf([item("m1", "Bab 1.mp4"), item("m2", "Lagu.mp3")]));
-    expect(hook.result.current.selectedMedia).toMatchObject({ id: "m1", available: true, source: "http://127.0.0.1:1/t/" + encodeURIComponent("/data/content/pembelajaran/m1") });
-    expect(hook.result.current.selectedFile?.source).toBe("asset://localhost/" + encodeURIComponent("/data/content/pembelajaran/f1"));
+    expect(hook.result.current.selectedMedia).toMatchObject({
+      id: "m1",
+      available: true,
+      source: "http://127.0.0.1:1/t/" + encodeURIComponent("/data/content/pembelajaran/m1"),
+    });
+    expect(hook.result.current.selectedFile?.source).toBe(
+      "asset://localhost/" + encodeURIComponent("/data/content/pembelajaran/f1"),
+    );
     expect(hook.result.current.isPlay).toBe(false);
   });
 
@@ -68,7 +90,13 @@ describe("the presentation page's handlers", () => {
     act(() => hook.result.current.handleTheaterscreenClick());
     act(() => hook.result.current.handleFullscreenClick());
     act(() => hook.result.current._handleSelectedToPlay(m2!));
-    expect(hook.result.current).toMatchObject({ isPlay: true, currentTime: 0, videoViewMode: "normal", isFullscreen: true, isMusicSelected: true });
+    expect(hook.result.current).toMatchObject({
+      isPlay: true,
+      currentTime: 0,
+      videoViewMode: "normal",
+      isFullscreen: true,
+      isMusicSelected: true,
+    });
   });
 
   it("Normal keeps an open full screen in the normal view; Studio View closes it", async () => {
@@ -96,7 +124,12 @@ describe("the presentation page's handlers", () => {
   });
 
   it("files step with wrap-around without touching the media", async () => {
-    const hook = await presenting(dataOf([item("m1", "a.mp4")], [item("f1", "a.pdf"), item("f2", "b.png"), item("f3", "c.png"), item("f4", "d.png")]));
+    const hook = await presenting(
+      dataOf(
+        [item("m1", "a.mp4")],
+        [item("f1", "a.pdf"), item("f2", "b.png"), item("f3", "c.png"), item("f4", "d.png")],
+      ),
+    );
     act(() => hook.result.current._handlePrevFile());
     expect(hook.result.current.selectedFile?.id).toBe("f4");
     act(() => hook.result.current._handleNextFile());
@@ -115,12 +148,21 @@ describe("the presentation page's handlers", () => {
     hook.rerender({ d: dataOf([item("n1", "x.mp4"), item("n2", "y.mp4")], [item("g1", "z.png")]) });
     await waitFor(() => expect(selected(hook)).toBe("n1"));
     await waitFor(() => expect(hook.result.current.selectedFile?.id).toBe("g1"));
-    expect(hook.result.current).toMatchObject({ isPlay: true, videoViewMode: "theater", currentTime: 0, maxTime: 0, totalDuration: 0 });
+    expect(hook.result.current).toMatchObject({
+      isPlay: true,
+      videoViewMode: "theater",
+      currentTime: 0,
+      maxTime: 0,
+      totalDuration: 0,
+    });
   });
 
   it("a file that is gone stays listed, marked unavailable", async () => {
     host.restore();
-    host = installFakeHost({ "plugin:path|app_data_dir": () => "/data", "plugin:fs|exists": (args) => !String(args.path).includes("gone") });
+    host = installFakeHost({
+      "plugin:path|app_data_dir": () => "/data",
+      "plugin:fs|exists": (args) => !String(args.path).includes("gone"),
+    });
     const hook = await presenting(dataOf([item("gone", "a.mp4"), item("m2", "b.mp4")]));
     expect(hook.result.current.listMedia.map((m) => [m.id, m.available, m.source === ""])).toEqual([
       ["gone", false, true],

@@ -3,16 +3,28 @@ import type { MediaHandle, ProgressReport, VideoViewModeType } from "@/component
 import { appDataDir, errorText, logError, type AbsolutePath } from "@/shell";
 import { presentRows, type PresentedFileType } from "../helper/content-urls";
 import type { DataType } from "../helper/presentasi-query";
-import { isMusicFile, nextIndex, prevIndex, recordDuration, totalDuration, type DurationTable } from "../helper/playlist";
+import {
+  isMusicFile,
+  nextIndex,
+  prevIndex,
+  recordDuration,
+  totalDuration,
+  type DurationTable,
+} from "../helper/playlist";
 
 const scrollToTop = () => document.getElementById("scroll")?.scrollTo({ top: 0 });
 
 /** The data folder, asked of the host once per run. */
 let appDataFolder: Promise<AbsolutePath> | null = null;
-const dataFolder = () => (appDataFolder ??= appDataDir().catch((error: unknown) => ((appDataFolder = null), Promise.reject(error))));
+const dataFolder = () =>
+  (appDataFolder ??= appDataDir().catch((error: unknown) => ((appDataFolder = null), Promise.reject(error))));
 
 /** Turns a list's stored paths into URLs; only the answer for the newest list is kept. */
-function usePresentedList(rows: DataType["listMedia"], kind: "media" | "asset", onReady: (list: PresentedFileType[]) => void) {
+function usePresentedList(
+  rows: DataType["listMedia"],
+  kind: "media" | "asset",
+  onReady: (list: PresentedFileType[]) => void,
+) {
   const ready = useRef(onReady);
   ready.current = onReady;
   useEffect(() => {
@@ -20,7 +32,10 @@ function usePresentedList(rows: DataType["listMedia"], kind: "media" | "asset", 
     dataFolder()
       .then((appData) => presentRows(rows, appData, kind))
       .then((list) => current && ready.current(list))
-      .catch((error: unknown) => void logError(`!==== presentasi ${kind} urls | ${errorText(error)} ====!`).catch(() => undefined));
+      .catch(
+        (error: unknown) =>
+          void logError(`!==== presentasi ${kind} urls | ${errorText(error)} ====!`).catch(() => undefined),
+      );
     return () => {
       current = false;
     };
@@ -60,7 +75,14 @@ export function usePresentasi(data: DataType) {
   const playingIndex = selectedMedia ? listMedia.findIndex((m) => m.id === selectedMedia.id) : -1;
   const fileViewedIndex = selectedFile ? listFiles.findIndex((f) => f.id === selectedFile.id) : -1;
   const isMusicSelected = selectedMedia ? isMusicFile(selectedMedia.filename) : false;
-  const total = useMemo(() => totalDuration(durations, listMedia.map((m) => m.id)), [durations, listMedia]);
+  const total = useMemo(
+    () =>
+      totalDuration(
+        durations,
+        listMedia.map((m) => m.id),
+      ),
+    [durations, listMedia],
+  );
 
   const switchTo = (media: PresentedFileType) => {
     clearTime();

@@ -17,7 +17,12 @@ export function PresentasiMainLayout({ data }: { data: DataType }) {
 
   const header = (
     <div className="flex items-center gap-[1rem]">
-      <Link to="/dashboard/pembelajaran" replace aria-label="Kembali" className="flex size-[3rem] shrink-0 items-center justify-center rounded-full bg-white shadow-sm transition hover:bg-cape-50">
+      <Link
+        to="/dashboard/pembelajaran"
+        replace
+        aria-label="Kembali"
+        className="flex size-[3rem] shrink-0 items-center justify-center rounded-full bg-white shadow-sm transition hover:bg-cape-50"
+      >
         <Icon as={RightArrowIcon} pathclassname="fill-cape-700" className="rotate-180" />
       </Link>
       <Breadcrumb>
@@ -29,8 +34,18 @@ export function PresentasiMainLayout({ data }: { data: DataType }) {
     </div>
   );
   // Drawn anew on each change of view: the volume and the panel's choices start again.
-  const navigation = <Navigation key={`nav-${page.videoViewMode}`} kelasId={data.kelasInfo.id} listPelajaran={data.listPelajaran} pelajaranInfo={data.pelajaranInfo} babInfo={data.babInfo} />;
-  const player = <Player key={`player-${page.videoViewMode}`} page={page} className={theater ? "h-[42rem]" : undefined} />;
+  const navigation = (
+    <Navigation
+      key={`nav-${page.videoViewMode}`}
+      kelasId={data.kelasInfo.id}
+      listPelajaran={data.listPelajaran}
+      pelajaranInfo={data.pelajaranInfo}
+      babInfo={data.babInfo}
+    />
+  );
+  const player = (
+    <Player key={`player-${page.videoViewMode}`} page={page} className={theater ? "h-[42rem]" : undefined} />
+  );
   const playlist = (
     <Playlist
       listMedia={page.listMedia}
@@ -42,7 +57,15 @@ export function PresentasiMainLayout({ data }: { data: DataType }) {
       onSelect={page._handleSelectedToPlay}
     />
   );
-  const viewer = <FileViewer data={page.selectedFile} listFile={page.listFiles} onPrevFile={page._handlePrevFile} onNextFile={page._handleNextFile} onChangeFile={page._handleFileChange} />;
+  const viewer = (
+    <FileViewer
+      data={page.selectedFile}
+      listFile={page.listFiles}
+      onPrevFile={page._handlePrevFile}
+      onNextFile={page._handleNextFile}
+      onChangeFile={page._handleFileChange}
+    />
+  );
 
   return (
     <NoSideBarLayout id="scroll">
@@ -83,7 +106,12 @@ function Player({ page, className }: { page: PresentasiState; className?: string
   return (
     <VideoPlayer
       fileName={media.filename}
-      player={{ url: media.source, playing: page.isPlay, onEnded: page.handleVideoEnd, onProgress: page.handleProgressMainVideo }}
+      player={{
+        url: media.source,
+        playing: page.isPlay,
+        onEnded: page.handleVideoEnd,
+        onProgress: page.handleProgressMainVideo,
+      }}
       isMusic={page.isMusicSelected}
       isFullscreen={page.isFullscreen}
       currentTime={page.currentTime}

@@ -24,8 +24,16 @@ export function VideoCard({ video, onClick }: { video: ScreenRecordType; onClick
   const [deleteOpen, setDeleteOpen] = useState(false);
 
   return (
-    <div data-testid="video-card" className="relative flex flex-col items-start overflow-hidden rounded-[1rem] border-2 border-cape-100 bg-white">
-      <button type="button" aria-label={`Putar ${video.name}`} className="w-full cursor-pointer" onClick={() => onClick(video)}>
+    <div
+      data-testid="video-card"
+      className="relative flex flex-col items-start overflow-hidden rounded-[1rem] border-2 border-cape-100 bg-white"
+    >
+      <button
+        type="button"
+        aria-label={`Putar ${video.name}`}
+        className="w-full cursor-pointer"
+        onClick={() => onClick(video)}
+      >
         <video
           src={video.source}
           preload="metadata"
@@ -45,12 +53,20 @@ export function VideoCard({ video, onClick }: { video: ScreenRecordType; onClick
           {cutString(video.name, 20)}
         </p>
         <div className="flex items-center justify-between gap-[0.5rem]">
-          <span className="text-[0.875rem] text-cape-400">Direkam : {format(video.created_at, "dd/MM/yyyy, HH:mm")}</span>
+          <span className="text-[0.875rem] text-cape-400">
+            Direkam : {format(video.created_at, "dd/MM/yyyy, HH:mm")}
+          </span>
           <Dropdown
             editText="Ganti nama"
             onEdit={() => setEditOpen(true)}
             onDelete={() => setDeleteOpen(true)}
-            newMenus={[{ title: "Download", icon: DownloadIcon, onClick: () => void rekamanLayarAction.downloadRekaman(video.id, video.name) }]}
+            newMenus={[
+              {
+                title: "Download",
+                icon: DownloadIcon,
+                onClick: () => void rekamanLayarAction.downloadRekaman(video.id, video.name),
+              },
+            ]}
           />
         </div>
       </div>

@@ -6,7 +6,12 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { installFakeHost, polyfillResizeObserver } from "@/components/testing/fake-host";
 import type { RowId, StoredPath } from "@/shared";
 import { durationText } from "../components/VideoCard";
-import { fileNameOf, rekamanLayarAction, rekamanLayarStore, type ScreenRecordType } from "../stores/rekaman-layar.store";
+import {
+  fileNameOf,
+  rekamanLayarAction,
+  rekamanLayarStore,
+  type ScreenRecordType,
+} from "../stores/rekaman-layar.store";
 import { MainLayout } from "./rekaman-main.layout";
 
 vi.mock("@/components/navbar/recorder/reload", () => ({ reloadPage: vi.fn() }));
@@ -160,7 +165,9 @@ describe("playing a recording", () => {
       expect(screen.getByRole("dialog", { name: "Rekaman 07-08-2023, 14:05" })).toContainElement(player);
 
       // The length comes from a hidden reading of the same file.
-      const reading = [...document.querySelectorAll("video")].find((v) => !player.contains(v) && !v.closest("[data-testid=video-card]"))!;
+      const reading = [...document.querySelectorAll("video")].find(
+        (v) => !player.contains(v) && !v.closest("[data-testid=video-card]"),
+      )!;
       Object.defineProperty(reading, "duration", { value: 75.4 });
       fireEvent.loadedMetadata(reading);
       expect(within(player).getByTestId("time-labels")).toHaveTextContent("0:00/1:15");

@@ -1,7 +1,26 @@
 // The recordings of "user_local_screen_record", with their files as media URLs for the players.
 import { toast } from "react-toastify";
-import { CONTENT_PATH, createStore, keyValDB, storedContentFile, storedPathToMediaUrl, type RawScreenRecordType, type StoredPath } from "@/shared";
-import { appDataDir, copyFile, downloadDir, errorText, exists, join, logError, removeFile, saveDialog, type AbsolutePath } from "@/shell";
+import {
+  CONTENT_PATH,
+  createStore,
+  keyValDB,
+  storedContentFile,
+  storedPathToMediaUrl,
+  type RawScreenRecordType,
+  type StoredPath,
+} from "@/shared";
+import {
+  appDataDir,
+  copyFile,
+  downloadDir,
+  errorText,
+  exists,
+  join,
+  logError,
+  removeFile,
+  saveDialog,
+  type AbsolutePath,
+} from "@/shell";
 import { savedThenReload } from "@/components/navbar/recorder/recording-save";
 
 /** A recording as the page shows it: `source` is its URL, `raw_source` the stored relative path. */
@@ -137,7 +156,13 @@ export const rekamanLayarAction = {
       await copyFile(source, target);
       savedThenReload(toastId);
     } catch {
-      toast.update(toastId, { render: DOWNLOAD_TOAST.failed, type: "error", isLoading: false, autoClose: 3000, closeButton: true });
+      toast.update(toastId, {
+        render: DOWNLOAD_TOAST.failed,
+        type: "error",
+        isLoading: false,
+        autoClose: 3000,
+        closeButton: true,
+      });
     }
   },
 

@@ -23,7 +23,11 @@ export function SplashScreen() {
   return (
     <div
       className="h-screen w-screen bg-no-repeat"
-      style={{ backgroundImage: "url(/images/splash-varno.png)", backgroundPosition: "left top", backgroundSize: "auto" }}
+      style={{
+        backgroundImage: "url(/images/splash-varno.png)",
+        backgroundPosition: "left top",
+        backgroundSize: "auto",
+      }}
       data-testid="splash"
     />
   );

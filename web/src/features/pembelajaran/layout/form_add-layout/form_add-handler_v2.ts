@@ -1,7 +1,15 @@
 // The add-course form's store: the course being created and its chapters with their picked media
 // and files. Nothing is stored before Save.
 import { toast } from "react-toastify";
-import { createStore, newRowId, reOrderArray, type BabStateType, type DropMove, type FileTableType, type PelajaranType } from "@/shared";
+import {
+  createStore,
+  newRowId,
+  reOrderArray,
+  type BabStateType,
+  type DropMove,
+  type FileTableType,
+  type PelajaranType,
+} from "@/shared";
 import { pembelajaranAction } from "../../stores/pembelajaran.store";
 import { renumber, saveVerdict, totals } from "../../helper/form-list";
 import { pickNewItems, type ItemKind } from "../../helper/pick";
@@ -37,7 +45,9 @@ const get = usePelajaranAddForm.getState;
 const KEY = { media: "medias", file: "files" } as const;
 
 function changeBab(bab_id: string, change: (bab: BabStateType) => BabStateType): void {
-  set((s) => (s.listBab.some((b) => b.id === bab_id) ? { listBab: s.listBab.map((b) => (b.id === bab_id ? change(b) : b)) } : s));
+  set((s) =>
+    s.listBab.some((b) => b.id === bab_id) ? { listBab: s.listBab.map((b) => (b.id === bab_id ? change(b) : b)) } : s,
+  );
 }
 
 function changeItems(kind: ItemKind, bab_id: string, change: (items: FileTableType[]) => FileTableType[]): void {
@@ -70,7 +80,9 @@ export interface SaveRouter {
 export const pelajaranAddFormHandler = {
   _handleInitializePelajaran(kelas_id: string): void {
     if (get().pelajaran.class_id) set(initialState(), true);
-    set((s) => ({ pelajaran: { ...s.pelajaran, id: newRowId(), class_id: kelas_id as PelajaranType["class_id"], after_id: null } }));
+    set((s) => ({
+      pelajaran: { ...s.pelajaran, id: newRowId(), class_id: kelas_id as PelajaranType["class_id"], after_id: null },
+    }));
   },
   _handleEditNamePelajaran: (name: string) => set((s) => ({ pelajaran: { ...s.pelajaran, name } })),
   _handleAddModalBab: (open: boolean) => set({ isModalAddBabOpen: open }),
@@ -79,7 +91,16 @@ export const pelajaranAddFormHandler = {
     set((s) => ({
       listBab: [
         ...s.listBab,
-        { id: newRowId(), name, course_id: s.pelajaran.id, after_id: s.listBab.at(-1)?.id ?? null, created_at: now, updated_at: now, medias: [], files: [] },
+        {
+          id: newRowId(),
+          name,
+          course_id: s.pelajaran.id,
+          after_id: s.listBab.at(-1)?.id ?? null,
+          created_at: now,
+          updated_at: now,
+          medias: [],
+          files: [],
+        },
       ],
       isModalAddBabOpen: false,
     }));

@@ -1,7 +1,14 @@
 import "@/components/testing/dom";
 import { act, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
-import { createMemoryHistory, createRootRoute, createRoute, createRouter, Outlet, RouterProvider } from "@tanstack/react-router";
+import {
+  createMemoryHistory,
+  createRootRoute,
+  createRoute,
+  createRouter,
+  Outlet,
+  RouterProvider,
+} from "@tanstack/react-router";
 import { ToastContainer } from "react-toastify";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { installFakeHost } from "@/components/testing/fake-host";
@@ -9,7 +16,15 @@ import type { KelasType, RowId } from "@/shared";
 import { pelajaranAddFormHandler, SAVE_NEW_TOAST, usePelajaranAddForm } from "./form_add-handler_v2";
 import { PembelajaranFormAddLayout } from "./form_add-layout";
 
-const kelas: KelasType = { id: "K7" as RowId, name: "Kelas 7", after_id: null, created_at: 1, updated_at: 1, is_local: 1, school_degree_id: "d" };
+const kelas: KelasType = {
+  id: "K7" as RowId,
+  name: "Kelas 7",
+  after_id: null,
+  created_at: 1,
+  updated_at: 1,
+  is_local: 1,
+  school_degree_id: "d",
+};
 let picks: unknown[] = [];
 let host: ReturnType<typeof installFakeHost>;
 
@@ -29,8 +44,15 @@ async function show() {
       </>
     ),
   });
-  const page = createRoute({ getParentRoute: () => root, path: "/dashboard/pembelajaran/K7/new", component: () => <PembelajaranFormAddLayout kelas={kelas} /> });
-  const router = createRouter({ routeTree: root.addChildren([page]), history: createMemoryHistory({ initialEntries: ["/dashboard/pembelajaran/K7/new"] }) });
+  const page = createRoute({
+    getParentRoute: () => root,
+    path: "/dashboard/pembelajaran/K7/new",
+    component: () => <PembelajaranFormAddLayout kelas={kelas} />,
+  });
+  const router = createRouter({
+    routeTree: root.addChildren([page]),
+    history: createMemoryHistory({ initialEntries: ["/dashboard/pembelajaran/K7/new"] }),
+  });
   render(<RouterProvider router={router} />);
   await router.load();
   return userEvent.setup({ delay: null });
@@ -44,7 +66,10 @@ async function addBab(user: ReturnType<typeof userEvent.setup>, name: string) {
 }
 
 const section = (kind: "media" | "file") => screen.getByTestId(`${kind}-section`);
-const rows = (kind: "media" | "file") => within(section(kind)).queryAllByTestId(`${kind}-row`).map((r) => r.textContent);
+const rows = (kind: "media" | "file") =>
+  within(section(kind))
+    .queryAllByTestId(`${kind}-row`)
+    .map((r) => r.textContent);
 const save = () => screen.getByRole("button", { name: /^Simpan/ });
 
 async function pick(user: ReturnType<typeof userEvent.setup>, kind: "media" | "file", paths: string[]) {
@@ -111,7 +136,11 @@ describe("the add-course form", { timeout: 20_000 }, () => {
     await user.click(within(section("media")).getByRole("checkbox", { name: "Pilih a.mp4" }));
     expect([all.checked, all.indeterminate]).toEqual([false, true]);
     await user.click(removeTicked);
-    expect(await screen.findByText("Apakah anda yakin ingin menghapus media ini?", { normalizer: (t) => t.replace(/\s+/g, " ").trim() })).toBeInTheDocument();
+    expect(
+      await screen.findByText("Apakah anda yakin ingin menghapus media ini?", {
+        normalizer: (t) => t.replace(/\s+/g, " ").trim(),
+      }),
+    ).toBeInTheDocument();
     await user.click(screen.getByRole("button", { name: "Batal" }));
     await waitFor(() => expect(screen.queryByRole("dialog")).toBeNull());
 
@@ -120,7 +149,11 @@ describe("the add-course form", { timeout: 20_000 }, () => {
     expect([all.checked, all.indeterminate]).toEqual([true, false]);
     await user.click(within(section("media")).getByRole("checkbox", { name: "Pilih c.mp4" }));
     await user.click(removeTicked);
-    expect(await screen.findByText("Apakah anda yakin ingin menghapus 2 media ini?", { normalizer: (t) => t.replace(/\s+/g, " ").trim() })).toBeInTheDocument();
+    expect(
+      await screen.findByText("Apakah anda yakin ingin menghapus 2 media ini?", {
+        normalizer: (t) => t.replace(/\s+/g, " ").trim(),
+      }),
+    ).toBeInTheDocument();
     await user.click(within(screen.getByRole("dialog")).getByRole("button", { name: "Hapus" }));
     await waitFor(() => expect(rows("media")).toEqual(["c.mp4"]));
     expect([all.checked, all.indeterminate]).toEqual([false, false]);

@@ -16,9 +16,12 @@ const ops: CourseFormOps = {
   removeBab: h._handleRemoveBab,
   reorderBab: h._handleReorderBab,
   addItems: (kind, bab_id) => void (kind === "media" ? h._handleAddNewMedia(bab_id) : h._handleAddNewFile(bab_id)),
-  editItemName: (kind, bab_id, id, name) => (kind === "media" ? h._handleEditNameMedia(bab_id, id, name) : h._handleEditNameFile(bab_id, id, name)),
-  removeItems: (kind, bab_id, ids) => (kind === "media" ? h._handleRemoveMedia(bab_id, ids) : h._handleRemoveFile(bab_id, ids)),
-  reorderItems: (kind, bab_id, drop) => (kind === "media" ? h._handleReorderMedia(bab_id, drop) : h._handleReorderFile(bab_id, drop)),
+  editItemName: (kind, bab_id, id, name) =>
+    kind === "media" ? h._handleEditNameMedia(bab_id, id, name) : h._handleEditNameFile(bab_id, id, name),
+  removeItems: (kind, bab_id, ids) =>
+    kind === "media" ? h._handleRemoveMedia(bab_id, ids) : h._handleRemoveFile(bab_id, ids),
+  reorderItems: (kind, bab_id, drop) =>
+    kind === "media" ? h._handleReorderMedia(bab_id, drop) : h._handleReorderFile(bab_id, drop),
 };
 
 /** The add-course form: one course of one class with its chapters, media and files, one Save. */
@@ -40,7 +43,10 @@ export function PembelajaranFormAddLayout({ kelas }: { kelas: KelasType | undefi
     return () => clearTimeout(timer);
   }, [listBab, pelajaran]);
 
-  const saveRouter = useMemo(() => ({ navigate: (o: { to: "/dashboard/pembelajaran"; replace: true }) => router.navigate(o) }), [router]);
+  const saveRouter = useMemo(
+    () => ({ navigate: (o: { to: "/dashboard/pembelajaran"; replace: true }) => router.navigate(o) }),
+    [router],
+  );
 
   return (
     <CourseFormFrame

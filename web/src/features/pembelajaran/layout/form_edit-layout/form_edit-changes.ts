@@ -1,6 +1,14 @@
 // The edit form's change tracking as pure functions: each takes the form's lists and answers the
 // next ones. The screen shows `listBab`; the added, edited and deleted lists are what Save writes.
-import { newRowId, reOrderArray, type BabStateType, type DropMove, type FileTableType, type PembelajaranBabType, type PembelajaranMateriType } from "@/shared";
+import {
+  newRowId,
+  reOrderArray,
+  type BabStateType,
+  type DropMove,
+  type FileTableType,
+  type PembelajaranBabType,
+  type PembelajaranMateriType,
+} from "@/shared";
 import { chapterRow, renumber } from "../../helper/form-list";
 import type { ItemKind } from "../../helper/pick";
 
@@ -134,20 +142,40 @@ function withItems(s: EditChanges, kind: ItemKind, bab_id: string, items: FileTa
 }
 
 /** Appends picked items (already chained behind the chapter's last item of the kind). */
-export function addNewItems(s: EditChanges, kind: ItemKind, bab_id: string, items: readonly FileTableType[]): EditChanges {
+export function addNewItems(
+  s: EditChanges,
+  kind: ItemKind,
+  bab_id: string,
+  items: readonly FileTableType[],
+): EditChanges {
   const bab = s.listBab.find((b) => b.id === bab_id);
   if (!bab || items.length === 0) return s;
   const k = KEYS[kind];
-  return { ...s, listBab: withItems(s, kind, bab_id, [...bab[k.list], ...items]), [k.added]: [...s[k.added], ...items] };
+  return {
+    ...s,
+    listBab: withItems(s, kind, bab_id, [...bab[k.list], ...items]),
+    [k.added]: [...s[k.added], ...items],
+  };
 }
 
-export function editItemName(s: EditChanges, kind: ItemKind, bab_id: string, item_id: string, filename: string): EditChanges {
+export function editItemName(
+  s: EditChanges,
+  kind: ItemKind,
+  bab_id: string,
+  item_id: string,
+  filename: string,
+): EditChanges {
   const bab = s.listBab.find((b) => b.id === bab_id);
   const k = KEYS[kind];
   const item = bab?.[k.list].find((i) => i.id === item_id);
   if (!bab || !item) return s;
   const renamed = { ...item, filename };
-  const listBab = withItems(s, kind, bab_id, bab[k.list].map((i) => (i.id === item_id ? renamed : i)));
+  const listBab = withItems(
+    s,
+    kind,
+    bab_id,
+    bab[k.list].map((i) => (i.id === item_id ? renamed : i)),
+  );
   if (has(s[k.added], item_id)) return { ...s, listBab, [k.added]: upsert(s[k.added], renamed) };
   return { ...s, listBab, [k.edited]: upsert(s[k.edited], renamed) };
 }
@@ -179,7 +207,9 @@ export function removeItems(s: EditChanges, kind: ItemKind, bab_id: string, ids:
   const wasAdded = (id: string) => has(s[k.added], id);
   // Added items keep their own records with their new links; the chapter's stored items are all
   // written again with theirs.
-  const added = s[k.added].filter((i) => !gone.has(i.id)).map((i) => (current.has(i.id) ? { ...i, after_id: current.get(i.id)!.after_id } : i));
+  const added = s[k.added]
+    .filter((i) => !gone.has(i.id))
+    .map((i) => (current.has(i.id) ? { ...i, after_id: current.get(i.id)!.after_id } : i));
   const edited = [...s[k.edited].filter((i) => i.chapter_id !== bab_id), ...items.filter((i) => !wasAdded(i.id))];
   return {
     ...s,

@@ -14,10 +14,18 @@ export const SAVE_EDIT_ERROR = {
 const fail = (message: string) => void logError(message).catch(() => undefined);
 
 /** Every edited item must still be stored, or its update would quietly write nothing. */
-async function checkStored(db: Database, table: ItemTable, items: readonly FileTableType[], error: string): Promise<void> {
+async function checkStored(
+  db: Database,
+  table: ItemTable,
+  items: readonly FileTableType[],
+  error: string,
+): Promise<void> {
   if (items.length === 0) return;
   const marks = items.map((_, i) => `$${i + 1}`).join(", ");
-  const [row] = await db.select<{ n: number }>(`SELECT COUNT(*) AS n FROM ${table} WHERE id IN (${marks})`, items.map((i) => i.id));
+  const [row] = await db.select<{ n: number }>(
+    `SELECT COUNT(*) AS n FROM ${table} WHERE id IN (${marks})`,
+    items.map((i) => i.id),
+  );
   if ((row?.n ?? 0) !== items.length) throw new Error(error);
 }
 
@@ -45,10 +53,16 @@ export async function saveEditPelajaran(db: Database, changes: SaveEditInput, no
         h.deleteChaptersStatement(changes.deleteBabList.map((b) => b.id)),
         h.insertMediasStatement(medias),
         h.updateItemsStatement("chapter_medias", changes.editedMediaList),
-        h.deleteItemsStatement("chapter_medias", changes.deleteMediaList.map((i) => i.id)),
+        h.deleteItemsStatement(
+          "chapter_medias",
+          changes.deleteMediaList.map((i) => i.id),
+        ),
         h.insertFilesStatement(files),
         h.updateItemsStatement("chapter_files", changes.editedFileList),
-        h.deleteItemsStatement("chapter_files", changes.deleteFileList.map((i) => i.id)),
+        h.deleteItemsStatement(
+          "chapter_files",
+          changes.deleteFileList.map((i) => i.id),
+        ),
       ),
     );
   } catch (error) {

@@ -81,12 +81,18 @@ export const pelajaranFormEditHandler = {
   removeBab: (bab_id: string) => apply((s) => change.removeBab(s, bab_id)),
   addNewMedia: (bab_id: string) => addItems("media", bab_id),
   addNewFile: (bab_id: string) => addItems("file", bab_id),
-  editMediaName: (bab_id: string, media_id: string, name: string) => apply((s) => change.editItemName(s, "media", bab_id, media_id, name)),
-  editFileName: (bab_id: string, file_id: string, name: string) => apply((s) => change.editItemName(s, "file", bab_id, file_id, name)),
-  reorderMedia: (bab_id: string, drop: DropMove) => apply((s) => change.reorderItems(s, "media", bab_id, drop, Date.now())),
-  reorderFile: (bab_id: string, drop: DropMove) => apply((s) => change.reorderItems(s, "file", bab_id, drop, Date.now())),
-  removeListMedia: (bab_id: string, listMediaID: string[]) => apply((s) => change.removeItems(s, "media", bab_id, listMediaID)),
-  removeListFile: (bab_id: string, listFileID: string[]) => apply((s) => change.removeItems(s, "file", bab_id, listFileID)),
-  changeButtonSave: (listBab: readonly BabStateType[] = get().listBab) => set({ isButtonSaveDisabled: !saveVerdict(get().pelajaran, listBab) }),
+  editMediaName: (bab_id: string, media_id: string, name: string) =>
+    apply((s) => change.editItemName(s, "media", bab_id, media_id, name)),
+  editFileName: (bab_id: string, file_id: string, name: string) =>
+    apply((s) => change.editItemName(s, "file", bab_id, file_id, name)),
+  reorderMedia: (bab_id: string, drop: DropMove) =>
+    apply((s) => change.reorderItems(s, "media", bab_id, drop, Date.now())),
+  reorderFile: (bab_id: string, drop: DropMove) =>
+    apply((s) => change.reorderItems(s, "file", bab_id, drop, Date.now())),
+  removeListMedia: (bab_id: string, listMediaID: string[]) =>
+    apply((s) => change.removeItems(s, "media", bab_id, listMediaID)),
+  removeListFile: (bab_id: string, listFileID: string[]) =>
+    apply((s) => change.removeItems(s, "file", bab_id, listFileID)),
+  changeButtonSave: (listBab: readonly BabStateType[] = get().listBab) =>
+    set({ isButtonSaveDisabled: !saveVerdict(get().pelajaran, listBab) }),
 };
-

@@ -9,7 +9,12 @@ import { CourseFormFrame } from "../../components/CourseFormFrame";
 import type { CourseFormOps } from "../../components/course-form-ops";
 import { saveVerdict } from "../../helper/form-list";
 import { VERDICT_DELAY_MS } from "../form_add-layout/form_add-layout";
-import { pelajaranFormEditAction, pelajaranFormEditHandler as h, pelajaranFormEditStore, usePelajaranFormEdit } from "./form_edit-handler";
+import {
+  pelajaranFormEditAction,
+  pelajaranFormEditHandler as h,
+  pelajaranFormEditStore,
+  usePelajaranFormEdit,
+} from "./form_edit-handler";
 
 export const SAVE_EDIT_TOAST = {
   loading: "Sedang memproses penyimpanan materi !!!",
@@ -24,8 +29,10 @@ const ops: CourseFormOps = {
   removeBab: h.removeBab,
   reorderBab: h.reorderBab,
   addItems: (kind, bab_id) => void (kind === "media" ? h.addNewMedia(bab_id) : h.addNewFile(bab_id)),
-  editItemName: (kind, bab_id, id, name) => (kind === "media" ? h.editMediaName(bab_id, id, name) : h.editFileName(bab_id, id, name)),
-  removeItems: (kind, bab_id, ids) => (kind === "media" ? h.removeListMedia(bab_id, ids) : h.removeListFile(bab_id, ids)),
+  editItemName: (kind, bab_id, id, name) =>
+    kind === "media" ? h.editMediaName(bab_id, id, name) : h.editFileName(bab_id, id, name),
+  removeItems: (kind, bab_id, ids) =>
+    kind === "media" ? h.removeListMedia(bab_id, ids) : h.removeListFile(bab_id, ids),
   reorderItems: (kind, bab_id, drop) => (kind === "media" ? h.reorderMedia(bab_id, drop) : h.reorderFile(bab_id, drop)),
 };
 
@@ -67,11 +74,23 @@ export function FormEditLayout({ kelas, id }: { kelas: KelasType | undefined; id
     try {
       await pelajaranFormEditAction.saveEdit(db);
     } catch {
-      toast.update(toastId, { render: SAVE_EDIT_TOAST.error, type: "error", isLoading: false, autoClose: 3000, closeButton: true });
+      toast.update(toastId, {
+        render: SAVE_EDIT_TOAST.error,
+        type: "error",
+        isLoading: false,
+        autoClose: 3000,
+        closeButton: true,
+      });
       pelajaranFormEditStore.setState({ isSaveLoading: false });
       return;
     }
-    toast.update(toastId, { render: SAVE_EDIT_TOAST.success, type: "success", isLoading: false, autoClose: 3000, closeButton: true });
+    toast.update(toastId, {
+      render: SAVE_EDIT_TOAST.success,
+      type: "success",
+      isLoading: false,
+      autoClose: 3000,
+      closeButton: true,
+    });
     await navigate({ to: "/dashboard/pembelajaran", search: { tab: "manajemen" }, replace: true });
     pelajaranFormEditAction.reset();
   };

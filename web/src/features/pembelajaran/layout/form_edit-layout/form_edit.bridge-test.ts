@@ -15,7 +15,6 @@ const data = () => server().dataDir;
 const media = (id: string) => path.join(data(), "content/pembelajaran/media", `${id}.mp4`);
 const file = (id: string) => path.join(data(), "content/pembelajaran/file", `${id}.pdf`);
 
-
 /**
  * A stored course "C" of three chapters A, B, C; each has two media (A.m1, A.m2) and one file
  * (A.f1), with their copies on disk.
@@ -34,11 +33,22 @@ beforeEach(async () => {
     for (const m of [`${bab}.m1`, `${bab}.m2`]) {
       // C.m2 was stored on Windows: its path has backslashes.
       const source = m === "C.m2" ? `\\content\\pembelajaran\\media\\${m}.mp4` : `/content/pembelajaran/media/${m}.mp4`;
-      await db.execute("INSERT INTO chapter_medias VALUES ($1, $2, 'C', $3, $4, $5, 1)", [m, `${m}.mp4`, bab, prevItem, source]);
+      await db.execute("INSERT INTO chapter_medias VALUES ($1, $2, 'C', $3, $4, $5, 1)", [
+        m,
+        `${m}.mp4`,
+        bab,
+        prevItem,
+        source,
+      ]);
       writeFileSync(media(m), m);
       prevItem = m;
     }
-    await db.execute("INSERT INTO chapter_files VALUES ($1, $2, 'C', $3, 'null', $4, 1)", [`${bab}.f1`, `${bab}.f1.pdf`, bab, `/content/pembelajaran/file/${bab}.f1.pdf`]);
+    await db.execute("INSERT INTO chapter_files VALUES ($1, $2, 'C', $3, 'null', $4, 1)", [
+      `${bab}.f1`,
+      `${bab}.f1.pdf`,
+      bab,
+      `/content/pembelajaran/file/${bab}.f1.pdf`,
+    ]);
     writeFileSync(file(`${bab}.f1`), "pdf");
   }
 });
@@ -60,7 +70,10 @@ function picked(name: string): string {
 const bab = (s: change.EditChanges, id: string) => s.listBab.find((b) => b.id === id)!;
 const pick = (s: change.EditChanges, kind: "media" | "file", babId: string, ...names: string[]) =>
   change.addNewItems(s, kind, babId, itemsFromPaths(kind, bab(s, babId), names.map(picked), 7).items);
-const drop = (from: number, to: number | null) => ({ source: { index: from }, destination: to === null ? null : { index: to } });
+const drop = (from: number, to: number | null) => ({
+  source: { index: from },
+  destination: to === null ? null : { index: to },
+});
 const mediaIds = (s: change.EditChanges, babId: string) => bab(s, babId).medias.map((m) => m.id);
 
 type Step = (s: change.EditChanges) => change.EditChanges;
@@ -80,7 +93,10 @@ async function walkBack() {
   const lists: Record<string, { name: string; medias: string[]; files: string[] }> = {};
   for (const c of chapters) {
     const entry = { name: c.name, medias: [] as string[], files: [] as string[] };
-    for (const [table, key] of [["chapter_medias", "medias"], ["chapter_files", "files"]] as const) {
+    for (const [table, key] of [
+      ["chapter_medias", "medias"],
+      ["chapter_files", "files"],
+    ] as const) {
       const walk = itemsOfChapterWalkQuery(table, c.id);
       const rows = await db.select<FileTableType>(walk.query, walk.values);
       const n = await count(`SELECT COUNT(*) AS n FROM ${table} WHERE chapter_id = $1`, [c.id]);
@@ -99,7 +115,14 @@ function onScreen(listBab: BabStateType[]) {
   return {
     order: listBab.map((b) => b.id),
     lists: Object.fromEntries(
-      listBab.map((b) => [b.id, { name: b.name, medias: b.medias.map((m) => `${m.id}=${m.filename}`), files: b.files.map((f) => `${f.id}=${f.filename}`) }]),
+      listBab.map((b) => [
+        b.id,
+        {
+          name: b.name,
+          medias: b.medias.map((m) => `${m.id}=${m.filename}`),
+          files: b.files.map((f) => `${f.id}=${f.filename}`),
+        },
+      ]),
     ),
   };
 }
@@ -113,7 +136,12 @@ describe("the edit form's changes, saved and walked back", () => {
     ],
     [
       "add a chapter with media and files, then remove it",
-      [(s) => change.addNewBab(s, "Baru", 10, "N" as RowId), (s) => pick(s, "media", "N", "n.mp4"), (s) => pick(s, "file", "N", "n.pdf"), (s) => change.removeBab(s, "N")],
+      [
+        (s) => change.addNewBab(s, "Baru", 10, "N" as RowId),
+        (s) => pick(s, "media", "N", "n.mp4"),
+        (s) => pick(s, "file", "N", "n.pdf"),
+        (s) => change.removeBab(s, "N"),
+      ],
       (s) => expect([s.addedBabList, s.addedMediaList, s.addedFileList, s.deleteBabList]).toEqual([[], [], [], []]),
     ],
     [
@@ -121,7 +149,11 @@ describe("the edit form's changes, saved and walked back", () => {
       [(s) => change.editNameBab(s, "A", "Pertama", 10), (s) => change.removeBab(s, "B")],
       (s) => expect(s.deleteBabList.map((b) => [b.id, b.medias.length, b.files.length])).toEqual([["B", 2, 1]]),
     ],
-    ["move a chapter down and back", [(s) => change.reorderBab(s, drop(0, 2), 10), (s) => change.reorderBab(s, drop(2, 0), 11)], () => undefined],
+    [
+      "move a chapter down and back",
+      [(s) => change.reorderBab(s, drop(0, 2), 10), (s) => change.reorderBab(s, drop(2, 0), 11)],
+      () => undefined,
+    ],
     ["move the last chapter to the top", [(s) => change.reorderBab(s, drop(2, 0), 10)], () => undefined],
     [
       "rename a medium, then remove its chapter",
@@ -130,24 +162,45 @@ describe("the edit form's changes, saved and walked back", () => {
     ],
     [
       "rename a file in one chapter, then remove a medium in another",
-      [(s) => change.editItemName(s, "file", "A", "A.f1", "ringkasan.pdf"), (s) => change.removeItems(s, "media", "C", ["C.m1"])],
+      [
+        (s) => change.editItemName(s, "file", "A", "A.f1", "ringkasan.pdf"),
+        (s) => change.removeItems(s, "media", "C", ["C.m1"]),
+      ],
       (s) => expect(s.editedFileList.map((f) => f.filename)).toEqual(["ringkasan.pdf"]),
     ],
     [
       "pick two media and remove the first of them",
-      [(s) => pick(s, "media", "A", "x.mp4", "y.MP4"), (s) => change.removeItems(s, "media", "A", [mediaIds(s, "A")[2]!])],
+      [
+        (s) => pick(s, "media", "A", "x.mp4", "y.MP4"),
+        (s) => change.removeItems(s, "media", "A", [mediaIds(s, "A")[2]!]),
+      ],
       (s) => expect(s.addedMediaList.map((m) => [m.filename, m.after_id])).toEqual([["y.MP4", "A.m2"]]),
     ],
     [
       "move a new medium to the top, then remove the old head",
-      [(s) => pick(s, "media", "A", "x.mp4"), (s) => change.reorderItems(s, "media", "A", drop(2, 0), 10), (s) => change.removeItems(s, "media", "A", ["A.m1"])],
+      [
+        (s) => pick(s, "media", "A", "x.mp4"),
+        (s) => change.reorderItems(s, "media", "A", drop(2, 0), 10),
+        (s) => change.removeItems(s, "media", "A", ["A.m1"]),
+      ],
       () => undefined,
     ],
-    ["move a medium and back", [(s) => change.reorderItems(s, "media", "B", drop(0, 1), 10), (s) => change.reorderItems(s, "media", "B", drop(1, 0), 11)], () => undefined],
+    [
+      "move a medium and back",
+      [
+        (s) => change.reorderItems(s, "media", "B", drop(0, 1), 10),
+        (s) => change.reorderItems(s, "media", "B", drop(1, 0), 11),
+      ],
+      () => undefined,
+    ],
     [
       "rename a stored medium, then delete it",
-      [(s) => change.editItemName(s, "media", "A", "A.m2", "lagi.mp4"), (s) => change.removeItems(s, "media", "A", ["A.m2"])],
-      (s) => expect([s.editedMediaList.map((m) => m.id), s.deleteMediaList.map((m) => m.id)]).toEqual([["A.m1"], ["A.m2"]]),
+      [
+        (s) => change.editItemName(s, "media", "A", "A.m2", "lagi.mp4"),
+        (s) => change.removeItems(s, "media", "A", ["A.m2"]),
+      ],
+      (s) =>
+        expect([s.editedMediaList.map((m) => m.id), s.deleteMediaList.map((m) => m.id)]).toEqual([["A.m1"], ["A.m2"]]),
     ],
     [
       "add a chapter between stored ones, rename it, then remove the first",
@@ -220,7 +273,11 @@ describe("the edit form's changes, saved and walked back", () => {
   it("loads once per opening, and a missing course fails the load", async () => {
     const s = await loaded();
     expect(s.pelajaran.name).toBe("Matematika");
-    expect(onScreen(s.listBab).lists.A).toEqual({ name: "Bab A", medias: ["A.m1=A.m1.mp4", "A.m2=A.m2.mp4"], files: ["A.f1=A.f1.pdf"] });
+    expect(onScreen(s.listBab).lists.A).toEqual({
+      name: "Bab A",
+      medias: ["A.m1=A.m1.mp4", "A.m2=A.m2.mp4"],
+      files: ["A.f1=A.f1.pdf"],
+    });
     pelajaranFormEditAction.reset();
     await expect(pelajaranFormEditAction.initializeEditForm(db, "none")).rejects.toThrow("Pelajaran Tidak ada");
     expect(pelajaranFormEditStore.getState().listBab).toEqual([]);
