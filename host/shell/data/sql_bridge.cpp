@@ -310,8 +310,8 @@ void confine(sqlite3* db) {
 
 }  // namespace
 
-sql_bridge::sql_bridge(std::filesystem::path data_folder, migration_list migrations)
-    : m_data_folder(std::move(data_folder)), m_pending(std::move(migrations)) {}
+sql_bridge::sql_bridge(std::filesystem::path data_folder, migration_list migrations, open_statements at_open)
+    : m_data_folder(std::move(data_folder)), m_pending(std::move(migrations)), m_at_open(std::move(at_open)) {}
 
 sql_bridge::~sql_bridge() = default;
 
@@ -364,6 +364,14 @@ result<json> sql_bridge::load(const std::string& db) {
       return fail(migration_error(ok.error_text()));
     }
     m_pending.erase(pending);
+  }
+  // Only speed depends on these (indexes): a failure leaves the data as it was and the file usable.
+  if (auto steps = m_at_open.find(db); steps != m_at_open.end()) {
+    auto ok = exec(conn->db, ("BEGIN;\n" + steps->second + "\nCOMMIT;").c_str());
+    if (!ok) {
+      rollback_if_open(conn->db);
+      log_warn(log_target, "open statements of " + db + " failed: " + ok.error_text());
+    }
   }
   m_open[db] = std::move(conn);
   log_info(log_target, "opened " + db + " at " + file.value().string());

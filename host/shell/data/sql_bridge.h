@@ -29,13 +29,14 @@ namespace varno::shell {
 
 class sql_bridge {
  public:
-  sql_bridge(std::filesystem::path data_folder, migration_list migrations);
+  sql_bridge(std::filesystem::path data_folder, migration_list migrations, open_statements at_open = {});
   ~sql_bridge();
   sql_bridge(const sql_bridge&) = delete;
   sql_bridge& operator=(const sql_bridge&) = delete;
 
   // Opens the database (creating the folder and the file, the file in WAL mode) unless it is open,
-  // runs its pending migrations, and answers the connection string. A failed migration stays pending.
+  // runs its pending migrations and then its open statements, and answers the connection string. A
+  // failed migration stays pending; failed open statements are logged and the database opens without them.
   result<json> load(const std::string& db);
   // Rows as objects keyed by column name or alias. `db` may be left out when exactly one database is open.
   result<json> select(const std::optional<std::string>& db, const std::string& query, const json& values);
@@ -61,6 +62,7 @@ class sql_bridge {
 
   std::filesystem::path m_data_folder;
   migration_list m_pending;  // taken out once applied
+  open_statements m_at_open;
   std::map<std::string, std::unique_ptr<connection>> m_open;
   mutable std::mutex m_mutex;
 };

@@ -24,6 +24,11 @@ struct migration {
 // Connection string → its migrations (any order; applied by ascending version).
 using migration_list = std::map<std::string, std::vector<migration>>;
 
+// Connection string → SQL run at every opening, after the migrations and outside their record
+// (so it must be safe to run again, e.g. CREATE INDEX IF NOT EXISTS). A file it changed still opens
+// wherever only the recorded migrations are known.
+using open_statements = std::map<std::string, std::string>;
+
 // Name of the table that records applied migrations, kept in every migrated database.
 inline constexpr const char* migrations_table = "schema_migrations";
 

@@ -51,7 +51,11 @@ media_server::media_server(std::vector<std::filesystem::path> roots, std::string
       res.status = 404;
       return;
     }
-    // httplib answers Range requests (206, 416) over this provider of the whole file.
+    // httplib answers the range over this provider of the whole file, but serves a range ending
+    // past the file unclipped (and breaks off): it gets the range the plan clipped instead.
+    if (plan.status == 206)
+      const_cast<httplib::Request&>(req).ranges = {
+          {static_cast<ssize_t>(plan.offset), static_cast<ssize_t>(plan.offset + plan.length - 1)}};
     res.set_content_provider(plan.total, plan.content_type,
                              [file](size_t offset, size_t length, httplib::DataSink& sink) {
                                char buf[64 * 1024];
