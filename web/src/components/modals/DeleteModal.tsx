@@ -1,6 +1,4 @@
-import { useState } from "react";
-import { Button } from "@/components/common/Button";
-import { Modal } from "@/components/common/Modal";
+import { Modal, ModalSubmitButton } from "@/components/common/Modal";
 
 export interface DeleteModalProps {
   open: boolean;
@@ -20,16 +18,6 @@ export function DeleteModal({ open, onClose, title, description, onRemove }: Del
 }
 
 function DeleteBody({ description, onClose, onRemove }: Omit<DeleteModalProps, "open" | "title">) {
-  const [busy, setBusy] = useState(false);
-  const remove = async () => {
-    if (busy) return;
-    setBusy(true);
-    try {
-      await onRemove();
-    } finally {
-      setBusy(false);
-    }
-  };
   return (
     <>
       {description && <p className="text-[1.125rem] text-cape-500">{description}</p>}
@@ -41,9 +29,9 @@ function DeleteBody({ description, onClose, onRemove }: Omit<DeleteModalProps, "
         >
           Batal
         </button>
-        <Button variant="danger" className="w-full" disabled={busy} onClick={remove}>
+        <ModalSubmitButton variant="danger" className="w-full" onClick={onRemove}>
           Hapus
-        </Button>
+        </ModalSubmitButton>
       </div>
     </>
   );

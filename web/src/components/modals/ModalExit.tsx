@@ -1,5 +1,4 @@
-import { Button } from "@/components/common/Button";
-import { Modal } from "@/components/common/Modal";
+import { Modal, ModalSubmitButton } from "@/components/common/Modal";
 
 export interface ModalExitProps {
   open: boolean;
@@ -18,9 +17,9 @@ export function ModalExit({ open, onClose, onOk }: ModalExitProps) {
         >
           Batal
         </button>
-        <Button variant="danger" className="w-full" onClick={onOk}>
+        <ModalSubmitButton variant="danger" className="w-full" onClick={onOk}>
           Keluar Sekarang
-        </Button>
+        </ModalSubmitButton>
       </div>
     </Modal>
   );

@@ -1,5 +1,5 @@
 import type { ReactNode } from "react";
-import { Button, Modal } from "@/components";
+import { Modal, ModalSubmitButton } from "@/components";
 
 export interface ConfirmRemoveModalProps {
   open: boolean;
@@ -32,9 +32,9 @@ export function ConfirmRemove({ open, title, description, onRemove, onClose }: C
         >
           Batal
         </button>
-        <Button variant="danger" className="w-full" onClick={onRemove}>
+        <ModalSubmitButton variant="danger" className="w-full" onClick={onRemove}>
           Hapus
-        </Button>
+        </ModalSubmitButton>
       </div>
     </Modal>
   );
