@@ -73,15 +73,6 @@ describe("a second press in the course forms' dialogs submits once", () => {
 
   test("one chapter per submission and renames that keep their extension, in the add and the edit form", async () => {
     const { driver } = app;
-    try {
-      await body(driver);
-    } catch (e) {
-      await (await import("../harness.mjs")).screenshot(driver, "dialogs-fail");
-      console.log("FAIL", e.stack);
-      throw e;
-    }
-  });
-  async function body(driver) {
     await driver.findElement(By.xpath("//aside//a[normalize-space(.)='Kelas']")).click();
     await click(driver, By.xpath("//button[normalize-space(.)='Tambah Kelas']"));
     await nameInDialog(driver, "SD, SMP, SMA / Lainnya...", "Kelas 9");
@@ -140,5 +131,5 @@ describe("a second press in the course forms' dialogs submits once", () => {
       "peta.png",
       "soal.png",
     ]);
-  }
+  });
 });
