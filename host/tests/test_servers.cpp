@@ -9,10 +9,10 @@
 #include <cstring>
 #include <fstream>
 
-#include "asset_server.h"
-#include "file_access.h"
-#include "media_server.h"
-#include "port.h"
+#include "data/file_access.h"
+#include "serving/asset_server.h"
+#include "serving/media_server.h"
+#include "serving/port.h"
 #include "test_support.h"
 
 using namespace varno;

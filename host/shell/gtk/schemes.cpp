@@ -5,11 +5,11 @@
 
 #include "app_impl.h"
 #include "bounded_stream.h"
-#include "file_access.h"
-#include "isolated_assets.h"
-#include "json_text.h"
-#include "log.h"
-#include "request_uri.h"
+#include "bridge/json_text.h"
+#include "bridge/log.h"
+#include "data/file_access.h"
+#include "serving/isolated_assets.h"
+#include "serving/request_uri.h"
 
 namespace varno::shell {
 
