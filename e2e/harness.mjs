@@ -1,6 +1,6 @@
 // Starts the real application through WebKitWebDriver and gives tests a Selenium driver on it.
 import { spawn } from "node:child_process";
-import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { existsSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
@@ -34,12 +34,13 @@ async function waitForDriver(url, ms) {
 
 /**
  * Starts the app with a fresh data folder (or `dataHome`); returns { driver, dataHome, appData, stop }.
- * `capabilities` are added to the session's (the benchmarks ask for pageLoadStrategy "none").
+ * `capabilities` are added to the session's (the benchmarks ask for pageLoadStrategy "none");
+ * `display` puts the app on another X display (a screen of its own size, see `startScreen`).
  */
-export async function startApp({ dataHome, keepData = false, capabilities = {} } = {}) {
+export async function startApp({ dataHome, keepData = false, capabilities = {}, display } = {}) {
   const home = dataHome ?? mkdtempSync(join(tmpdir(), "varno-e2e-"));
   const port = await freePort();
-  const env = { ...process.env, XDG_DATA_HOME: home };
+  const env = { ...process.env, XDG_DATA_HOME: home, ...(display ? { DISPLAY: display } : {}) };
   const wd = spawn("WebKitWebDriver", [`--port=${port}`], { env, stdio: ["ignore", "ignore", "pipe"] });
   let stderr = "";
   wd.stderr.on("data", (d) => (stderr += d));
@@ -67,6 +68,30 @@ export async function startApp({ dataHome, keepData = false, capabilities = {} }
       }
       wd.kill();
       if (!keepData && !dataHome) rmSync(home, { recursive: true, force: true });
+    },
+  };
+}
+
+/**
+ * A virtual screen of its own, `WIDTHxHEIGHT` (e.g. "800x600"), with the window manager the tests
+ * use; answers { display, stop }. The app fills the screen it starts on.
+ */
+export async function startScreen(size) {
+  let number;
+  do number = 500 + Math.floor(Math.random() * 400);
+  while (existsSync(`/tmp/.X${number}-lock`));
+  const display = `:${number}`;
+  const xvfb = spawn("Xvfb", [display, "-screen", "0", `${size}x24`, "-nolisten", "tcp"], { stdio: "ignore" });
+  const env = { ...process.env, DISPLAY: display };
+  const up = () =>
+    new Promise((resolve) => spawn("xdpyinfo", [], { env, stdio: "ignore" }).on("exit", (code) => resolve(code === 0)));
+  for (let i = 0; i < 50 && !(await up()); i++) await sleep(100);
+  const wm = spawn("matchbox-window-manager", ["-use_titlebar", "no"], { env, stdio: "ignore" });
+  return {
+    display,
+    stop() {
+      wm.kill();
+      xvfb.kill();
     },
   };
 }
@@ -113,7 +138,16 @@ export async function screenshot(driver, name) {
   const folder = process.env.VARNO_SCREENSHOTS;
   if (!folder) return;
   mkdirSync(folder, { recursive: true });
+  // The driver waits for the next rendering update, which a still page may not have for a minute:
+  // a tiny moving mark keeps the page rendering while the picture is taken.
+  const mark = `const m = document.createElement("div");
+    m.id = "__varno_shot";
+    m.style.cssText = "position:fixed;left:0;top:0;width:1px;height:1px;opacity:0.01;pointer-events:none";
+    document.body.append(m);
+    m.animate([{ transform: "translateX(0)" }, { transform: "translateX(1px)" }], { duration: 200, iterations: Infinity });`;
+  await driver.executeScript(mark).catch(() => undefined);
   writeFileSync(join(folder, name + ".png"), await driver.takeScreenshot(), "base64");
+  await driver.executeScript("document.getElementById('__varno_shot')?.remove()").catch(() => undefined);
 }
 
 // How many elements match, counted in the page: a list of element handles can go stale when the

@@ -1,85 +1,26 @@
 import assert from "node:assert/strict";
-import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
-import { tmpdir } from "node:os";
+import { existsSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 import { By, Key, until } from "selenium-webdriver";
-import { invoke, screenshot, sleep, startAtDashboard, gone } from "../harness.mjs";
+import { screenshot, sleep, startAtDashboard } from "../harness.mjs";
+import {
+  addBab,
+  babCards,
+  babNames,
+  click,
+  nameInDialog,
+  noDialog,
+  picks,
+  saveButton,
+  settle,
+  sql,
+  upload,
+  xpathText,
+} from "../course-forms.mjs";
 
-// Open dialogs of the test build answer from this file, one element per dialog.
-const picks = mkdtempSync(join(tmpdir(), "varno-picks-"));
-const answers = join(picks, "answers.json");
-process.env.VARNO_TEST_DIALOG_ANSWERS = answers;
-const pickNext = (...names) => writeFileSync(answers, JSON.stringify([names.map((n) => join(picks, n))]));
 for (const name of ["pembuka.mp4", "lagu.MP3", "latihan.mp4", "ringkasan.pdf", "peta.png"])
   writeFileSync(join(picks, name), `isi ${name}`);
-
-const sql = async (driver, query, values = []) => {
-  const answer = await invoke(driver, "plugin:sql|select", { db: "sqlite:varno.db", query, values });
-  assert.equal(answer.ok, true, JSON.stringify(answer));
-  return answer.value;
-};
-const xpathText = (text) => By.xpath(`//*[normalize-space(text())=${JSON.stringify(text)}]`);
-/** Clicks what `locator` finds, again if the page redrew it in between. */
-async function click(driver, locator) {
-  await driver.wait(async () => {
-    try {
-      const element = await driver.findElement(locator);
-      await driver.executeScript("arguments[0].scrollIntoView({ block: 'center' })", element);
-      await element.click();
-      return true;
-    } catch (error) {
-      if (error.name === "StaleElementReferenceError" || error.name === "NoSuchElementError") return false;
-      throw error;
-    }
-  }, 10000);
-}
-/** Waits for `check`, counting a redrawn (stale) element as not yet. */
-function settle(driver, check, ms = 10000) {
-  return driver.wait(async () => {
-    try {
-      return await check();
-    } catch (error) {
-      if (error.name === "StaleElementReferenceError" || error.name === "NoSuchElementError") return false;
-      throw error;
-    }
-  }, ms);
-}
-const noDialog = (driver) => gone(driver, "[role='dialog']", 5000);
-
-async function nameInDialog(driver, placeholder, text) {
-  const field = await driver.wait(until.elementLocated(By.css(`input[placeholder='${placeholder}']`)), 5000);
-  await driver.wait(until.elementIsVisible(field), 5000);
-  await field.sendKeys(text, Key.ENTER);
-  await noDialog(driver);
-}
-
-const babCards = (driver) => driver.findElements(By.css("[data-testid='bab-card']"));
-const babNames = (driver) =>
-  driver.executeScript(
-    `return [...document.querySelectorAll('[data-testid="bab-card"] h4')].map((h) => h.textContent)`,
-  );
-
-async function upload(driver, babIndex, kind, ...names) {
-  pickNext(...names);
-  const card = (await babCards(driver))[babIndex];
-  const section = await card.findElement(By.css(`[data-testid='${kind}-section']`));
-  const before = (await section.findElements(By.css(`[data-testid='${kind}-row']`))).length;
-  const button = await section.findElement(By.xpath(".//button[contains(., 'Klik')]"));
-  await driver.executeScript("arguments[0].scrollIntoView({ block: 'center' })", button);
-  await button.click();
-  await driver.wait(
-    async () => (await section.findElements(By.css(`[data-testid='${kind}-row']`))).length === before + names.length,
-    5000,
-  );
-}
-
-async function addBab(driver, name) {
-  await click(driver, By.xpath("//button[normalize-space(.)='Tambah Bab']"));
-  await nameInDialog(driver, "Bab 1, Bab 2 : Belajar perkalian / Lainnya...", name);
-}
-
-const saveButton = (driver) => driver.findElement(By.xpath("//button[starts-with(normalize-space(.), 'Simpan')]"));
 
 describe("course forms in the real app", () => {
   let app;

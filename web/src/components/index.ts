@@ -1,6 +1,6 @@
 export { Button, type ButtonProps, type ButtonSize, type ButtonVariant } from "./common/Button";
 export { InputText, type InputTextProps } from "./common/InputText";
-export { Modal, type ModalProps } from "./common/Modal";
+export { Modal, ModalSubmitButton, useModalSubmit, type ModalProps, type ModalSubmit } from "./common/Modal";
 export {
   SelectInput,
   SelectTitle,

@@ -1,12 +1,13 @@
 import { getDatabase } from "@/shared";
 import { logError, type Database } from "@/shell";
 import { homeAction } from "@/features/home";
-import { kelasActions } from "@/features/kelas";
+import { kelasActions, kelasStore } from "@/features/kelas";
 import { recoverInterruptedJobs, settingAction } from "@/features/pengaturan";
 
 /**
  * The dashboard's loads, run together with one fresh handle before any dashboard page
- * shows: the class list (once per run), the home counters and the profile photo.
+ * shows: the class list (once per run; the counts on its cards every time), the home counters and
+ * the profile photo.
  * Each feature adds its action here when it lands.
  */
 export type DashboardLoad = (db: Database) => Promise<unknown>;
@@ -21,8 +22,12 @@ const recoverOnce: DashboardLoad = (db) => {
   return recovered;
 };
 
+// The class list is read once per run; the counts on its cards at every later load.
+const loadKelas: DashboardLoad = (db) =>
+  kelasStore.getState().is_load_from_db ? kelasActions.refreshCounts(db) : kelasActions.loadFromDB(db);
+
 export const dashboardLoads: DashboardLoad[] = [
-  kelasActions.loadFromDB,
+  loadKelas,
   homeAction.initializeHomeData,
   settingAction.initializeSettingState,
   recoverOnce,

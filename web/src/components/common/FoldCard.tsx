@@ -47,12 +47,12 @@ export function FoldCard({
   return (
     <Tag data-testid={testId} className="w-full rounded-[1rem] border-2 border-cape-100 bg-white px-[1.5rem] py-[1rem]">
       <div className="flex items-center justify-between gap-[1rem]">
-        <div className="flex items-center gap-[0.75rem]">
+        <div className="flex min-w-0 items-center gap-[0.75rem]">
           <FoldToggle open={open} onToggle={() => setOpen((o) => !o)} />
           <Icon as={KelasIcon} pathclassname="fill-chill" />
-          <h3 className="text-[1.25rem] font-semibold text-cape-900">{title}</h3>
+          <h3 className="min-w-0 text-[1.25rem] font-semibold wrap-anywhere text-cape-900">{title}</h3>
         </div>
-        {action}
+        {action && <div className="shrink-0">{action}</div>}
       </div>
       {open && <div className={bodyClassName}>{children}</div>}
     </Tag>

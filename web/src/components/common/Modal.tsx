@@ -1,6 +1,17 @@
 import { Dialog, DialogBackdrop, DialogPanel, DialogTitle } from "@headlessui/react";
-import type { ReactNode } from "react";
+import {
+  createContext,
+  useCallback,
+  useContext,
+  useLayoutEffect,
+  useMemo,
+  useRef,
+  useState,
+  type MouseEvent,
+  type ReactNode,
+} from "react";
 import { CloseIcon } from "@/assets/icons";
+import { Button, type ButtonProps } from "./Button";
 import { Icon } from "./Icon";
 import { cx } from "./cx";
 
@@ -13,7 +24,67 @@ export interface ModalProps {
   children?: ReactNode;
 }
 
+export interface ModalSubmit {
+  /**
+   * Runs the dialog's save or submit. A dialog takes one at a time: a second press (a double
+   * click, Enter twice) is dropped until the first one's work has ended with the dialog still
+   * open; once the dialog is closing, nothing more is taken until it opens again.
+   */
+  submit: (action: () => unknown) => Promise<void>;
+  /** A submission's work is running. */
+  busy: boolean;
+}
+
+const ModalSubmitContext = createContext<ModalSubmit | null>(null);
+
+function useSubmitGuard(open: boolean): ModalSubmit {
+  const shown = useRef(open);
+  const locked = useRef(false);
+  const [busy, setBusy] = useState(false);
+  const [ended, setEnded] = useState(0);
+  // Read after each commit, so a close asked for inside the work is seen before the lock opens.
+  useLayoutEffect(() => {
+    shown.current = open;
+    if (open) locked.current = false;
+  }, [open, ended]);
+  const submit = useCallback(async (action: () => unknown) => {
+    if (locked.current || !shown.current) return;
+    locked.current = true;
+    setBusy(true);
+    try {
+      await action();
+    } catch (error) {
+      // The work reports its own failure (a toast); the dialog only takes the next try.
+      console.error(error);
+    } finally {
+      setBusy(false);
+      setEnded((n) => n + 1);
+    }
+  }, []);
+  return useMemo(() => ({ submit, busy }), [submit, busy]);
+}
+
+/** The submission guard of the dialog around the caller. */
+export function useModalSubmit(): ModalSubmit {
+  const guard = useContext(ModalSubmitContext);
+  if (!guard) throw new Error("useModalSubmit is used outside a Modal");
+  return guard;
+}
+
+/** A dialog's save or submit button: it runs `onClick` through the dialog's guard. */
+export function ModalSubmitButton({ onClick, disabled, ...props }: ButtonProps) {
+  const { submit, busy } = useModalSubmit();
+  return (
+    <Button
+      {...props}
+      disabled={disabled || busy}
+      onClick={(event: MouseEvent<HTMLButtonElement>) => void submit(() => onClick?.(event))}
+    />
+  );
+}
+
 export function Modal({ open, onClose, title, className, children }: ModalProps) {
+  const guard = useSubmitGuard(open);
   return (
     <Dialog open={open} onClose={() => onClose(false)} transition className="relative z-[99]">
       <DialogBackdrop
@@ -39,7 +110,9 @@ export function Modal({ open, onClose, title, className, children }: ModalProps)
               <Icon as={CloseIcon} pathclassname="fill-cape-500" />
             </button>
           </div>
-          <div className={cx("mt-[1rem]", className)}>{children}</div>
+          <ModalSubmitContext.Provider value={guard}>
+            <div className={cx("mt-[1rem]", className)}>{children}</div>
+          </ModalSubmitContext.Provider>
         </DialogPanel>
       </div>
     </Dialog>

@@ -1,15 +1,15 @@
-import { Button } from "@/components/common/Button";
+import { ModalSubmitButton } from "@/components/common/Modal";
 
 export interface ConfirmButtonsProps {
   /** The danger button's label: "Hapus", "Keluar Sekarang". */
   label: string;
   onCancel: () => void;
-  onConfirm: () => void;
-  disabled?: boolean;
+  /** May return a promise; the danger button stays disabled until it settles. */
+  onConfirm: () => unknown;
 }
 
-/** The foot of a confirmation: "Batal" beside the danger button. */
-export function ConfirmButtons({ label, onCancel, onConfirm, disabled }: ConfirmButtonsProps) {
+/** The foot of a confirmation: "Batal" beside the danger button, which takes one press at a time. */
+export function ConfirmButtons({ label, onCancel, onConfirm }: ConfirmButtonsProps) {
   return (
     <div className="mt-[1.5rem] grid grid-cols-2 gap-[1rem]">
       <button
@@ -19,9 +19,9 @@ export function ConfirmButtons({ label, onCancel, onConfirm, disabled }: Confirm
       >
         Batal
       </button>
-      <Button variant="danger" className="w-full" disabled={disabled} onClick={onConfirm}>
+      <ModalSubmitButton variant="danger" className="w-full" onClick={onConfirm}>
         {label}
-      </Button>
+      </ModalSubmitButton>
     </div>
   );
 }

@@ -1,4 +1,3 @@
-import { useState } from "react";
 import { ConfirmButtons } from "./ConfirmButtons";
 import { Modal } from "@/components/common/Modal";
 
@@ -20,20 +19,10 @@ export function DeleteModal({ open, onClose, title, description, onRemove }: Del
 }
 
 function DeleteBody({ description, onClose, onRemove }: Omit<DeleteModalProps, "open" | "title">) {
-  const [busy, setBusy] = useState(false);
-  const remove = async () => {
-    if (busy) return;
-    setBusy(true);
-    try {
-      await onRemove();
-    } finally {
-      setBusy(false);
-    }
-  };
   return (
     <>
       {description && <p className="text-[1.125rem] text-cape-500">{description}</p>}
-      <ConfirmButtons label="Hapus" onCancel={() => onClose(false)} onConfirm={remove} disabled={busy} />
+      <ConfirmButtons label="Hapus" onCancel={() => onClose(false)} onConfirm={onRemove} />
     </>
   );
 }

@@ -1,7 +1,7 @@
 import { useState, type FormEvent } from "react";
 import { Button } from "@/components/common/Button";
 import { InputText } from "@/components/common/InputText";
-import { Modal } from "@/components/common/Modal";
+import { Modal, useModalSubmit } from "@/components/common/Modal";
 
 export interface EditModalProps {
   open: boolean;
@@ -9,7 +9,7 @@ export interface EditModalProps {
   title: string;
   description?: string;
   name?: string;
-  /** Called with the new name; may return a promise, during which "Simpan" is disabled. */
+  /** Called with the new name; may return a promise, during which the dialog takes no other save. */
   onSave: (name: string) => unknown;
 }
 
@@ -32,18 +32,12 @@ function EditBody({
   onSave: (name: string) => unknown;
 }) {
   const [text, setText] = useState(name);
-  const [busy, setBusy] = useState(false);
+  const { submit, busy } = useModalSubmit();
   const empty = text.trim() === "";
 
-  const save = async (event?: FormEvent) => {
-    event?.preventDefault();
-    if (empty || busy) return;
-    setBusy(true);
-    try {
-      await onSave(text);
-    } finally {
-      setBusy(false);
-    }
+  const save = (event: FormEvent) => {
+    event.preventDefault();
+    if (!empty) void submit(() => onSave(text));
   };
 
   return (

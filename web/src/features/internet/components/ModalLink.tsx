@@ -1,4 +1,4 @@
-import { Button, InputText, Modal } from "@/components";
+import { Button, InputText, Modal, ModalSubmitButton } from "@/components";
 
 export interface ModalLinkProps {
   open: boolean;
@@ -19,7 +19,7 @@ export function ModalLink({ open, onClose, onOpen, onCopy, value, title }: Modal
         <Button className="w-full" onClick={onCopy}>
           Salin Link
         </Button>
-        <Button
+        <ModalSubmitButton
           className="w-full"
           onClick={() => {
             onOpen();
@@ -27,7 +27,7 @@ export function ModalLink({ open, onClose, onOpen, onCopy, value, title }: Modal
           }}
         >
           Mulai Meeting
-        </Button>
+        </ModalSubmitButton>
       </div>
     </Modal>
   );

@@ -45,11 +45,11 @@ export function KelasList({ kelas, index, onEditClick, onDeleteClick }: KelasLis
           className="mb-[1rem] w-full rounded-[1rem] border-2 border-cape-100 bg-white px-[1.5rem] py-[1rem]"
         >
           <div className="flex items-center justify-between gap-[1rem]">
-            <div className="flex items-center gap-[0.75rem]">
+            <div className="flex min-w-0 items-center gap-[0.75rem]">
               <Icon as={KelasIcon} pathclassname="fill-chill" />
-              <h3 className="text-[1.25rem] font-semibold text-cape-900">{kelas.name}</h3>
+              <h3 className="min-w-0 text-[1.25rem] font-semibold wrap-anywhere text-cape-900">{kelas.name}</h3>
             </div>
-            <div className="flex items-center gap-[0.5rem]">
+            <div className="flex shrink-0 items-center gap-[0.5rem]">
               <Icon as={DragIcon} pathclassname="fill-cape-400" />
               <Dropdown onEdit={onEditClick} onDelete={onDeleteClick} />
             </div>

@@ -1,5 +1,5 @@
 import { useState } from "react";
-import { Button, InputText, Modal } from "@/components";
+import { Button, InputText, Modal, useModalSubmit } from "@/components";
 
 export interface KelasModalProps {
   title: string;
@@ -30,6 +30,8 @@ function KelasNameForm({
   onSave: (name: string) => unknown;
 }) {
   const [text, setText] = useState(name);
+  const { submit, busy } = useModalSubmit();
+  const save = () => void submit(() => onSave(text));
   return (
     <div>
       <p className="mb-[1rem] text-[1.125rem] text-cape-500">{description}</p>
@@ -41,12 +43,12 @@ function KelasNameForm({
         onChange={(e) => setText(e.target.value)}
         // Enter saves also while the field is empty; the owner decides what an empty name does.
         onKeyDown={(e) => {
-          if (e.key === "Enter") onSave(text);
+          if (e.key === "Enter") save();
         }}
         autoFocus
         data-autofocus
       />
-      <Button className="mt-[1.5rem] w-full" disabled={text === ""} dimmed={text === ""} onClick={() => onSave(text)}>
+      <Button className="mt-[1.5rem] w-full" disabled={text === "" || busy} dimmed={text === ""} onClick={save}>
         Simpan
       </Button>
     </div>

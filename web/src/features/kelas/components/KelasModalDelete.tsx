@@ -1,6 +1,6 @@
 import { useState } from "react";
 import { WarningIcon } from "@/assets/icons";
-import { Button, Icon, InputText, Modal } from "@/components";
+import { Icon, InputText, Modal, ModalSubmitButton } from "@/components";
 
 /** What the teacher must type to delete a class. */
 export const TEXT_CONFIRM = "hapus kelas";
@@ -52,9 +52,9 @@ function DeleteConfirm({ name, onDelete, deleting }: { name: string; onDelete: (
         autoFocus
         data-autofocus
       />
-      <Button variant="danger" className="w-full" disabled={!confirmed || deleting} onClick={() => void onDelete()}>
+      <ModalSubmitButton variant="danger" className="w-full" disabled={!confirmed || deleting} onClick={onDelete}>
         Hapus Permanent
-      </Button>
+      </ModalSubmitButton>
     </div>
   );
 }

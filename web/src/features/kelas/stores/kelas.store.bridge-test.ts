@@ -73,6 +73,59 @@ describe("creating and listing classes", () => {
     ]);
   });
 
+  it("reads the counts afresh after adds and deletes, keeping the list as it is", async () => {
+    await kelasActions.loadFromDB(db);
+    await create("A", "B");
+    const [a, b] = kelasStore.getState().classes;
+    const counts = () =>
+      kelasStore
+        .getState()
+        .classes.map((k) => [k.name, k.pembelajaran_count, k.buku_digital_count, k.modul_ajar_count]);
+    const steps: { sql: string; values: string[]; want: [string, number, number, number][] }[] = [
+      {
+        sql: "INSERT INTO courses VALUES ('c1', $1, 'P', 'null', 1, 1, 1), ('c2', $1, 'Q', 'c1', 1, 1, 1)",
+        values: [a!.id],
+        want: [
+          ["A", 2, 0, 0],
+          ["B", 0, 0, 0],
+        ],
+      },
+      {
+        sql: "INSERT INTO books VALUES ('b1', $1, 'Buku', '/c.png', '/b.zip', 1, 1, 1)",
+        values: [b!.id],
+        want: [
+          ["A", 2, 0, 0],
+          ["B", 0, 1, 0],
+        ],
+      },
+      {
+        sql: "INSERT INTO teaching_modules VALUES ('m1', $1, 'Modul', '/m.png', '/m.html', 1, 1, 1)",
+        values: [a!.id],
+        want: [
+          ["A", 2, 0, 1],
+          ["B", 0, 1, 0],
+        ],
+      },
+      {
+        sql: "DELETE FROM courses WHERE id = 'c2' AND class_id = $1",
+        values: [a!.id],
+        want: [
+          ["A", 1, 0, 1],
+          ["B", 0, 1, 0],
+        ],
+      },
+    ];
+    for (const step of steps) {
+      await db.execute(step.sql, step.values);
+      await kelasActions.refreshCounts(db);
+      expect(counts()).toEqual(step.want);
+    }
+    // A refresh that finds nothing new leaves the list untouched.
+    const before = kelasStore.getState().classes;
+    await kelasActions.refreshCounts(db);
+    expect(kelasStore.getState().classes).toBe(before);
+  });
+
   it("appends classes created at the same time one after the other", async () => {
     await kelasActions.loadFromDB(db);
     await Promise.all(["A", "B", "C"].map((name) => kelasActions.insertKelas(db, { name })));

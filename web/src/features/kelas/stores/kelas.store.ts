@@ -33,6 +33,8 @@ export const KELAS_ERROR = {
 
 export const ROW_NOT_EFFECTED = "Row not effected";
 
+const COUNTS = ["pembelajaran_count", "buku_digital_count", "modul_ajar_count"] as const;
+
 const initialState: KelasStoreState = { classes: [], loading: true, is_load_from_db: false };
 
 export const kelasStore = createStore<KelasStoreState>(initialState);
@@ -71,6 +73,33 @@ export const kelasActions = {
         set({ error: KELAS_ERROR.load, loading: false });
         fail(`!==== loadFromDB | ${errorText(error)} ====!`);
       }
+    });
+  },
+
+  /**
+   * Reads the counts of every listed class afresh (what each class holds now, after adds, deletes
+   * and imports anywhere); the list's order and names stay as the store has them.
+   */
+  refreshCounts(db: Database): Promise<void> {
+    return runKelasTask(async () => {
+      if (!get().is_load_from_db) return;
+      let rows: KelasInfoType[];
+      try {
+        rows = await kelasQuery.sqlSelectAll(db);
+      } catch (error) {
+        fail(`!==== refreshCounts | ${errorText(error)} ====!`);
+        return;
+      }
+      const counted = new Map(rows.map((row) => [row.id, row]));
+      const { classes } = get();
+      // Cards whose counts did not change keep their objects, so they are not drawn again.
+      const next = classes.map((k) => {
+        const row = counted.get(k.id);
+        if (!row || COUNTS.every((key) => k[key] === row[key])) return k;
+        const { pembelajaran_count, buku_digital_count, modul_ajar_count } = row;
+        return { ...k, pembelajaran_count, buku_digital_count, modul_ajar_count };
+      });
+      if (next.some((k, i) => k !== classes[i])) set({ classes: next });
     });
   },
 

@@ -23,11 +23,11 @@ export function PelajaranItem({ pelajaran, index, onEdit, onDelete }: PelajaranI
           className="mb-[1rem] rounded-[0.75rem] border border-cape-100 bg-white p-[1rem]"
         >
           <div {...provided.dragHandleProps} className="flex items-center justify-between gap-[1rem]">
-            <div className="flex items-center gap-[0.5rem]">
+            <div className="flex min-w-0 items-center gap-[0.5rem]">
               <Icon as={BukuDigitalIcon} pathclassname="fill-cape-400" />
-              <h4 className="text-[1.125rem] font-semibold text-cape-900">{pelajaran.name}</h4>
+              <h4 className="min-w-0 text-[1.125rem] font-semibold wrap-anywhere text-cape-900">{pelajaran.name}</h4>
             </div>
-            <div className="flex items-center gap-[0.5rem]">
+            <div className="flex shrink-0 items-center gap-[0.5rem]">
               <Icon as={DragIcon} pathclassname="fill-cape-400" />
               <Dropdown onEdit={onEdit} onDelete={onDelete} />
             </div>

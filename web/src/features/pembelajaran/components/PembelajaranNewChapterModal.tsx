@@ -1,5 +1,5 @@
 import { useState, type FormEvent } from "react";
-import { Button, InputText, Modal } from "@/components";
+import { Button, InputText, Modal, useModalSubmit } from "@/components";
 
 export interface PembelajaranNewChapterModalProps {
   open: boolean;
@@ -47,10 +47,11 @@ export function NameForm({
   extension?: string;
 }) {
   const [text, setText] = useState(name);
+  const { submit, busy } = useModalSubmit();
   const empty = text.trim() === "";
   const save = (event: FormEvent) => {
     event.preventDefault();
-    if (!empty) onSave(text);
+    if (!empty) void submit(() => onSave(text));
   };
   return (
     <form onSubmit={save}>
@@ -66,7 +67,7 @@ export function NameForm({
         />
         {extension !== undefined && <InputText className="w-[6rem]" value={extension} disabled aria-label="Ekstensi" />}
       </div>
-      <Button type="submit" className="mt-[1.5rem] w-full" disabled={empty} dimmed={empty}>
+      <Button type="submit" className="mt-[1.5rem] w-full" disabled={empty || busy} dimmed={empty}>
         Simpan
       </Button>
     </form>

@@ -12,6 +12,8 @@ const DropdownTreeSelect =
   (DropdownTreeSelectModule as unknown as { default?: typeof DropdownTreeSelectModule }).default ??
   DropdownTreeSelectModule;
 
+export const EMPTY_TREE_TEXT = "Data tidak ada!";
+
 export interface ManualSelectProps {
   kelas_id: string;
 }
@@ -48,7 +50,8 @@ export function buildManualTree({ contents }: ResultBackupType): Group[] {
 /** Tree multi-select of one class's parts; every change reports the chosen nodes to the store. */
 export function ManualSelect({ kelas_id }: ManualSelectProps) {
   const db = useDB();
-  const [data, setData] = useState<Group[]>([]);
+  // Nothing until the class's content has been read once.
+  const [data, setData] = useState<Group[] | null>(null);
 
   useEffect(() => {
     if (!db || !kelas_id) return;
@@ -67,11 +70,14 @@ export function ManualSelect({ kelas_id }: ManualSelectProps) {
     };
   }, [db, kelas_id]);
 
+  // The tree select would show its placeholder over an empty box.
+  if (data?.length === 0) return <p className="manual-select-empty">{EMPTY_TREE_TEXT}</p>;
+
   return (
     <DropdownTreeSelect
-      data={data}
+      data={data ?? []}
       className="manual-select"
-      texts={{ placeholder: "Pilih", inlineSearchPlaceholder: "Cari", noMatches: "Data tidak ada!" }}
+      texts={{ placeholder: "Pilih", inlineSearchPlaceholder: "Cari", noMatches: EMPTY_TREE_TEXT }}
       showPartiallySelected
       clearSearchOnChange
       inlineSearchInput

@@ -1,5 +1,5 @@
 import { useState } from "react";
-import { Button, Modal, SelectInput } from "@/components";
+import { Modal, ModalSubmitButton, SelectInput } from "@/components";
 import type { SelectValueType } from "@/shared";
 import { logError } from "@/shell";
 import { useKelasStore } from "@/features/kelas";
@@ -11,7 +11,8 @@ export interface ModalBackupProps {
   /** An export runs. */
   loading: boolean;
   onClose: (open: boolean) => void;
-  onBackup: (kelas_id: string, isManual: boolean, manual_selected: string[]) => void;
+  /** May answer the export's promise: the dialog takes no other "Backup" until it ends. */
+  onBackup: (kelas_id: string, isManual: boolean, manual_selected: string[]) => unknown;
 }
 
 const EMPTY: SelectValueType = { id: "", name: "" };
@@ -34,7 +35,7 @@ export function ModalBackup({ open, loading, onClose, onBackup }: ModalBackupPro
 
   const backup = () => {
     const values = isManual ? modalBackupStore.getState().selectedNodes.map((n) => n.value) : [];
-    onBackup(kelas.id, isManual, values);
+    return onBackup(kelas.id, isManual, values);
   };
 
   return (
@@ -68,14 +69,14 @@ export function ModalBackup({ open, loading, onClose, onBackup }: ModalBackupPro
         <button type="button" onClick={() => onClose(false)} className="cursor-pointer font-medium text-gray-500">
           Batal
         </button>
-        <Button
+        <ModalSubmitButton
           className="w-full"
           disabled={loading || kelas.id === ""}
           dimmed={loading || kelas.id === ""}
           onClick={backup}
         >
           {loading ? "Loading..." : "Backup"}
-        </Button>
+        </ModalSubmitButton>
       </div>
     </Modal>
   );

@@ -117,6 +117,17 @@ describe("ModalBackup", { timeout: 20_000 }, () => {
     expect(onBackup).toHaveBeenCalledWith("k-Kelas 8", false, []);
   });
 
+  it("a class with nothing in it reads Data tidak ada! instead of an empty tree", async () => {
+    vi.spyOn(settingQuery, "getAllContentData").mockReturnValue(async () => record([], [], []));
+    const { onBackup } = show();
+    await chooseClass("Kelas 7");
+    await userEvent.click(screen.getByLabelText("Pilih Manual"));
+    expect(await screen.findByText("Data tidak ada!")).toBeInTheDocument();
+    expect(screen.queryByText("Pilih")).toBeNull();
+    await userEvent.click(screen.getByRole("button", { name: "Backup" }));
+    expect(onBackup).toHaveBeenCalledWith("k-Kelas 7", true, []);
+  });
+
   it("lists a class added after the dialog was made", async () => {
     show();
     act(() => kelasStore.setState((s) => ({ classes: [...s.classes, kelas("Kelas Baru")] })));

@@ -106,7 +106,7 @@ export function PengaturanMainLayout() {
         open={isModalBackupOpen}
         loading={isLoadingBackup}
         onClose={setModalBackupOpen}
-        onBackup={(...a) => void onBackup(...a)}
+        onBackup={onBackup}
       />
     </div>
   );

@@ -38,8 +38,10 @@ export function ImageViewer({ src, alt }: { src: string; alt: string }) {
         ref={zoom}
         minScale={MIN_ZOOM}
         maxScale={MAX_ZOOM}
+        // Within its bounds a picture smaller than the box is held in the box's centre (at the
+        // start, after a reset and at zoom 1), and no drag pulls an edge past the box's edge.
         limitToBounds
-        centerZoomedOut
+        disablePadding
         smooth
         wheel={{ smoothStep: 0.002 }}
         doubleClick={{ disabled: true }}

@@ -1,0 +1,135 @@
+import assert from "node:assert/strict";
+import { rmSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
+import { after, before, describe, test } from "node:test";
+import { By, Key, until } from "selenium-webdriver";
+import { startAtDashboard } from "../harness.mjs";
+import {
+  babCards,
+  babNames,
+  CHAPTER_PLACEHOLDER,
+  click,
+  dialogField,
+  nameInDialog,
+  noDialog,
+  picks,
+  saveButton,
+  settle,
+  sql,
+  upload,
+  xpathText,
+} from "../course-forms.mjs";
+
+for (const name of ["ringkasan.pdf", "pembuka.mp4", "peta.png", "soal.png", "latihan.png"])
+  writeFileSync(join(picks, name), `isi ${name}`);
+
+const simpan = "//*[@role='dialog']//button[normalize-space(.)='Simpan']";
+
+// The two hurried presses: each ends with the dialog's one submission.
+const presses = {
+  "Enter twice": (driver, field, text) => field.sendKeys(text, Key.ENTER, Key.ENTER),
+  "a double click on Simpan": async (driver, field, text) => {
+    await field.sendKeys(text);
+    await driver
+      .actions()
+      .doubleClick(await driver.findElement(By.xpath(simpan)))
+      .perform();
+  },
+};
+
+/** Adds a chapter through "Tambah Bab", submitted by `press`. */
+async function addChapter(driver, name, press) {
+  await click(driver, By.xpath("//button[normalize-space(.)='Tambah Bab']"));
+  await presses[press](driver, await dialogField(driver, CHAPTER_PLACEHOLDER), name);
+  await noDialog(driver);
+}
+
+/** Renames the item `from` of the chapter card `babIndex` to `to` (its extension kept), by `press`. */
+async function renameItem(driver, babIndex, from, to, press) {
+  const card = (await babCards(driver))[babIndex];
+  await card.findElement(By.css(`button[aria-label=${JSON.stringify(`Ganti nama ${from}`)}]`)).click();
+  const field = await driver.wait(until.elementLocated(By.css("[role='dialog'] input[aria-label='Nama']")), 5000);
+  await driver.wait(until.elementIsVisible(field), 5000);
+  await field.clear();
+  await presses[press](driver, field, to);
+  await noDialog(driver);
+}
+
+const itemNames = (driver) =>
+  driver.executeScript(
+    `return [...document.querySelectorAll('[data-testid="media-row"] span[title], [data-testid="file-row"] span[title]')]
+       .map((s) => s.title)`,
+  );
+
+describe("a second press in the course forms' dialogs submits once", () => {
+  let app;
+  before(async () => {
+    app = await startAtDashboard();
+  });
+  after(async () => {
+    await app?.stop();
+    rmSync(picks, { recursive: true, force: true });
+  });
+
+  test("one chapter per submission and renames that keep their extension, in the add and the edit form", async () => {
+    const { driver } = app;
+    await driver.findElement(By.xpath("//aside//a[normalize-space(.)='Kelas']")).click();
+    await click(driver, By.xpath("//button[normalize-space(.)='Tambah Kelas']"));
+    await nameInDialog(driver, "SD, SMP, SMA / Lainnya...", "Kelas 9");
+    await driver.wait(until.elementLocated(By.css("[data-testid='kelas-card']")), 10000);
+    const [{ id: kelas }] = await sql(driver, "SELECT id FROM classes");
+
+    // The add form.
+    await driver.executeScript("location.href = arguments[0]", `/dashboard/pembelajaran/${kelas}/new`);
+    await driver
+      .wait(until.elementLocated(By.css("input[placeholder='Bahasa Indonesia, Matematika ....']")), 15000)
+      .then((field) => field.sendKeys("IPA"));
+    await addChapter(driver, "Bab 1", "Enter twice");
+    await addChapter(driver, "Bab 2", "a double click on Simpan");
+    await settle(driver, async () => (await babNames(driver)).length === 2);
+    assert.deepEqual(await babNames(driver), ["Bab 1", "Bab 2"]);
+    await upload(driver, 0, "file", "ringkasan.pdf");
+    await upload(driver, 0, "media", "pembuka.mp4");
+    await renameItem(driver, 0, "ringkasan.pdf", "Ringkasan Bab 1", "a double click on Simpan");
+    await renameItem(driver, 0, "pembuka.mp4", "Pembuka Bab 1", "Enter twice");
+    assert.deepEqual((await itemNames(driver)).sort(), ["Pembuka Bab 1.mp4", "Ringkasan Bab 1.pdf"]);
+    // Every chapter needs an item before the form saves.
+    await upload(driver, 1, "file", "peta.png");
+    await driver.wait(() => saveButton(driver).isEnabled(), 5000);
+    await saveButton(driver).click();
+    await driver.wait(until.elementLocated(xpathText("Berhasil menyimpan bab")), 15000);
+    const [{ id: course }] = await sql(driver, "SELECT id FROM courses");
+
+    // The edit form of the same course.
+    await driver.executeScript("location.href = arguments[0]", `/dashboard/pembelajaran/${kelas}/${course}/edit`);
+    await settle(driver, async () => (await babNames(driver)).length === 2, 15000);
+    await addChapter(driver, "Bab 3", "a double click on Simpan");
+    await addChapter(driver, "Bab 4", "Enter twice");
+    await renameItem(driver, 0, "Ringkasan Bab 1.pdf", "Ringkasan", "Enter twice");
+    await upload(driver, 2, "file", "soal.png");
+    await upload(driver, 3, "file", "latihan.png");
+    await settle(driver, async () => (await babNames(driver)).length === 4);
+    assert.deepEqual(await babNames(driver), ["Bab 1", "Bab 2", "Bab 3", "Bab 4"]);
+    await driver.wait(() => saveButton(driver).isEnabled(), 5000);
+    await saveButton(driver).click();
+    await driver.wait(until.elementLocated(xpathText("Berhasil menyimpan materi!!")), 15000);
+
+    const chapters = await sql(driver, "SELECT name FROM chapters WHERE course_id = $1 ORDER BY name", [course]);
+    assert.deepEqual(
+      chapters.map((c) => c.name),
+      ["Bab 1", "Bab 2", "Bab 3", "Bab 4"],
+    );
+    const items = await sql(
+      driver,
+      "SELECT filename FROM chapter_files WHERE course_id = $1 UNION ALL SELECT filename FROM chapter_medias WHERE course_id = $1",
+      [course],
+    );
+    assert.deepEqual(items.map((i) => i.filename).sort(), [
+      "Pembuka Bab 1.mp4",
+      "Ringkasan.pdf",
+      "latihan.png",
+      "peta.png",
+      "soal.png",
+    ]);
+  });
+});
