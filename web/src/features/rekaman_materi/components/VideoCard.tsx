@@ -40,7 +40,10 @@ export function VideoCard({ video, onClick }: { video: ScreenRecordType; onClick
           muted
           className="aspect-video w-full rounded-t-[1rem] bg-cape-900 object-cover"
           onLoadedMetadata={(e) => setDuration(durationText(e.currentTarget.duration))}
-          onDurationChange={(e) => setDuration(durationText(e.currentTarget.duration))}
+          onDurationChange={(e) => {
+            const text = durationText(e.currentTarget.duration);
+            if (text) setDuration(text);
+          }}
         />
       </button>
       <span
