@@ -63,6 +63,26 @@ async function startRecording(driver) {
   return Date.now();
 }
 
+/** Types `target` into the native save dialog "Simpan Rekaman Materi" and presses Enter. */
+async function answerSaveDialog(target) {
+  for (let i = 0; i < 50; i++) {
+    try {
+      const id = execFileSync("xdotool", ["search", "--name", "Simpan Rekaman Materi"], { encoding: "utf8" })
+        .trim()
+        .split("\n")[0];
+      execFileSync("xdotool", ["windowactivate", "--sync", id]);
+      await sleep(300);
+      execFileSync("xdotool", ["key", "--window", id, "ctrl+a"]);
+      execFileSync("xdotool", ["type", "--window", id, "--delay", "20", target]);
+      execFileSync("xdotool", ["key", "--window", id, "Return"]);
+      return;
+    } catch {
+      await sleep(200);
+    }
+  }
+  assert.fail("the save dialog appeared");
+}
+
 const seconds = (text) => text.split(":").reduce((total, part) => total * 60 + Number(part), 0);
 
 async function cardMenu(driver, item) {
@@ -186,23 +206,7 @@ describe("screen recorder in the real app", () => {
     // Download through the native save dialog: the teacher types a full path and presses Enter.
     const target = join(mkdtempSync(join(tmpdir(), "varno-download-")), "salinan.mp4");
     await cardMenu(driver, "Download");
-    let typed = false;
-    for (let i = 0; i < 50 && !typed; i++) {
-      try {
-        const id = execFileSync("xdotool", ["search", "--name", "Simpan Rekaman Materi"], { encoding: "utf8" })
-          .trim()
-          .split("\n")[0];
-        execFileSync("xdotool", ["windowactivate", "--sync", id]);
-        await sleep(300);
-        execFileSync("xdotool", ["key", "--window", id, "ctrl+a"]);
-        execFileSync("xdotool", ["type", "--window", id, "--delay", "20", target]);
-        execFileSync("xdotool", ["key", "--window", id, "Return"]);
-        typed = true;
-      } catch {
-        await sleep(200);
-      }
-    }
-    assert.ok(typed, "the save dialog appeared");
+    await answerSaveDialog(target);
     await driver.wait(until.elementLocated(text("Berhasil menyimpan rekaman layar")), 15000);
     assert.deepEqual(readFileSync(target), readFileSync(file));
     await driver.wait(until.stalenessOf(await driver.findElement(By.css("body"))), 10000).catch(() => undefined);
@@ -287,23 +291,7 @@ const losses = [
       await driver.wait(until.elementLocated(text("Daftar Rekaman")), 10000);
       const target = join(dataHome, "salinan.mp4");
       await cardMenu(driver, "Download");
-      let typed = false;
-      for (let i = 0; i < 50 && !typed; i++) {
-        try {
-          const id = execFileSync("xdotool", ["search", "--name", "Simpan Rekaman Materi"], { encoding: "utf8" })
-            .trim()
-            .split("\n")[0];
-          execFileSync("xdotool", ["windowactivate", "--sync", id]);
-          await sleep(300);
-          execFileSync("xdotool", ["key", "--window", id, "ctrl+a"]);
-          execFileSync("xdotool", ["type", "--window", id, "--delay", "20", target]);
-          execFileSync("xdotool", ["key", "--window", id, "Return"]);
-          typed = true;
-        } catch {
-          await sleep(200);
-        }
-      }
-      assert.ok(typed, "the save dialog appeared");
+      await answerSaveDialog(target);
       await driver.wait(until.elementLocated(text("Berhasil menyimpan rekaman layar")), 15000);
       const source = join(appData, "user-local", "rekaman-layar", `${DOWNLOADED}.mp4`);
       assert.deepEqual(readFileSync(target), readFileSync(source));
