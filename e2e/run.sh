@@ -1,10 +1,21 @@
 #!/usr/bin/env bash
 # Runs the end-to-end tests against the real application under Xvfb with a window manager.
 # Usage: e2e/run.sh [build-dir] [test files...]
+# (test files relative to e2e/ or the project root, or absolute)
 set -euo pipefail
 build=$(realpath "${1:-$(dirname "$0")/../build}")
 shift || true
-cd "$(dirname "$0")"
+here=$(realpath "$(dirname "$0")")
+root=$(dirname "$here")
+# A test file may be named relative to e2e/, to the project root, to the caller's folder, or absolute.
+files=()
+for f in "$@"; do
+  if [[ $f != /* && ! -e $here/$f ]]; then
+    if [[ -e $root/$f ]]; then f=$root/$f; elif [[ -e $f ]]; then f=$(realpath "$f"); fi
+  fi
+  files+=("$f")
+done
+cd "$here"
 source ../scripts/node-env.sh
 export VARNO_TEST_BIN=${VARNO_TEST_BIN:-$(realpath "$build/host/varno-test")}
 [[ -x $VARNO_TEST_BIN ]] || { echo "no test build of the host at $VARNO_TEST_BIN" >&2; exit 1; }
@@ -22,7 +33,6 @@ trap 'kill $wm $xvfb 2>/dev/null || true' EXIT
 [[ $(id -u) -eq 0 ]] && export WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS=1
 export NO_AT_BRIDGE=1
 
-files=("$@")
 ((${#files[@]})) || files=(tests/*.test.mjs)
 # One file at a time, each test given at most three minutes (a hung web process fails its test
 # instead of the whole run). Under heavy load WebKit's media pipeline can stall a video; a file

@@ -2,7 +2,10 @@ import js from "@eslint/js";
 import tseslint from "typescript-eslint";
 import reactHooks from "eslint-plugin-react-hooks";
 import checkFile from "eslint-plugin-check-file";
+import { importX } from "eslint-plugin-import-x";
+import { createTypeScriptImportResolver } from "eslint-import-resolver-typescript";
 import { readdirSync } from "node:fs";
+import { fileURLToPath } from "node:url";
 
 const features = readdirSync(new URL("./src/features", import.meta.url), { withFileTypes: true })
   .filter((d) => d.isDirectory())
@@ -46,6 +49,20 @@ export default tseslint.config(
       // window.webkit belongs to the shell layer only.
       "no-restricted-properties": ["error", { object: "window", property: "webkit", message: "Use src/shell." }],
     },
+  },
+  // No circle of imports between files (type-only imports included), so the layers below can be
+  // read without the ones above.
+  {
+    files: ["src/**/*.{ts,tsx}"],
+    plugins: { "import-x": importX },
+    settings: {
+      "import-x/extensions": [".ts", ".tsx", ".js", ".jsx"],
+      "import-x/parsers": { "@typescript-eslint/parser": [".ts", ".tsx"] },
+      "import-x/resolver-next": [
+        createTypeScriptImportResolver({ project: fileURLToPath(new URL("./tsconfig.json", import.meta.url)) }),
+      ],
+    },
+    rules: { "import-x/no-cycle": ["error", { ignoreExternal: true, includeTypes: true }] },
   },
   // Layering: shell/ and shared/ sit below everything; a feature reaches another feature only
   // through that feature's index.ts; stores are made by shared's createStore.

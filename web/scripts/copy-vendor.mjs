@@ -19,21 +19,11 @@ const excalidraw = packageDir("@excalidraw/excalidraw");
 const tinymce = packageDir("tinymce");
 const tinymceLangs = packageDir("tinymce-i18n");
 
-// The editor loads only what its configuration names; the rest of the package stays out.
-const TINYMCE_PLUGINS = [
-  "anchor",
-  "autolink",
-  "autoresize",
-  "code",
-  "fullscreen",
-  "link",
-  "pagebreak",
-  "quickbars",
-  "save",
-  "searchreplace",
-  "table",
-  "wordcount",
-];
+// The editor loads only what its configuration names (the list it is configured with); the rest of
+// the package stays out.
+const TINYMCE_PLUGINS = JSON.parse(
+  readFileSync(resolve(web, "src/features/modul_ajar/helper/editor-plugins.json"), "utf8"),
+);
 
 // [from, to under public/vendor]
 const COPIES = [

@@ -21,6 +21,7 @@ export { Icon, type IconPropsType } from "./common/Icon";
 export { palette } from "./common/palette";
 export { cx } from "./common/cx";
 export { SectionTitle, type SectionTitleProps } from "./section-title/SectionTitle";
+export { ConfirmButtons, type ConfirmButtonsProps } from "./modals/ConfirmButtons";
 export { DeleteModal, type DeleteModalProps } from "./modals/DeleteModal";
 export { EditModal, type EditModalProps } from "./modals/EditModal";
 export { ModalExit, type ModalExitProps } from "./modals/ModalExit";

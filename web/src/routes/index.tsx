@@ -66,5 +66,4 @@ declare module "@tanstack/react-router" {
   }
 }
 
-/** Every navigable full path; the sidebar's link targets are of this type. */
-export type AllPathType = Exclude<keyof (typeof router)["routesByPath"] & string, `${string}/`> | "/";
+export type { AllPathType } from "./route-types";

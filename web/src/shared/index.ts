@@ -11,6 +11,7 @@ export * from "./helpers/format";
 export * from "./helpers/serial";
 export * from "./helpers/log-lines";
 export * from "./helpers/sql-builders";
+export * from "./queries/class-content";
 export { databaseContext, DatabaseProvider } from "./contexts/database-context";
 export type { DatabaseContextValue } from "./contexts/database-context";
 export * from "./libs/pdf";

@@ -6,6 +6,8 @@ import { describe, expect, it } from "vitest";
 
 const web = fileURLToPath(new URL("../..", import.meta.url));
 const eslint = new ESLint({ cwd: web });
+// The first lint loads the TypeScript parser and resolver: seconds on a busy machine.
+const LINT_TIMEOUT = 60_000;
 
 async function nameProblems(path: string): Promise<string[]> {
   const [result] = await eslint.lintText("export {};\n", { filePath: `${web}/${path}` });
@@ -39,8 +41,12 @@ describe("file names", () => {
     ["src/hooks/useStrictDroppable.test.ts", true],
     ["src/shared/helpers/ordered-list.bridge-test.ts", true],
     ["src/shared/helpers/Ordered-List.bridge-test.ts", false],
-  ])("%s is accepted: %s", async (path, accepted) => {
-    const problems = await nameProblems(path);
-    expect(problems.length === 0).toBe(accepted);
-  });
+  ])(
+    "%s is accepted: %s",
+    async (path, accepted) => {
+      const problems = await nameProblems(path);
+      expect(problems.length === 0).toBe(accepted);
+    },
+    LINT_TIMEOUT,
+  );
 });

@@ -1,5 +1,5 @@
 import { useState } from "react";
-import { Button } from "@/components/common/Button";
+import { ConfirmButtons } from "./ConfirmButtons";
 import { Modal } from "@/components/common/Modal";
 
 export interface DeleteModalProps {
@@ -33,18 +33,7 @@ function DeleteBody({ description, onClose, onRemove }: Omit<DeleteModalProps, "
   return (
     <>
       {description && <p className="text-[1.125rem] text-cape-500">{description}</p>}
-      <div className="mt-[1.5rem] grid grid-cols-2 gap-[1rem]">
-        <button
-          type="button"
-          className="cursor-pointer font-semibold text-[1.125rem] text-cape-500 hover:text-cape-700"
-          onClick={() => onClose(false)}
-        >
-          Batal
-        </button>
-        <Button variant="danger" className="w-full" disabled={busy} onClick={remove}>
-          Hapus
-        </Button>
-      </div>
+      <ConfirmButtons label="Hapus" onCancel={() => onClose(false)} onConfirm={remove} disabled={busy} />
     </>
   );
 }

@@ -1,4 +1,4 @@
-import { Button } from "@/components/common/Button";
+import { ConfirmButtons } from "./ConfirmButtons";
 import { Modal } from "@/components/common/Modal";
 
 export interface ModalExitProps {
@@ -10,18 +10,7 @@ export interface ModalExitProps {
 export function ModalExit({ open, onClose, onOk }: ModalExitProps) {
   return (
     <Modal open={open} onClose={onClose} title="Ingin Keluar?">
-      <div className="mt-[1.5rem] grid grid-cols-2 gap-[1rem]">
-        <button
-          type="button"
-          className="cursor-pointer font-semibold text-[1.125rem] text-cape-500 hover:text-cape-700"
-          onClick={() => onClose(false)}
-        >
-          Batal
-        </button>
-        <Button variant="danger" className="w-full" onClick={onOk}>
-          Keluar Sekarang
-        </Button>
-      </div>
+      <ConfirmButtons label="Keluar Sekarang" onCancel={() => onClose(false)} onConfirm={onOk} />
     </Modal>
   );
 }

@@ -11,7 +11,7 @@ import {
   RekamanMateriIcon,
   type IconComponent,
 } from "@/assets/icons";
-import type { AllPathType } from "@/routes";
+import type { AllPathType } from "@/routes/route-types";
 
 export interface SidebarEntry {
   label: string;

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { deleteInStatement, insertRowsStatement, presentStatements } from "./sql-builders";
+import { classRowsStatement, deleteInStatement, insertRowsStatement, presentStatements } from "./sql-builders";
 
 describe("insertRowsStatement", () => {
   it("binds every row's columns in order, a missing value as null", () => {
@@ -40,5 +40,15 @@ describe("deleteInStatement", () => {
       values: ["x", "y"],
     });
     expect(presentStatements(null, deleteInStatement("books", ["z"]), undefined)).toHaveLength(1);
+  });
+});
+
+describe("classRowsStatement", () => {
+  it("binds every class id, newest change first, and selects nothing for no classes", () => {
+    expect(classRowsStatement("teaching_modules", ["k1", "k2"])).toEqual({
+      query: "SELECT * FROM teaching_modules WHERE class_id IN ($1, $2) ORDER BY updated_at DESC",
+      values: ["k1", "k2"],
+    });
+    expect(classRowsStatement("books", [])).toBeNull();
   });
 });

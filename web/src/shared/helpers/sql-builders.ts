@@ -56,6 +56,19 @@ export function deleteInStatement(table: RowTable, ids: readonly string[], colum
   return { query: `DELETE FROM ${t} WHERE ${checkColumn(column)} IN (${marks})`, values: [...ids] };
 }
 
+/** SELECT of the rows of the given classes, newest change first; no classes selects nothing and answers null. */
+export function classRowsStatement(
+  table: "books" | "teaching_modules",
+  kelas_ids: readonly string[],
+): SqlStatement | null {
+  if (kelas_ids.length === 0) return null;
+  const marks = kelas_ids.map((_, i) => `$${i + 1}`).join(", ");
+  return {
+    query: `SELECT * FROM ${checkTable(table)} WHERE class_id IN (${marks}) ORDER BY updated_at DESC`,
+    values: [...kelas_ids],
+  };
+}
+
 /** The statements that are not null, in order (for one transaction). */
 export function presentStatements(...list: (SqlStatement | null | undefined)[]): SqlStatement[] {
   return list.filter((s): s is SqlStatement => s != null);

@@ -1,6 +1,6 @@
 // Statements on books. Every value is bound as a parameter.
 import type { Database, ExecuteResult, SqlStatement, SqlValue } from "@/shell";
-import { insertRowsStatement, type BukuDigitalType } from "@/shared";
+import { classRowsStatement, insertRowsStatement, type BukuDigitalType } from "@/shared";
 
 /** The columns of `books` in the order of every insert. */
 export const BUKU_COLUMNS = [
@@ -54,11 +54,8 @@ export const bukuDigitalQuery = {
     { kelas_ids }: { kelas_ids: readonly string[] },
     db: Database,
   ): Promise<BukuDigitalType[]> {
-    if (kelas_ids.length === 0) return [];
-    const marks = kelas_ids.map((_, i) => `$${i + 1}`).join(", ");
-    return db.select<BukuDigitalType>(`SELECT * FROM books WHERE class_id IN (${marks}) ORDER BY updated_at DESC`, [
-      ...kelas_ids,
-    ]);
+    const statement = classRowsStatement("books", kelas_ids);
+    return statement ? db.select<BukuDigitalType>(statement.query, statement.values) : [];
   },
 
   getDetailBukuByID(id: string, db: Database): Promise<BukuDigitalType[]> {

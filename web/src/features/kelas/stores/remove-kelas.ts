@@ -1,8 +1,7 @@
 // Deleting a class with everything in it: rows first (one transaction), files after.
 import { toast, type Id } from "react-toastify";
-import { removeFromList, removeStoredFiles, type ResultBackupType } from "@/shared";
+import { classContentQuery, removeFromList, removeStoredFiles, type ResultBackupType } from "@/shared";
 import { appDataDir, errorText, type AbsolutePath, type Database } from "@/shell";
-import { settingQuery } from "@/features/pengaturan";
 import { fail, kelasActions, kelasStore, runKelasTask } from "./kelas.store";
 
 export const DELETE_TOAST = {
@@ -50,7 +49,7 @@ export function removeAllKelasRelated(
     let deleted = false;
     try {
       const appData = await appDataDir();
-      const content = await settingQuery.getAllContentData({ kelas_id })(db);
+      const content = await classContentQuery.getAllContentData({ kelas_id })(db);
       await removeFromList(db, "classes", kelasStore.getState().classes, kelas_id);
       deleted = true;
       kelasActions.deleteKelas(kelas_id, fundedKelasIndex);

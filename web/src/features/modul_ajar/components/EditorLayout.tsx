@@ -3,25 +3,14 @@ import { Editor } from "@tinymce/tinymce-react";
 import type { Editor as TinyEditor } from "tinymce";
 import { convertRemToPixel } from "@/shared";
 import { sanitizeModulHtml } from "../helper/sanitize";
+import editorPlugins from "../helper/editor-plugins.json";
 import "./editor.css";
 
 /** The editor's own files, copied into the app at build time; nothing is fetched from elsewhere. */
 export const TINYMCE_SCRIPT = "/vendor/tinymce/tinymce.min.js";
 
-export const EDITOR_PLUGINS = [
-  "anchor",
-  "autolink",
-  "autoresize",
-  "code",
-  "fullscreen",
-  "link",
-  "pagebreak",
-  "quickbars",
-  "save",
-  "searchreplace",
-  "table",
-  "wordcount",
-];
+/** The editor's plugins; the vendor copy (scripts/copy-vendor.mjs) copies exactly these. */
+export const EDITOR_PLUGINS: string[] = editorPlugins;
 
 export const EDITOR_TOOLBAR =
   "undo redo | styleselect | fontsizeselect| code | bold italic | alignleft aligncenter alignright alignjustify | outdent indent ";

@@ -1,6 +1,6 @@
 // Statements on teaching_modules. Every value is bound as a parameter.
 import type { Database, ExecuteResult, SqlStatement, SqlValue } from "@/shell";
-import { insertRowsStatement, type ModulAjarType } from "@/shared";
+import { classRowsStatement, insertRowsStatement, type ModulAjarType } from "@/shared";
 
 /** The columns of a module row, in the order of every insert and VALUES group. */
 export const MODUL_AJAR_COLUMNS = [
@@ -58,12 +58,8 @@ export const modulAjarQuery = {
   },
 
   async getModulByClassIDs(kelas_ids: readonly string[], db: Database): Promise<ModulAjarType[]> {
-    if (kelas_ids.length === 0) return [];
-    const marks = kelas_ids.map((_, i) => `$${i + 1}`).join(", ");
-    return db.select<ModulAjarType>(
-      `SELECT * FROM teaching_modules WHERE class_id IN (${marks}) ORDER BY updated_at DESC`,
-      [...kelas_ids],
-    );
+    const statement = classRowsStatement("teaching_modules", kelas_ids);
+    return statement ? db.select<ModulAjarType>(statement.query, statement.values) : [];
   },
 
   async deleteModulByID(id: string, db: Database): Promise<number> {

@@ -1,5 +1,5 @@
 import type { ReactNode } from "react";
-import { Button, Modal } from "@/components";
+import { ConfirmButtons, Modal } from "@/components";
 
 export interface ConfirmRemoveModalProps {
   open: boolean;
@@ -24,18 +24,7 @@ export function ConfirmRemove({ open, title, description, onRemove, onClose }: C
   return (
     <Modal open={open} onClose={onClose} title={title}>
       <div className="text-[1.125rem] text-cape-500">{description}</div>
-      <div className="mt-[1.5rem] grid grid-cols-2 gap-[1rem]">
-        <button
-          type="button"
-          className="cursor-pointer font-semibold text-[1.125rem] text-cape-500 hover:text-cape-700"
-          onClick={() => onClose(false)}
-        >
-          Batal
-        </button>
-        <Button variant="danger" className="w-full" onClick={onRemove}>
-          Hapus
-        </Button>
-      </div>
+      <ConfirmButtons label="Hapus" onCancel={() => onClose(false)} onConfirm={onRemove} />
     </Modal>
   );
 }

@@ -10,7 +10,7 @@ import { makeKelasInfo } from "@/test/factories";
 import { Elsewhere, renderRoutes } from "@/test/render-routes";
 import { pembelajaranQuery } from "../helper/pembelajaran-query";
 import { pembelajaranAction, pembelajaranStore } from "../stores/pembelajaran.store";
-import type { PembelajaranSearch } from "../routes";
+import type { PembelajaranSearch } from "../routes/search";
 import { PembelajaranLayout } from "./pembelajaran.layout";
 
 const db = new Database("sqlite:varno.db");

@@ -1,4 +1,4 @@
-import type { PembelajaranSearch } from "../routes";
+import type { PembelajaranSearch } from "../routes/search";
 import { ManajemenPembelajaranLayout } from "./manajemen-pembelajaran.layout";
 import { PembelajaranDefaultLayout } from "./pembelajaran-default.layout";
 

@@ -7,9 +7,7 @@ import { pembelajaranAction } from "../stores/pembelajaran.store";
 import { PembelajaranLayout } from "../layout/pembelajaran.layout";
 import { PembelajaranFormAddLayout } from "../layout/form_add-layout/form_add-layout";
 import { FormEditLayout } from "../layout/form_edit-layout/form_edit-layout";
-
-export type PembelajaranSearch = { tab?: "default" | "manajemen" };
-export type PembelajaranNewSearch = { after_id?: string | null };
+import type { PembelajaranNewSearch, PembelajaranSearch } from "./search";
 
 export function pembelajaranRoute(parent: DashboardRoute) {
   const route = createRoute({

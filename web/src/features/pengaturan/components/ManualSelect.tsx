@@ -3,8 +3,7 @@ import DropdownTreeSelectModule, { type TreeNode } from "react-dropdown-tree-sel
 import "react-dropdown-tree-select/dist/styles.css";
 import "./manual-select.css";
 import { useDB } from "@/hooks";
-import type { ResultBackupType } from "@/shared";
-import { settingQuery } from "../helper/setting-query";
+import { classContentQuery, type ResultBackupType } from "@/shared";
 import { MANUAL_VALUE } from "../helper/setting-constant";
 import { modalBackupAction } from "../stores/modal-backup.store";
 
@@ -54,7 +53,7 @@ export function ManualSelect({ kelas_id }: ManualSelectProps) {
   useEffect(() => {
     if (!db || !kelas_id) return;
     let live = true;
-    settingQuery
+    classContentQuery
       .getAllContentData({ kelas_id })(db)
       .then((record) => {
         if (!live) return;

@@ -4,10 +4,9 @@ import userEvent from "@testing-library/user-event";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { Database } from "@/shell";
 import * as shell from "@/shell";
-import { databaseContext, type ResultBackupType, type RowId, type StoredPath } from "@/shared";
+import { classContentQuery, databaseContext, type ResultBackupType, type RowId, type StoredPath } from "@/shared";
 import { kelasStore } from "@/features/kelas";
 import { makeKelasInfo } from "@/test/factories";
-import { settingQuery } from "../helper/setting-query";
 import { lastBackupText, NO_BACKUP_YET } from "../helper/last-backup";
 import { modalBackupStore } from "../stores/modal-backup.store";
 import { ModalBackup } from "./ModalBackup";
@@ -78,7 +77,7 @@ afterEach(() => vi.restoreAllMocks());
 
 describe("ModalBackup", { timeout: 20_000 }, () => {
   it("offers the groups that have items; a whole group is reported as the group, some items as themselves", async () => {
-    vi.spyOn(settingQuery, "getAllContentData").mockReturnValue(async () =>
+    vi.spyOn(classContentQuery, "getAllContentData").mockReturnValue(async () =>
       record(["IPA", "IPS", "Matematika"], [], ["Modul 1"]),
     );
     const { onBackup } = show();
@@ -101,7 +100,7 @@ describe("ModalBackup", { timeout: 20_000 }, () => {
 
   it("a rebuilt tree clears the reported choice; without Pilih Manual no values are passed", async () => {
     const reads = vi
-      .spyOn(settingQuery, "getAllContentData")
+      .spyOn(classContentQuery, "getAllContentData")
       .mockReturnValue(async () => record(["IPA"], ["Buku"], []));
     const { onBackup } = show();
     await chooseClass("Kelas 7");

@@ -11,8 +11,13 @@ import {
   type AbsolutePath,
   type Database,
 } from "@/shell";
-import { coursesOfClassWalkQuery, keyValDB, storedContentFile, type ResultBackupType } from "@/shared";
-import { settingQuery } from "./setting-query";
+import {
+  classContentQuery,
+  coursesOfClassWalkQuery,
+  keyValDB,
+  storedContentFile,
+  type ResultBackupType,
+} from "@/shared";
 import { BACKUP_TOAST, settingConstant } from "./setting-constant";
 import {
   backupBaseDir,
@@ -98,8 +103,8 @@ export function backupAllData(
 
       const manual = is_manual === true && (selected_manual?.length ?? 0) > 0;
       const raw = manual
-        ? await settingQuery.getManualData({ kelas_id, selected_manual: selected_manual! })(db)
-        : await settingQuery.getAllContentData({ kelas_id })(db);
+        ? await classContentQuery.getManualData({ kelas_id, selected_manual: selected_manual! })(db)
+        : await classContentQuery.getAllContentData({ kelas_id })(db);
       const record = await inListOrder(db, raw);
       await writeTextFile(join(work, settingConstant.RECORD_FILE_NAME), JSON.stringify(record, null, 2));
 

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { withBridgeDatabase } from "@/test/bridge-db";
-import { settingQuery } from "./setting-query";
+import { classContentQuery } from "./class-content";
 
 const { db } = withBridgeDatabase(async () => {
   await db.execute("INSERT INTO classes VALUES ('K', 'Kelas 7A', 'null', 10, 20, 1, 'degree')");
@@ -19,9 +19,9 @@ const item = (table: "chapter_medias" | "chapter_files", id: string, courseId: s
     `/content/${id}`,
   ]);
 
-describe("settingQuery.getAllContentData", () => {
+describe("classContentQuery.getAllContentData", () => {
   it("answers the class row and six empty lists for a class without content", async () => {
-    expect(await settingQuery.getAllContentData({ kelas_id: "K" })(db)).toEqual({
+    expect(await classContentQuery.getAllContentData({ kelas_id: "K" })(db)).toEqual({
       class_info: {
         id: "K",
         name: "Kelas 7A",
@@ -49,7 +49,7 @@ describe("settingQuery.getAllContentData", () => {
     await db.execute("INSERT INTO books VALUES ('bk', 'K', 'Buku', '/cover.png', '/bk.zip', 1, 2, 'true')");
     await db.execute("INSERT INTO teaching_modules VALUES ('tm', 'K', 'Modul', '/tm.png', '/tm.html', 1, 2, NULL)");
 
-    const { contents } = await settingQuery.getAllContentData({ kelas_id: "K" })(db);
+    const { contents } = await classContentQuery.getAllContentData({ kelas_id: "K" })(db);
     expect(contents.courses.map((r) => r.id).sort()).toEqual(["c1", "c2"]);
     expect(contents.chapters.map((r) => r.id).sort()).toEqual(["b1", "b2"]);
     expect(contents.chapter_medias.map((r) => r.id)).toEqual(["m1", "m2"]);
@@ -91,7 +91,7 @@ describe("settingQuery.getAllContentData", () => {
       ["m7", "a-course", "ch-a"],
     ])
       await item("chapter_medias", id!, courseId!, chapterId!);
-    const { contents } = await settingQuery.getAllContentData({ kelas_id: "K" })(db);
+    const { contents } = await classContentQuery.getAllContentData({ kelas_id: "K" })(db);
     expect(contents.chapter_medias.map((r) => `${r.chapter_id}/${r.id}`)).toEqual([
       "ch-a/m5",
       "ch-a/m7",
@@ -101,6 +101,6 @@ describe("settingQuery.getAllContentData", () => {
   });
 
   it("fails with Kelas tidak ada for an unknown class", async () => {
-    await expect(settingQuery.getAllContentData({ kelas_id: "nope" })(db)).rejects.toThrow("Kelas tidak ada");
+    await expect(classContentQuery.getAllContentData({ kelas_id: "nope" })(db)).rejects.toThrow("Kelas tidak ada");
   });
 });
