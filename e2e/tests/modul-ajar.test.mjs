@@ -219,4 +219,109 @@ describe("teaching modules in the real app", () => {
     assert.deepEqual((await sql(driver, "SELECT name FROM teaching_modules")).value, [{ name: "Aljabar" }]);
     await screenshot(driver, "modul-ajar-after-delete");
   });
+
+  test("a module made with every feature of the editor keeps all of it through open and save; a paste's handlers never reach the file", async () => {
+    const { driver, appData } = app;
+    const folder = join(appData, "content/modul-ajar/content");
+    const savedOf = async (id) => {
+      const [row] = (await sql(driver, "SELECT content FROM teaching_modules WHERE id = $1", [id])).value;
+      return readFileSync(join(appData, row.content), "utf8");
+    };
+    await driver.findElement(By.xpath("//aside//a[normalize-space(.)='Modul Ajar']")).click();
+    await driver.findElement(By.xpath("//a[normalize-space(.)='Tambah Modul']")).click();
+    await waitForEditor(driver);
+    await driver.findElement(By.css("input[placeholder='Bahasa Indonesia, Matematika ....']")).sendKeys("Semua Fitur");
+    // The commands behind the toolbar and the menus, each on a paragraph of its own.
+    const made = await driver.executeScript(`
+      const ed = tinymce.activeEditor;
+      ed.setContent("<p>Awal</p>");
+      const features = [
+        ["Bold"], ["Italic"], ["Underline"], ["Strikethrough"], ["Superscript"], ["Subscript"],
+        ["mceToggleFormat", "code"], ["FormatBlock", "h1"], ["FormatBlock", "h3"], ["FormatBlock", "pre"],
+        ["FontSize", "24pt"], ["FontName", "courier new,courier,monospace"], ["ForeColor", "#E03E2D"],
+        ["HiliteColor", "#F1C40F"], ["LineHeight", "2"], ["JustifyCenter"], ["JustifyRight"], ["JustifyFull"],
+        ["Indent"], ["mceInsertLink", { href: "https://example.com/", target: "_blank" }],
+      ];
+      const toEnd = () => { ed.selection.select(ed.getBody(), true); ed.selection.collapse(false); };
+      for (const [i, [cmd, value]] of features.entries()) {
+        const p = ed.dom.add(ed.getBody(), "p", {}, "Fitur " + i);
+        const range = ed.dom.createRng();
+        range.selectNodeContents(p);
+        ed.selection.setRng(range);
+        ed.execCommand(cmd, false, value);
+      }
+      toEnd();
+      ed.execCommand("mceInsertTable", false, { rows: 2, columns: 2 });
+      toEnd();
+      ed.execCommand("mcePageBreak");
+      toEnd();
+      ed.execCommand("InsertHorizontalRule");
+      toEnd();
+      ed.execCommand("mceInsertContent", false, '<p><a id="bagian-akhir"></a>Akhir</p>');
+      ed.dispatch("change");
+      return ed.getContent();`);
+    for (const mark of [
+      "<strong>",
+      "<em>",
+      "text-decoration: underline",
+      "<s>",
+      "<sup>",
+      "<sub>",
+      "<code>",
+      "<h1>",
+      "<h3>",
+      "<pre>",
+      "font-size: 24pt",
+      "font-family: 'courier new'",
+      "color: rgb(224, 62, 45)",
+      "background-color: rgb(241, 196, 15)",
+      "line-height: 2",
+      "text-align: center",
+      "text-align: right",
+      "text-align: justify",
+      "padding-left: 40px",
+      'target="_blank"',
+      "<table",
+      "<!-- pagebreak -->",
+      "<hr>",
+      'id="bagian-akhir"',
+    ])
+      assert.ok(made.includes(mark), `the editor made ${mark}: ${made}`);
+    await driver.findElement(By.xpath("//button[normalize-space(.)='Simpan']")).click();
+    await toast(driver, "Berhasil menyimpan modul ajar");
+    const [{ id }] = (await sql(driver, "SELECT id FROM teaching_modules WHERE name = 'Semua Fitur'")).value;
+    const first = await savedOf(id);
+    assert.equal(first, made, "the save keeps what the editor made");
+
+    // Open and save without a change: the same document, byte for byte.
+    await driver.executeScript("location.assign(arguments[0])", `/dashboard/modul-ajar/${kelasId}/${id}`);
+    await waitForEditor(driver);
+    await driver.wait(async () => /Akhir/.test(await editorBody(driver)), 10000);
+    assert.equal(await driver.executeScript("return tinymce.activeEditor.getContent()"), made);
+    await driver.findElement(By.xpath("//button[normalize-space(.)='Simpan']")).click();
+    await toast(driver, "Berhasil mengupdate modul ajar");
+    assert.equal(await savedOf(id), first);
+
+    // Pasted HTML with handlers, a frame and a plugin object: the saved file holds none of them.
+    await driver.executeScript("location.assign(arguments[0])", `/dashboard/modul-ajar/${kelasId}/${id}`);
+    await waitForEditor(driver);
+    await driver.wait(async () => /Akhir/.test(await editorBody(driver)), 10000);
+    await driver.executeScript(`
+      const ed = tinymce.activeEditor;
+      ed.selection.select(ed.getBody(), true);
+      ed.selection.collapse(false);
+      ed.execCommand("mceInsertClipboardContent", false, { html:
+        '<p onclick="window.parent.__ran = 1" onmouseover="x()">Tempelan</p>' +
+        '<iframe src="https://example.com/"></iframe><object data="x.swf"><embed src="x.swf"></object>' +
+        '<img src="data:image/gif;base64,R0lGODlhAQABAAAAACw=" onerror="window.parent.__ran = 2">' });
+      ed.dispatch("change");`);
+    await driver.wait(async () => /Tempelan/.test(await editorBody(driver)), 5000);
+    await driver.findElement(By.xpath("//button[normalize-space(.)='Simpan']")).click();
+    await toast(driver, "Berhasil mengupdate modul ajar");
+    const pasted = await savedOf(id);
+    assert.match(pasted, /Tempelan/);
+    assert.ok(pasted.startsWith(first.slice(0, first.indexOf('<p><a id="bagian-akhir">'))), "the rest stays");
+    assert.doesNotMatch(pasted, /\son\w+=|<iframe|<object|<embed/i);
+    assert.equal(readdirSync(folder).filter((f) => f.startsWith(id)).length, 1);
+  });
 });

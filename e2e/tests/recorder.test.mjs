@@ -1,11 +1,20 @@
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync } from "node:fs";
+import {
+  existsSync,
+  mkdirSync,
+  mkdtempSync,
+  readdirSync,
+  readFileSync,
+  rmSync,
+  statSync,
+  writeFileSync,
+} from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 import { By, Key, until } from "selenium-webdriver";
-import { screenshot, sleep, startAtDashboard, switchToPage, gone } from "../harness.mjs";
+import { invoke, screenshot, sleep, startAtDashboard, switchToPage, gone } from "../harness.mjs";
 
 const text = (t) => By.xpath(`//*[normalize-space(text())='${t}']`);
 const button = (t) => By.xpath(`//button[normalize-space(.)='${t}']`);
@@ -14,6 +23,67 @@ function storedRecords(appData) {
   const file = join(appData, "local-cache", "user_local_screen_record.dat");
   return existsSync(file) ? Object.values(JSON.parse(readFileSync(file, "utf8"))) : [];
 }
+
+const stagedFiles = (appData) => {
+  const staging = join(appData, "user-local", "rekaman-layar", ".recording");
+  return existsSync(staging) ? readdirSync(staging).filter((f) => f.endsWith(".webm")) : [];
+};
+
+/** The app's processes named `name` (found by the data folder the test gave it), never another program's. */
+function processesOf(dataHome, name) {
+  const pids = [];
+  for (const pid of readdirSync("/proc")) {
+    if (!/^\d+$/.test(pid)) continue;
+    try {
+      if (!readFileSync(`/proc/${pid}/comm`, "utf8").startsWith(name)) continue;
+      if (readFileSync(`/proc/${pid}/environ`, "utf8").split("\0").includes(`XDG_DATA_HOME=${dataHome}`))
+        pids.push(Number(pid));
+    } catch {
+      /* gone meanwhile */
+    }
+  }
+  return pids;
+}
+
+/** Opens the panel and starts a recording; answers when "Berhenti Rekam" showed (epoch ms). */
+async function startRecording(driver) {
+  await driver.wait(until.elementLocated(button("Rekam")), 10000);
+  await driver.wait(until.elementIsEnabled(await driver.findElement(button("Rekam"))), 10000);
+  await driver.findElement(button("Rekam")).click();
+  const panel = await driver.wait(
+    until.elementLocated(By.xpath("//*[@role='dialog'][.//*[normalize-space(text())='Rekam Layar']]")),
+    5000,
+  );
+  await driver.wait(
+    async () => (await panel.findElement(By.css("input[aria-label='Mikrofon']")).getAttribute("value")) !== "",
+    10000,
+  );
+  await panel.findElement(button("Rekam Sekarang")).click();
+  await driver.wait(until.elementLocated(button("Berhenti Rekam")), 15000);
+  return Date.now();
+}
+
+/** Types `target` into the native save dialog "Simpan Rekaman Materi" and presses Enter. */
+async function answerSaveDialog(target) {
+  for (let i = 0; i < 50; i++) {
+    try {
+      const id = execFileSync("xdotool", ["search", "--name", "Simpan Rekaman Materi"], { encoding: "utf8" })
+        .trim()
+        .split("\n")[0];
+      execFileSync("xdotool", ["windowactivate", "--sync", id]);
+      await sleep(300);
+      execFileSync("xdotool", ["key", "--window", id, "ctrl+a"]);
+      execFileSync("xdotool", ["type", "--window", id, "--delay", "20", target]);
+      execFileSync("xdotool", ["key", "--window", id, "Return"]);
+      return;
+    } catch {
+      await sleep(200);
+    }
+  }
+  assert.fail("the save dialog appeared");
+}
+
+const seconds = (text) => text.split(":").reduce((total, part) => total * 60 + Number(part), 0);
 
 async function cardMenu(driver, item) {
   const card = await driver.wait(until.elementLocated(By.css('[data-testid="video-card"]')), 5000);
@@ -136,23 +206,7 @@ describe("screen recorder in the real app", () => {
     // Download through the native save dialog: the teacher types a full path and presses Enter.
     const target = join(mkdtempSync(join(tmpdir(), "varno-download-")), "salinan.mp4");
     await cardMenu(driver, "Download");
-    let typed = false;
-    for (let i = 0; i < 50 && !typed; i++) {
-      try {
-        const id = execFileSync("xdotool", ["search", "--name", "Simpan Rekaman Materi"], { encoding: "utf8" })
-          .trim()
-          .split("\n")[0];
-        execFileSync("xdotool", ["windowactivate", "--sync", id]);
-        await sleep(300);
-        execFileSync("xdotool", ["key", "--window", id, "ctrl+a"]);
-        execFileSync("xdotool", ["type", "--window", id, "--delay", "20", target]);
-        execFileSync("xdotool", ["key", "--window", id, "Return"]);
-        typed = true;
-      } catch {
-        await sleep(200);
-      }
-    }
-    assert.ok(typed, "the save dialog appeared");
+    await answerSaveDialog(target);
     await driver.wait(until.elementLocated(text("Berhasil menyimpan rekaman layar")), 15000);
     assert.deepEqual(readFileSync(target), readFileSync(file));
     await driver.wait(until.stalenessOf(await driver.findElement(By.css("body"))), 10000).catch(() => undefined);
@@ -223,4 +277,124 @@ describe("screen recorder in the real app", () => {
       rmSync(dataHome, { recursive: true, force: true });
     }
   });
+});
+
+// The ways a page goes while its recording runs: each is followed by a new page that must show it.
+// Each case is a test of its own (a recording and its save take about a minute on a busy machine).
+const DOWNLOADED = "0b6f3c2e-5a4d-4e8f-9c1b-2d3e4f5a6b7c";
+const losses = [
+  ["the top bar's reload", async ({ driver }) => driver.findElement(By.css("button[aria-label='Muat ulang']")).click()],
+  [
+    "the reload after a download",
+    async ({ driver, dataHome, appData }) => {
+      await driver.findElement(By.xpath("//aside//a[normalize-space(.)='Rekaman Materi']")).click();
+      await driver.wait(until.elementLocated(text("Daftar Rekaman")), 10000);
+      const target = join(dataHome, "salinan.mp4");
+      await cardMenu(driver, "Download");
+      await answerSaveDialog(target);
+      await driver.wait(until.elementLocated(text("Berhasil menyimpan rekaman layar")), 15000);
+      const source = join(appData, "user-local", "rekaman-layar", `${DOWNLOADED}.mp4`);
+      assert.deepEqual(readFileSync(target), readFileSync(source));
+    },
+  ],
+];
+
+for (const [how, lose] of losses) {
+  test(`after ${how} the page shows the running recording, and its stop saves it`, async () => {
+    const dataHome = mkdtempSync(join(tmpdir(), "varno-e2e-reload-"));
+    // One recording already saved, for the recordings page to download.
+    const appData = join(dataHome, "id.varno.desktop");
+    mkdirSync(join(appData, "user-local", "rekaman-layar"), { recursive: true });
+    mkdirSync(join(appData, "local-cache"), { recursive: true });
+    writeFileSync(
+      join(appData, "user-local", "rekaman-layar", `${DOWNLOADED}.mp4`),
+      Buffer.from("webm bytes \x00\x01"),
+    );
+    const source = `/user-local/rekaman-layar/${DOWNLOADED}.mp4`;
+    writeFileSync(
+      join(appData, "local-cache", "user_local_screen_record.dat"),
+      JSON.stringify({ [DOWNLOADED]: { id: DOWNLOADED, name: "Rekaman lama", source, created_at: 1691391900000 } }),
+    );
+    const app = await startAtDashboard({ dataHome });
+    const { driver } = app;
+    try {
+      const began = await startRecording(driver);
+      await sleep(2000);
+      await driver.executeScript("window.__oldPage = true");
+      await lose({ driver, dataHome, appData });
+      // The next page life (the old one may stand a moment, or be gone with its web process).
+      await driver.wait(
+        async () => {
+          try {
+            await switchToPage(driver, "/dashboard", 1000);
+            return (await driver.executeScript("return window.__oldPage === undefined")) === true;
+          } catch {
+            return false;
+          }
+        },
+        30000,
+        "a new page",
+      );
+
+      await driver.wait(until.elementLocated(button("Berhenti Rekam")), 15000, "the recording shows");
+      assert.equal((await driver.findElements(By.css('[data-testid="recording-dot"]'))).length, 1);
+      const before = Date.now();
+      const shown = seconds(await driver.findElement(By.css('[data-testid="recording-time"]')).getText());
+      const low = Math.floor((before - began) / 1000) - 1;
+      assert.ok(low >= 1 && shown >= low && shown <= Math.ceil((Date.now() - began) / 1000) + 1, `${shown} s shown`);
+      assert.deepEqual(
+        await invoke(driver, "plugin:recorder|unsaved"),
+        { ok: true, value: [] },
+        "the running recording is not offered as unsaved",
+      );
+      assert.equal(stagedFiles(appData).length, 1, "the capture runs");
+
+      await driver.findElement(button("Berhenti Rekam")).click();
+      await driver.wait(until.elementLocated(text("Berhasil menyimpan rekaman layar")), 60000);
+      const records = storedRecords(appData);
+      assert.equal(records.length, 2, "saved once");
+      const saved = records.find((r) => r.id !== DOWNLOADED);
+      const file = join(appData, saved.source);
+      assert.deepEqual(readFileSync(file).subarray(0, 4), Buffer.from([0x1a, 0x45, 0xdf, 0xa3]), "a WebM file");
+      assert.deepEqual(stagedFiles(appData), [], "nothing is left staged");
+      const size = statSync(file).size;
+      await sleep(1500);
+      assert.equal(statSync(file).size, size, "nothing is captured after the stop");
+      assert.deepEqual(await invoke(driver, "plugin:recorder|status"), { ok: true, value: null });
+    } finally {
+      await app.stop();
+      rmSync(dataHome, { recursive: true, force: true });
+    }
+  });
+}
+
+// WebKitWebDriver ends its session when the page's web process dies, so the page after a crash
+// cannot be driven: the host is seen starting a new page while the recording goes on.
+test("a crashed web process is replaced by a new page while the recording goes on", async () => {
+  const dataHome = mkdtempSync(join(tmpdir(), "varno-e2e-crash-"));
+  const app = await startAtDashboard({ dataHome });
+  const appData = join(dataHome, "id.varno.desktop");
+  try {
+    await startRecording(app.driver);
+    const killed = processesOf(dataHome, "WebKitWebProc");
+    assert.ok(killed.length > 0, "the app's web process is found");
+    for (const pid of killed) process.kill(pid, "SIGKILL");
+    const [staged] = stagedFiles(appData);
+    const grows = statSync(join(appData, "user-local", "rekaman-layar", ".recording", staged)).size;
+    let fresh = [];
+    for (let i = 0; i < 100 && fresh.length === 0; i++) {
+      await sleep(200);
+      fresh = processesOf(dataHome, "WebKitWebProc").filter((pid) => !killed.includes(pid));
+    }
+    assert.ok(fresh.length > 0, "a new web process shows the page again");
+    await sleep(1500);
+    assert.deepEqual(stagedFiles(appData), [staged]);
+    assert.ok(statSync(join(appData, "user-local", "rekaman-layar", ".recording", staged)).size > grows);
+  } finally {
+    await app.stop();
+    // The driver's session is gone with the page: the app it started ends here.
+    for (const pid of processesOf(dataHome, "varno")) process.kill(pid, "SIGTERM");
+    await sleep(3000);
+    rmSync(dataHome, { recursive: true, force: true });
+  }
 });

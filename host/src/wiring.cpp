@@ -32,6 +32,9 @@ void connect_recorder(shell::recorder_service& recorder, std::shared_ptr<app_lin
   recorder.set_on_ended([link](const shell::json& notice) {
     link->with([&](shell::application& a) { a.emit("recorder://ended", notice); });
   });
+  recorder.set_on_stopped([link](const shell::json& notice) {
+    link->with([&](shell::application& a) { a.emit("recorder://stopped", notice); });
+  });
 }
 
 }  // namespace varno

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -277,4 +278,83 @@ TEST_F(RecorderBridge, ArgumentsAreChecked) {
   EXPECT_FALSE(call(table, "plugin:recorder|save", {{"recording", 3}, {"destination", "/x"}}));
   EXPECT_FALSE(
       call(table, "plugin:recorder|save", {{"recording", "nope"}, {"destination", (recordings / "x.mp4").string()}}));
+}
+
+TEST_F(RecorderBridge, StatusTellsTheRunningRecordingAndEachStopIsAnnounced) {
+  std::vector<json> stopped;
+  std::mutex m;
+  service->set_on_stopped([&](const json& notice) {
+    std::lock_guard lock(m);
+    stopped.push_back(notice);
+  });
+  auto idle = call(table, "plugin:recorder|status", json::object());
+  ASSERT_TRUE(idle) << idle.error_text();
+  EXPECT_TRUE(idle.value().is_null());
+
+  auto started = call(table, "plugin:recorder|start", json::object());
+  ASSERT_TRUE(started) << started.error_text();
+  const std::string id = started.value()["recording"];
+  auto running = call(table, "plugin:recorder|status", json::object());
+  ASSERT_TRUE(running);
+  EXPECT_EQ(running.value()["recording"], id);
+  EXPECT_EQ(running.value()["state"], "recording");
+  EXPECT_EQ(running.value()["startedAt"], started.value()["startedAt"]);
+  EXPECT_EQ(running.value()["ended"], false);
+  const auto now_ms =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+          .count();
+  EXPECT_NEAR(running.value()["startedAt"].get<double>(), now_ms, 2000);
+
+  std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+  auto done = call(table, "plugin:recorder|stop", json::object());
+  ASSERT_TRUE(done) << done.error_text();
+  EXPECT_TRUE(call(table, "plugin:recorder|status", json::object()).value().is_null());
+  std::lock_guard lock(m);
+  ASSERT_EQ(stopped.size(), 1u);
+  EXPECT_EQ(stopped[0]["recording"], id);
+  EXPECT_EQ(stopped[0]["durationMs"], done.value()["durationMs"]);
+  EXPECT_TRUE(stopped[0]["error"].is_null());
+}
+
+TEST(RecorderService, ARecordingThatCannotBeFinishedInTimeIsKeptAndOfferedUnsaved) {
+  temp_dir dir;
+  const fs::path recordings = dir.path() / "rekaman-layar";
+  recorder_settings s;
+  s.recordings = recordings;
+  s.staging = recordings / ".recording";
+  s.test_sound = true;
+  s.video = video_source{video_source::kind::test};
+  s.finish_timeout = std::chrono::milliseconds(0);  // no stop can wait for the file's end
+  auto service = std::make_shared<recorder_service>(s);
+  command_table table;
+  register_recorder_bridge(table, service);
+  json notice;
+  service->set_on_stopped([&](const json& n) { notice = n; });
+
+  auto started = call(table, "plugin:recorder|start", json::object());
+  ASSERT_TRUE(started) << started.error_text();
+  const std::string id = started.value()["recording"];
+  const fs::path file = s.staging / (id + ".webm");
+  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+  auto stopped = call(table, "plugin:recorder|stop", json::object());
+  ASSERT_FALSE(stopped) << "the file was not finished";
+  EXPECT_EQ(notice["recording"], id);
+  EXPECT_TRUE(notice["durationMs"].is_null());
+  EXPECT_EQ(notice["error"], stopped.error_text());
+
+  ASSERT_TRUE(fs::exists(file)) << "a recording is never deleted by its stop";
+  const auto size = fs::file_size(file);
+  EXPECT_GT(size, 1000u);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  EXPECT_EQ(fs::file_size(file), size) << "nothing is captured after the stop";
+  auto left = call(table, "plugin:recorder|unsaved", json::object());
+  ASSERT_TRUE(left) << left.error_text();
+  ASSERT_EQ(left.value().size(), 1u) << left.value().dump();
+  EXPECT_EQ(left.value()[0]["recording"], id);
+
+  const std::string bytes = read_text(file);
+  auto saved =
+      call(table, "plugin:recorder|save", {{"recording", id}, {"destination", (recordings / "a.mp4").string()}});
+  ASSERT_TRUE(saved) << saved.error_text();
+  EXPECT_EQ(read_text(recordings / "a.mp4"), bytes);
 }

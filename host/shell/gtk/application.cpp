@@ -78,6 +78,26 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
   webkit_web_view_load_uri(view, "app://localhost/");
 }
 
+// A crashed web process leaves the window blank: the page starts again, and finds the host's
+// running work (a recording) as after a reload. A page that crashes again within a few seconds
+// is left as it is, so a crash at start-up cannot loop.
+void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer) {
+  if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
+  const gint64 now = g_get_monotonic_time();
+  auto* last = static_cast<gint64*>(g_object_get_data(G_OBJECT(view), "varno-crash-reload"));
+  if (last && now - *last < 5 * G_USEC_PER_SEC) {
+    log_warn("shell", "the page's web process ended again; the page is not reloaded");
+    return;
+  }
+  auto* stamp = g_new(gint64, 1);
+  *stamp = now;
+  g_object_set_data_full(G_OBJECT(view), "varno-crash-reload", stamp, g_free);
+  log_warn("shell", reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT
+                        ? "the page's web process ran out of memory; reloading"
+                        : "the page's web process crashed; reloading");
+  webkit_web_view_reload(view);
+}
+
 // The web view's own context menu is not offered on any page.
 // A GPU that GL can render on shows up as a DRM render node.
 bool gpu_render_node_present() {
@@ -264,6 +284,7 @@ WebKitWebView* application::impl::make_view(app_window* w) {
   g_signal_connect(view, "context-menu", G_CALLBACK(on_context_menu), w);
   g_signal_connect(view, "create", G_CALLBACK(on_create), w);
   g_signal_connect(view, "close", G_CALLBACK(on_view_close), w);
+  g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), w);
   guard_media_permissions(view, w->content);
   // Tests under a virtual display have no camera or microphone: the web view's mock devices stand in.
   if (config.automation) webkit_settings_set_enable_mock_capture_devices(settings, TRUE);

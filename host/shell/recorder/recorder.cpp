@@ -17,7 +17,6 @@ namespace varno::shell {
 namespace {
 
 constexpr auto start_timeout = std::chrono::seconds(8);
-constexpr auto finish_timeout = std::chrono::seconds(20);
 
 bool gst_ready() {
   static const bool ok = [] {
@@ -93,6 +92,7 @@ struct recording::impl {
   ended_fn ended;
   std::thread bus_thread;
   std::atomic<bool> quit{false};
+  std::chrono::milliseconds finish_timeout{0};
 
   std::mutex mutex;
   std::condition_variable changed;
@@ -292,6 +292,7 @@ result<std::unique_ptr<recording>> recording::start(const recording_options& o, 
 
   auto d = std::make_unique<impl>();
   d->ended = std::move(ended);
+  d->finish_timeout = o.finish_timeout;
   d->pipeline = gst_pipeline_new("varno-recording");
   gst_object_ref_sink(d->pipeline);
 
@@ -377,7 +378,7 @@ result<std::uint64_t> recording::stop() {
       gst_element_send_event(d->pipeline, gst_event_new_eos());
       lock.lock();
     }
-    d->changed.wait_for(lock, finish_timeout, [&] { return d->done || !d->failure.empty(); });
+    d->changed.wait_for(lock, d->finish_timeout, [&] { return d->done || !d->failure.empty(); });
   }
   bool complete = d->done;
   std::string failure = d->failure;

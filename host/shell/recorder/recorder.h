@@ -9,6 +9,7 @@
 // recording's own bus thread.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -41,6 +42,8 @@ struct recording_options {
   video_source video;
   audio_source audio;
   int fps = 15;
+  // How long stop() waits for the file to be finished; a recording not finished by then stays as written.
+  std::chrono::milliseconds finish_timeout = std::chrono::seconds(20);
 };
 
 class recording {

@@ -30,6 +30,15 @@ struct recorder_service::active {
   std::unique_ptr<recording> rec;
 };
 
+namespace {
+
+std::int64_t now_ms() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+}  // namespace
+
 recorder_service::recorder_service(recorder_settings settings)
     : m_settings(std::move(settings)), m_on_ended(std::make_shared<std::function<void(const json&)>>()) {}
 
@@ -40,19 +49,35 @@ void recorder_service::set_on_ended(std::function<void(const json&)> fn) {
   *m_on_ended = std::move(fn);
 }
 
+void recorder_service::set_on_stopped(std::function<void(const json&)> fn) {
+  std::lock_guard lock(m_mutex);
+  m_on_stopped = std::move(fn);
+}
+
 void recorder_service::shutdown() {
   std::unique_ptr<active> a;
   {
     std::lock_guard lock(m_mutex);
     a = std::move(m_active);
     *m_on_ended = nullptr;
+    m_on_stopped = nullptr;
+    m_shown = {};
   }
   if (a && a->rec) (void)a->rec->stop();
 }
 
+json recorder_service::status() {
+  std::lock_guard lock(m_mutex);
+  if (m_shown.state.empty()) return nullptr;
+  return {{"recording", m_shown.recording},
+          {"state", m_shown.state},
+          {"startedAt", m_shown.started_at ? json(m_shown.started_at) : json(nullptr)},
+          {"ended", m_shown.ended && m_shown.ended->load()}};
+}
+
 result<json> recorder_service::start(const json& args) {
-  // The page starts only while it has no recording of its own: one still running here belongs to
-  // a page that was reloaded meanwhile. It is finished and kept, so it neither blocks nor is lost.
+  // A page that knows of a running recording stops it instead (status); one still running here
+  // when a start arrives is finished and kept, so it neither blocks nor is lost.
   bool stale;
   {
     std::lock_guard lock(m_mutex);
@@ -67,10 +92,23 @@ result<json> recorder_service::start(const json& args) {
   std::string microphone;
   if (args.contains("microphone") && args["microphone"].is_string()) microphone = args["microphone"].get<std::string>();
 
+  auto a = std::make_unique<active>();
+  a->id = random_token(16);
+  auto ended_flag = std::make_shared<std::atomic<bool>>(false);
+  {
+    std::lock_guard lock(m_mutex);
+    m_shown = {"starting", a->id, 0, ended_flag};
+  }
+  auto refused = [this](const std::string& text) -> result<json> {
+    std::lock_guard lock(m_mutex);
+    m_shown = {};
+    return fail(text);
+  };
+
   recording_options options;
   options.audio.type = m_settings.test_sound ? audio_source::kind::test : audio_source::kind::device;
   options.audio.label = microphone;
-  auto a = std::make_unique<active>();
+  options.finish_timeout = m_settings.finish_timeout;
   if (m_settings.video) {
     options.video = *m_settings.video;
   } else {
@@ -78,9 +116,9 @@ result<json> recorder_service::start(const json& args) {
       case screen_path::x11: options.video.type = video_source::kind::x11; break;
       case screen_path::portal: {
         auto cast = screencast_session::open();
-        if (!cast) return fail(cast.error_text());
+        if (!cast) return refused(cast.error_text());
         auto fd = cast.value()->pipewire_fd();
-        if (!fd) return fail(fd.error_text());
+        if (!fd) return refused(fd.error_text());
         options.video.type = video_source::kind::pipewire;
         options.video.pipewire_fd = fd.value();
         options.video.node = cast.value()->node();
@@ -88,20 +126,20 @@ result<json> recorder_service::start(const json& args) {
         break;
       }
       case screen_path::none:
-        return fail("no screen source: this session has neither an X display nor a Wayland desktop portal");
+        return refused("no screen source: this session has neither an X display nor a Wayland desktop portal");
     }
   }
 
   std::error_code ec;
   fs::create_directories(m_settings.staging, ec);
-  if (ec) return fail("cannot create the folder " + m_settings.staging.string() + ": " + ec.message());
-  a->id = random_token(16);
+  if (ec) return refused("cannot create the folder " + m_settings.staging.string() + ": " + ec.message());
   a->file = m_settings.staging / (a->id + ".webm");
   options.output = a->file;
 
   auto notify = m_on_ended;
   std::mutex* guard = &m_mutex;
-  auto rec = recording::start(options, [notify, guard](const std::string& error) {
+  auto rec = recording::start(options, [notify, guard, ended_flag](const std::string& error) {
+    ended_flag->store(true);
     std::function<void(const json&)> fn;
     {
       std::lock_guard lock(*guard);
@@ -110,12 +148,14 @@ result<json> recorder_service::start(const json& args) {
     log().write(log_level::info, "recorder", "the recording ended by itself" + (error.empty() ? "" : ": " + error));
     if (fn) fn({{"error", error.empty() ? json(nullptr) : json(error)}});
   });
-  if (!rec) return fail(rec.error_text());
+  if (!rec) return refused(rec.error_text());
   a->rec = std::move(rec.value());
   std::string id = a->id;
   std::lock_guard lock(m_mutex);
   m_active = std::move(a);
-  return json{{"recording", id}};
+  m_shown.state = "recording";
+  m_shown.started_at = now_ms();
+  return json{{"recording", id}, {"startedAt", m_shown.started_at}};
 }
 
 result<json> recorder_service::stop() {
@@ -123,18 +163,29 @@ result<json> recorder_service::stop() {
   {
     std::lock_guard lock(m_mutex);
     a = std::move(m_active);
+    if (a) m_shown.state = "stopping";
   }
   if (!a) return fail("no recording is running");
   auto length = a->rec->stop();
   a->rec.reset();
   a->cast.reset();  // the portal session ends with the recording
-  if (!length) {
-    std::error_code ec;
-    fs::remove(a->file, ec);
-    return fail(length.error_text());
+  std::function<void(const json&)> tell;
+  {
+    std::lock_guard lock(m_mutex);
+    m_shown = {};
+    // Kept either way: a file that could not be finished is offered by unsaved() like any other.
+    m_finished[a->id] = a->file;
+    tell = m_on_stopped;
   }
-  std::lock_guard lock(m_mutex);
-  m_finished[a->id] = a->file;
+  if (!length)
+    log().write(log_level::warn, "recorder",
+                "the recording " + a->id + " is kept unfinished in " + m_settings.staging.string() + ": " +
+                    length.error_text());
+  if (tell)
+    tell({{"recording", a->id},
+          {"durationMs", length ? json(length.value() / 1000000) : json(nullptr)},
+          {"error", length ? json(nullptr) : json(length.error_text())}});
+  if (!length) return fail(length.error_text());
   return json{{"recording", a->id}, {"durationMs", length.value() / 1000000}};
 }
 
@@ -201,6 +252,9 @@ void register_recorder_bridge(command_table& table, std::shared_ptr<recorder_ser
   add_on_worker(table, worker, "plugin:recorder|start", {{"microphone", arg_type::any, true}},
                 [service](const json& args) { return service->start(args); });
   add_on_worker(table, worker, "plugin:recorder|stop", {}, [service](const json&) { return service->stop(); });
+  // Not on the worker: a reloaded page asks while a start or a stop may still be running there.
+  table.add_sync("plugin:recorder|status", {},
+                 [service](const call_context&, const json&) -> result<json> { return service->status(); });
   add_on_worker(table, worker, "plugin:recorder|save", {{"recording", arg_type::text}, {"destination", arg_type::text}},
                 [service](const json& args) { return service->save(args); });
   add_on_worker(table, worker, "plugin:recorder|unsaved", {}, [service](const json&) { return service->unsaved(); });

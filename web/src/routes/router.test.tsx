@@ -138,6 +138,48 @@ describe("start-up", () => {
   });
 });
 
+describe("a page that cannot be shown", () => {
+  const failingHost = () => {
+    host.restore();
+    host = installFakeHost({
+      "plugin:sql|load": () => {
+        throw "error returned from database: unable to open";
+      },
+      "plugin:store|get": () => {
+        throw "the store cannot be read";
+      },
+    });
+    vi.spyOn(console, "error").mockImplementation(() => undefined);
+  };
+  const BOOK = "/read-book/3f2b8c1e-9d4a-4e6b-8a7c-1b2c3d4e5f60";
+  const ways = {
+    button: () => userEvent.setup().click(screen.getByRole("button", { name: "Kembali" })),
+    "Alt+Left": () => userEvent.setup().keyboard("{Alt>}{ArrowLeft}{/Alt}"),
+    Backspace: () => userEvent.setup().keyboard("{Backspace}"),
+  };
+  it.each([
+    ["/presentasi/k/p/b", "button", "/dashboard/pembelajaran"],
+    ["/presentasi/k/p/b", "Alt+Left", "/dashboard/pembelajaran"],
+    ["/presentasi/k/p/b", "Backspace", "/dashboard/pembelajaran"],
+    [BOOK, "button", "/dashboard/buku-digital"],
+    [BOOK, "Alt+Left", "/dashboard/buku-digital"],
+  ] as const)("%s leads back by %s to %s", async (url, way, to) => {
+    failingHost();
+    const router = await start(url);
+    expect(await screen.findByText("Something went wrong!")).toBeInTheDocument();
+    expect(screen.getByText("Halaman ini tidak dapat ditampilkan.")).toBeInTheDocument();
+    await ways[way]();
+    await vi.waitFor(() => expect(router.state.location.pathname).toBe(to));
+  });
+
+  it("leads to the dashboard when there is no page to go back to", async () => {
+    failingHost();
+    const router = await start(BOOK);
+    await userEvent.setup().click(await screen.findByRole("button", { name: "Ke Dashboard" }));
+    await vi.waitFor(() => expect(router.state.location.pathname).toBe("/dashboard"));
+  });
+});
+
 describe("search parameters", () => {
   it("the splash window's query hides the top bar, read as a boolean", async () => {
     const router = await start("/splashscreen?is_navbar_hide=true");

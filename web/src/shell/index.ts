@@ -44,9 +44,10 @@ export { Database } from "./sql";
 export { Store } from "./store";
 export { logInfo, logError, LOG_LEVEL } from "./log";
 export type { LogOptions } from "./log";
-export { HostScreenRecorder, saveRecording, startProblem, unsavedRecordings } from "./recorder";
+export { HostScreenRecorder, recorderStatus, saveRecording, startProblem, unsavedRecordings } from "./recorder";
 export type {
   RecordedFile,
+  RecorderStatus,
   RecorderState,
   RecorderStartProblem,
   ScreenRecorderOptions,

@@ -45,6 +45,15 @@ export interface LogRecord {
 type Cmd<A, R> = { args: A; result: R };
 type NoArgs = Record<string, never>;
 
+/** The host's recorder as a page finds it; `startedAt` in epoch ms (null while starting). */
+export interface RecorderStatus {
+  recording: string;
+  state: "starting" | "recording" | "stopping";
+  startedAt: number | null;
+  /** The recording ended by itself (the system's controls, a failure) and waits for its stop. */
+  ended: boolean;
+}
+
 export interface CommandMap {
   close_splashscreen: Cmd<NoArgs, null>;
   get_window: Cmd<NoArgs, string>;
@@ -90,7 +99,8 @@ export interface CommandMap {
   "plugin:process|relaunch": Cmd<NoArgs, null>;
   "plugin:clipboard|write_text": Cmd<{ text: string }, null>;
 
-  "plugin:recorder|start": Cmd<{ microphone?: string | null }, { recording: string }>;
+  "plugin:recorder|start": Cmd<{ microphone?: string | null }, { recording: string; startedAt?: number }>;
+  "plugin:recorder|status": Cmd<NoArgs, RecorderStatus | null>;
   "plugin:recorder|stop": Cmd<NoArgs, { recording: string; durationMs: number }>;
   "plugin:recorder|save": Cmd<{ recording: string; destination: string }, null>;
   "plugin:recorder|unsaved": Cmd<NoArgs, Array<{ recording: string; finishedAt: number }>>;
@@ -149,6 +159,7 @@ export const COMMAND_NAMES = [
   "plugin:clipboard|write_text",
   "plugin:recorder|start",
   "plugin:recorder|stop",
+  "plugin:recorder|status",
   "plugin:recorder|save",
   "plugin:recorder|unsaved",
 ] as const satisfies readonly CommandName[];

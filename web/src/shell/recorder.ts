@@ -3,7 +3,9 @@
 // itself (the web view here records no video); the data delivered at the stop is that finished
 // file, which `saveRecording` moves into place. No bytes cross the bridge.
 import { listen } from "./events";
-import { invoke } from "./invoke";
+import { invoke, type RecorderStatus } from "./invoke";
+
+export type { RecorderStatus } from "./invoke";
 
 /** The finished recording the host holds until it is saved. */
 export interface RecordedFile {
@@ -38,6 +40,9 @@ export class HostScreenRecorder {
   /** The recording ended by itself (the system's own controls, or a capture failed). */
   onended: ((error: string | null) => void) | null = null;
 
+  /** When the capture began, in epoch ms (the host's word; set once started). */
+  startedAt = 0;
+
   private unlisten: (() => void) | null = null;
 
   constructor(private readonly options: ScreenRecorderOptions) {}
@@ -45,16 +50,29 @@ export class HostScreenRecorder {
   /** Asks the host to capture (on Wayland the portal's own dialog chooses the screen). */
   async start(): Promise<void> {
     if (this.state !== "inactive") throw new Error("the recorder is already running");
-    this.unlisten = listen<{ error: string | null } | null>("recorder://ended", (payload) => {
-      if (this.state === "recording") this.onended?.(payload?.error ?? null);
-    });
+    this.listenForEnd();
     try {
-      await invoke("plugin:recorder|start", { microphone: this.options.microphone });
+      const started = await invoke("plugin:recorder|start", { microphone: this.options.microphone });
+      this.startedAt = started?.startedAt ?? Date.now();
     } catch (error) {
       this.release();
       throw error;
     }
     this.state = "recording";
+  }
+
+  /** Takes over a recording the host runs for an earlier page life (a reload, a crashed page). */
+  attach(status: RecorderStatus): void {
+    if (this.state !== "inactive") throw new Error("the recorder is already running");
+    this.listenForEnd();
+    this.startedAt = status.startedAt ?? Date.now();
+    this.state = "recording";
+  }
+
+  private listenForEnd() {
+    this.unlisten = listen<{ error: string | null } | null>("recorder://ended", (payload) => {
+      if (this.state === "recording") this.onended?.(payload?.error ?? null);
+    });
   }
 
   /** Ends every capture; the finished file arrives as the data, then the stop event. */
@@ -80,6 +98,11 @@ export class HostScreenRecorder {
     this.unlisten?.();
     this.unlisten = null;
   }
+}
+
+/** The host's recording, if one is starting, running or stopping; null when idle. */
+export function recorderStatus(): Promise<RecorderStatus | null> {
+  return invoke("plugin:recorder|status");
 }
 
 /** A recording the host still holds that no save took (a crash, a reload); `finishedAt` in epoch ms. */

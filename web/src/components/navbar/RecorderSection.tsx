@@ -1,7 +1,15 @@
 import { useCallback, useEffect, useRef, useState } from "react";
 import { toast } from "react-toastify";
 import { formatDuration } from "@/shared";
-import { errorText, HostScreenRecorder, logError, startProblem, type RecordedFile } from "@/shell";
+import {
+  errorText,
+  HostScreenRecorder,
+  logError,
+  recorderStatus,
+  startProblem,
+  type RecordedFile,
+  type RecorderStatus,
+} from "@/shell";
 import type { RecorderDeviceProps } from "./recorder/media-devices";
 import { RecordButton } from "./recorder/RecordButton";
 import { RecorderPanel } from "./recorder/RecorderPanel";
@@ -50,6 +58,8 @@ export function RecorderSection(props: RecorderSectionProps) {
   const [phase, setPhase] = useState<Phase>("idle");
   const [isMenuOpen, setMenuOpen] = useState(false);
   const [totalTimeRecord, setTotalTimeRecord] = useState(0);
+  // When the host's capture began (epoch ms): the time shown counts from it, also after a reload.
+  const [startedAt, setStartedAt] = useState(0);
   const recorder = useRef<HostScreenRecorder | null>(null);
   // Recordings the host holds that are still to be saved, in order; each keeps how far its save came.
   const pending = useRef<QueuedSave[]>([]);
@@ -62,9 +72,11 @@ export function RecorderSection(props: RecorderSectionProps) {
 
   useEffect(() => {
     if (!isRecording) return;
-    const timer = window.setInterval(() => setTotalTimeRecord((t) => t + 1), 1000);
+    const tick = () => setTotalTimeRecord(Math.max(0, Math.floor((Date.now() - startedAt) / 1000)));
+    tick();
+    const timer = window.setInterval(tick, 250);
     return () => window.clearInterval(timer);
-  }, [isRecording]);
+  }, [isRecording, startedAt]);
 
   const save = useCallback(async () => {
     const queue = pending.current;
@@ -89,22 +101,6 @@ export function RecorderSection(props: RecorderSectionProps) {
     }
   }, []);
 
-  // A recording that an earlier page life or run finished but never saved (a crash, a reload) is
-  // saved now, named after the time it was finished.
-  useEffect(() => {
-    let live = true;
-    unsavedQueue()
-      .then((left) => {
-        if (!live || left.length === 0 || phaseNow.current !== "idle") return;
-        pending.current.push(...left);
-        void save();
-      })
-      .catch(() => undefined);
-    return () => {
-      live = false;
-    };
-  }, [save]);
-
   const onRecorderStopped = (file: RecordedFile | null, failure: unknown) => {
     if (file) {
       pending.current.push({ file, save: null });
@@ -126,10 +122,8 @@ export function RecorderSection(props: RecorderSectionProps) {
     running.stop();
   };
 
-  const handleRecordNow = async () => {
-    setMenuOpen(false);
-    if (phase !== "idle") return;
-    setPhase("starting");
+  /** A recorder whose stop, failure and end lead into the save. */
+  const makeRecorder = () => {
     const next = new HostScreenRecorder({ microphone: selectedAudio?.label || null });
     let file: RecordedFile | null = null;
     let failure: unknown = null;
@@ -148,10 +142,19 @@ export function RecorderSection(props: RecorderSectionProps) {
       if (error) void logError(`!==== navbar | recording ended | ${error} ====!`).catch(() => undefined);
       handleStop();
     };
+    return next;
+  };
+
+  const handleRecordNow = async () => {
+    setMenuOpen(false);
+    if (phase !== "idle") return;
+    setPhase("starting");
+    const next = makeRecorder();
     recorder.current = next;
     try {
       await next.start();
       setTotalTimeRecord(0);
+      setStartedAt(next.startedAt);
       setPhase("recording");
     } catch (error) {
       recorder.current = null;
@@ -165,6 +168,54 @@ export function RecorderSection(props: RecorderSectionProps) {
       }
     }
   };
+
+  /** Shows the recording the host runs for an earlier page life; "Berhenti Rekam" then stops it. */
+  const takeOver = (status: RecorderStatus) => {
+    const next = makeRecorder();
+    next.attach(status);
+    recorder.current = next;
+    setTotalTimeRecord(0);
+    setStartedAt(next.startedAt);
+    setPhase("recording");
+    // It ended by itself while no page listened: stopped and saved at once.
+    if (status.ended) handleStop();
+  };
+  const takeOverNow = useRef(takeOver);
+  takeOverNow.current = takeOver;
+
+  // The host's recorder outlives the page: a recording that runs is shown again; one that an
+  // earlier page life or run finished but never saved (a crash, a reload) is saved now, named
+  // after the time it was finished.
+  useEffect(() => {
+    let live = true;
+    void (async () => {
+      let status = await recorderStatus().catch(() => null);
+      // A start still running in the host settles first.
+      while (live && status?.state === "starting") {
+        await new Promise((r) => window.setTimeout(r, 300));
+        status = await recorderStatus().catch(() => null);
+      }
+      if (!live) return;
+      if (status?.state === "recording") {
+        if (phaseNow.current === "idle") takeOverNow.current(status);
+        return;
+      }
+      // A stop still running: the host answers the unsaved list once it has ended.
+      const stopping = status?.state === "stopping";
+      if (stopping) setPhase("saving");
+      const left = await unsavedQueue().catch(() => []);
+      if (!live) return;
+      if (left.length === 0 || (!stopping && phaseNow.current !== "idle")) {
+        if (stopping) setPhase("idle");
+        return;
+      }
+      pending.current.push(...left);
+      void save();
+    })();
+    return () => {
+      live = false;
+    };
+  }, [save]);
 
   const onButton = () => {
     if (phase === "recording") handleStop();

@@ -50,8 +50,10 @@ describe("Navbar", () => {
 
   it("minimises, and closes only after the exit dialog's confirmation", async () => {
     render(<Navbar />);
-    // The recorder asks once at the start for recordings left unsaved.
-    await vi.waitFor(() => expect(host.calls.map((c) => c.cmd)).toEqual(["plugin:recorder|unsaved"]));
+    // The recorder asks once at the start for a running recording, then for recordings left unsaved.
+    await vi.waitFor(() =>
+      expect(host.calls.map((c) => c.cmd)).toEqual(["plugin:recorder|status", "plugin:recorder|unsaved"]),
+    );
     host.calls.length = 0;
     await userEvent.click(screen.getByRole("button", { name: "Perkecil" }));
     expect(host.calls.map((c) => c.cmd)).toEqual(["plugin:window|minimize"]);

@@ -299,6 +299,40 @@ describe("recording", () => {
     await vi.waitFor(() => expect(reloadPage).toHaveBeenCalledTimes(1));
   });
 
+  it("a page that starts while the host records shows that recording from its real start; its stop saves it", async () => {
+    vi.useFakeTimers({ toFake: ["setInterval", "clearInterval", "Date"] });
+    vi.setSystemTime(new Date(2023, 7, 7, 14, 5, 0));
+    const startedAt = new Date(2023, 7, 7, 14, 3, 45).getTime();
+    hostWith({
+      "plugin:recorder|status": () => ({ recording: "rec1", state: "recording", startedAt, ended: false }),
+      "plugin:recorder|unsaved": () => [],
+    });
+    installDevices([MIC]);
+    renderBar();
+    expect(await screen.findByRole("button", { name: "Berhenti Rekam" })).toBeInTheDocument();
+    expect(screen.getByTestId("recording-dot")).toBeInTheDocument();
+    expect(screen.getByTestId("recording-time")).toHaveTextContent("1:15");
+    act(() => void vi.advanceTimersByTime(2000));
+    expect(screen.getByTestId("recording-time")).toHaveTextContent("1:17");
+    expect(cmds()).not.toContain("plugin:recorder|start");
+
+    await user().click(screen.getByRole("button", { name: "Berhenti Rekam" }));
+    expect(await screen.findByText("Berhasil menyimpan rekaman layar")).toBeInTheDocument();
+    expect(host.calls.find((c) => c.cmd === "plugin:recorder|save")?.args.recording).toBe("rec1");
+  });
+
+  it("a page that starts while the host still stops a recording saves it once the stop has ended", async () => {
+    hostWith({
+      "plugin:recorder|status": () => ({ recording: "rec9", state: "stopping", startedAt: 1, ended: false }),
+      "plugin:recorder|unsaved": () => [{ recording: "rec9", finishedAt: new Date(2023, 7, 7, 9, 30).getTime() }],
+    });
+    installDevices([MIC]);
+    renderBar();
+    expect(await screen.findByText("Berhasil menyimpan rekaman layar")).toBeInTheDocument();
+    expect(host.calls.filter((c) => c.cmd === "plugin:recorder|save").map((c) => c.args.recording)).toEqual(["rec9"]);
+    expect(Object.values(store)).toEqual([expect.objectContaining({ name: "Rekaman 07-08-2023, 09:30" })]);
+  });
+
   it("a recording ended from the system's own controls is stopped and saved", async () => {
     await clickRecordNow();
     await screen.findByRole("button", { name: "Berhenti Rekam" });

@@ -52,7 +52,8 @@ export function TimeLabels({
   dark = false,
 }: {
   currentTime: number;
-  maxTime: number;
+  /** Milliseconds; null: the length is not known, and none is shown. */
+  maxTime: number | null;
   dark?: boolean;
 }) {
   return (
@@ -61,8 +62,12 @@ export function TimeLabels({
       data-testid="time-labels"
     >
       <span className="min-w-[2rem] text-right">{timeLabel(currentTime, formatDuration)}</span>
-      <span>/</span>
-      <span className="min-w-[2rem]">{timeLabel(maxTime, formatDuration)}</span>
+      {maxTime !== null && (
+        <>
+          <span>/</span>
+          <span className="min-w-[2rem]">{timeLabel(maxTime, formatDuration)}</span>
+        </>
+      )}
     </div>
   );
 }

@@ -61,8 +61,10 @@ export interface VideoPlayerFullscreenProps {
   isQuickPlayer?: boolean;
   onVideoClick?: () => void;
   onSeekChange?: SeekHandler;
-  /** Milliseconds. */
+  /** Milliseconds: the bar's length. */
   seekMaxTime: number;
+  /** The medium's length is not known (the bar's length is only what has been read so far): none is shown. */
+  lengthUnknown?: boolean;
   currentTime: number;
   volume: number;
   onVolumeChange?: (volume: number) => void;
@@ -90,6 +92,7 @@ export const VideoPlayerFullscreen = forwardRef<MediaHandle, VideoPlayerFullscre
     onVideoClick,
     onSeekChange,
     seekMaxTime,
+    lengthUnknown = false,
     currentTime,
     volume,
     onVolumeChange,
@@ -190,7 +193,7 @@ export const VideoPlayerFullscreen = forwardRef<MediaHandle, VideoPlayerFullscre
               <div className="flex items-center justify-between gap-[1rem]">
                 <div className="flex items-center gap-[1rem]">
                   <TransportButtons playing={playing} onPrev={onPrev} onToggle={onVideoClick} onNext={onNext} dark />
-                  <TimeLabels currentTime={currentTime} maxTime={seekMaxTime} dark />
+                  <TimeLabels currentTime={currentTime} maxTime={lengthUnknown ? null : seekMaxTime} dark />
                 </div>
                 <div className="flex items-center gap-[1rem]">
                   <VolumeControl volume={volume} onVolumeChange={onVolumeChange} dark />

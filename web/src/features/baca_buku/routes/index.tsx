@@ -1,6 +1,7 @@
 import { createRoute } from "@tanstack/react-router";
 import type { RootRoute } from "@/routes/root";
 import { NoSideBarLayout } from "@/components/layout/NoSideBarLayout";
+import { RouteError } from "@/components/layout/ErrorPanel";
 import { openedBookUrl } from "@/features/buku_digital";
 import { BacaBukuLayout } from "../layout/baca_buku.layout";
 
@@ -9,6 +10,8 @@ export function baca_bukuRoute(parent: RootRoute) {
     getParentRoute: () => parent,
     path: "read-book/$id",
     loader: async ({ params }) => ({ src: await openedBookUrl(params.id) }),
+    // A book that cannot be read leads back to the books, as the reader's own back button.
+    errorComponent: (props) => <RouteError {...props} backTo="/dashboard/buku-digital" />,
     component: function BacaBuku() {
       const { src } = route.useLoaderData();
       return (

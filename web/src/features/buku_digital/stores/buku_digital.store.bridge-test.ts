@@ -10,7 +10,7 @@ import { kelasActions } from "@/features/kelas";
 import type { BukuDigitalType } from "@/shared";
 import { BUKU_DIGITAL_ERROR, bukuDigitalAction, bukuDigitalStore } from "./buku_digital.store";
 import { extractAndFixBookPath } from "./open-book";
-import { openedBookUrl } from "./reader";
+import { openedBookUrl, READER_ERROR } from "./reader";
 import { bukuDigitalHelper, bukuDigitalQuery } from "../helper/buku_digital-query";
 
 const server = withBridgeServer({ beforeAll, afterAll });
@@ -224,13 +224,21 @@ describe("opening a book", () => {
     expect(readFileSync(unpacked(row.id, "mobile/index.html"), "utf8")).toBe("mine");
   });
 
-  it("an opened book whose folder is gone is unpacked again; the reader then fails, not shows nothing", async () => {
+  it("an opened book whose folder is gone is unpacked again, also by the reader; without its package the reader fails", async () => {
     const row = await addBook("Lagi");
     await extractAndFixBookPath(db, row.id, () => undefined);
+    const page = readFileSync(unpacked(row.id, "mobile/index.html"), "utf8");
     rmSync(unpacked(row.id), { recursive: true });
-    await expect(openedBookUrl(row.id)).rejects.toThrow();
-    await extractAndFixBookPath(db, row.id, () => undefined);
-    expect(readFileSync(unpacked(row.id, "mobile/index.html"), "utf8")).toContain("asset://book-");
+    // A reload on the reader: the stale entry leads to a fresh unpacking, the same rewritten page.
+    const base = unpacked(row.id).replace(/\/$/, "");
+    expect(await openedBookUrl(row.id)).toBe(`asset://book-${row.id}/${base}/mobile/index.html`);
+    expect(readFileSync(unpacked(row.id, "mobile/index.html"), "utf8")).toBe(page);
+
+    rmSync(unpacked(row.id), { recursive: true });
+    rmSync(path.join(data(), row.content));
+    await expect(openedBookUrl(row.id)).rejects.toThrow(READER_ERROR);
+    rmSync(unpacked(row.id), { recursive: true, force: true });
+    await expect(extractAndFixBookPath(db, row.id, () => undefined)).rejects.toBeTruthy();
   });
 
   it("two presses at once make one opening", async () => {

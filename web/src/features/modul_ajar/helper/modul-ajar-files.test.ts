@@ -48,8 +48,39 @@ describe("sanitising module documents", () => {
       '<p style="text-align: center;"><strong>ok</strong></p><table><tbody><tr><td>1</td></tr></tbody></table>',
       '<p style="text-align: center;"><strong>ok</strong></p><table><tbody><tr><td>1</td></tr></tbody></table>',
     ],
+    // What the editor writes stays: its page break and a link opened in a new window.
+    ["<p>a</p>\n<!-- pagebreak -->\n<p>b</p>", "<p>a</p>\n<!-- pagebreak -->\n<p>b</p>"],
+    [
+      '<p><a href="https://example.com" target="_blank" rel="noopener">x</a></p>',
+      '<p><a href="https://example.com" target="_blank" rel="noopener">x</a></p>',
+    ],
+    // Other comments go, and so do pasted handlers, frames and plugin objects.
+    ["<p>a</p><!-- note --><!--[if IE]><script>x</script><![endif]-->", "<p>a</p>"],
+    ['<p onclick="alert(1)" onmouseover="x()">a</p>', "<p>a</p>"],
+    ['<object data="x.swf"><embed src="x.swf"></object><p>c</p>', "<p>c</p>"],
+    ['<svg><a xlink:href="javascript:alert(1)"><text>t</text></a></svg>', ""],
   ])("%s becomes %s", (html, clean) => {
     expect(sanitizeModulHtml(html)).toBe(clean);
+  });
+});
+
+describe("saving a module", () => {
+  let restore = () => undefined as unknown;
+  afterEach(() => restore());
+
+  it("writes the document sanitised, however it reached the editor", async () => {
+    const written: string[] = [];
+    const host = installFakeHost({
+      "plugin:path|app_data_dir": () => "/data",
+      "plugin:sql|select": () => [],
+      "plugin:sql|execute": () => ({ rowsAffected: 1, lastInsertId: 0 }),
+      "plugin:fs|write_text_file": (args) => void written.push(args.contents as string),
+    });
+    restore = host.restore;
+    const pasted =
+      '<p onclick="steal()">a</p><!-- pagebreak --><iframe src="https://example.com"></iframe><object data="x"></object>';
+    await modulAjarAction.addNewModuleAjar("Modul", pasted, "K1" as RowId, new Database("sqlite:varno.db"));
+    expect(written).toEqual(["<p>a</p><!-- pagebreak -->"]);
   });
 });
 

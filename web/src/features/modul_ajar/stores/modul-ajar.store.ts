@@ -24,6 +24,7 @@ import { kelasActions, kelasStore, registerKelasInitialData } from "@/features/k
 import { modulAjarQuery } from "../helper/modul-ajar-query";
 import { isModulId, modulFilesOf, modulFolder, modulStoredPaths } from "../helper/modul-ajar-files";
 import { docsIconBytes } from "../helper/docs-icon";
+import { sanitizeModulHtml } from "../helper/sanitize";
 
 export interface ModulAjarKelasEntry {
   /** The class's modules in display form, newest `updated_at` first. */
@@ -108,7 +109,8 @@ async function removeFiles(files: readonly AbsolutePath[], where: string): Promi
 }
 
 /**
- * Writes the document and the cover of a new pair; on failure removes what it wrote. A failed
+ * Writes the document (sanitised: pasted HTML may carry handlers) and the cover of a new pair; on
+ * failure removes what it wrote. A failed
  * document write ends without a log line; a failed cover write is logged.
  */
 async function writePair(appData: AbsolutePath, id: RowId, now: number, content: string) {
@@ -116,7 +118,7 @@ async function writePair(appData: AbsolutePath, id: RowId, now: number, content:
   const html = join(appData, stored.content);
   const png = join(appData, stored.cover);
   await createFolder(modulFolder(appData, "content"));
-  await writeTextFile(html, content);
+  await writeTextFile(html, sanitizeModulHtml(content));
   try {
     await createFolder(modulFolder(appData, "cover"));
     await writeFile(png, docsIconBytes());

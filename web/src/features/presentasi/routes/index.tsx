@@ -1,5 +1,6 @@
 import { createRoute } from "@tanstack/react-router";
 import type { RootRoute } from "@/routes/root";
+import { RouteError } from "@/components/layout/ErrorPanel";
 import { getDatabase } from "@/shared";
 import { selectInPresentation } from "../helper/presentasi-query";
 import { PresentasiMainLayout } from "../layout/presentasi-main.layout";
@@ -13,6 +14,8 @@ export function presentasiRoute(parent: RootRoute) {
     },
     loader: async ({ params }) => selectInPresentation(params)(await getDatabase()),
     component: () => <PresentasiMainLayout data={route.useLoaderData()} />,
+    // A chapter that cannot be presented leads back to the catalogue, as the page's own back button.
+    errorComponent: (props) => <RouteError {...props} backTo="/dashboard/pembelajaran" />,
   });
   return route;
 }

@@ -13,9 +13,9 @@ export const REKAMAN_TOAST = {
   deleteFailed: "Gagal menghapus rekaman !!!",
 } as const;
 
-/** The duration text of a length in seconds; empty when the file carries none. */
+/** The duration text of a length in seconds; empty when the file carries none (no recording lasts 0 s). */
 export function durationText(seconds: number): string {
-  return Number.isFinite(seconds) && seconds >= 0 ? formatDuration(Math.floor(seconds)) : "";
+  return Number.isFinite(seconds) && seconds > 0 ? formatDuration(Math.floor(seconds)) : "";
 }
 
 export function VideoCard({ video, onClick }: { video: ScreenRecordType; onClick: (video: ScreenRecordType) => void }) {
@@ -40,6 +40,10 @@ export function VideoCard({ video, onClick }: { video: ScreenRecordType; onClick
           muted
           className="aspect-video w-full rounded-t-[1rem] bg-cape-900 object-cover"
           onLoadedMetadata={(e) => setDuration(durationText(e.currentTarget.duration))}
+          onDurationChange={(e) => {
+            const text = durationText(e.currentTarget.duration);
+            if (text) setDuration(text);
+          }}
         />
       </button>
       <span

@@ -71,6 +71,7 @@ describe("recordings page", () => {
     [75.2, "1:15"],
     [Infinity, ""],
     [NaN, ""],
+    [0, ""],
   ])("a length of %s seconds reads %j", (seconds, text) => {
     expect(durationText(seconds)).toBe(text);
   });
@@ -185,6 +186,38 @@ describe("playing a recording", () => {
 
       await u.keyboard("{Escape}");
       await vi.waitFor(() => expect(screen.queryByTestId("video-player-fullscreen")).not.toBeInTheDocument());
+    } finally {
+      vi.restoreAllMocks();
+    }
+  });
+
+  it("shows no length for a file without one, and the bar follows the time played", async () => {
+    vi.spyOn(HTMLMediaElement.prototype, "play").mockResolvedValue(undefined);
+    vi.spyOn(HTMLMediaElement.prototype, "pause").mockImplementation(() => undefined);
+    vi.spyOn(HTMLMediaElement.prototype, "load").mockImplementation(() => undefined);
+    try {
+      screenWith([recording("a", "Tanpa durasi")]);
+      const card = screen.getByTestId("video-card");
+      const still = card.querySelector("video")!;
+      for (const length of [Infinity, 0]) {
+        Object.defineProperty(still, "duration", { value: length, configurable: true });
+        fireEvent.loadedMetadata(still);
+        expect(within(card).getByTestId("video-duration")).toHaveTextContent(/^$/);
+      }
+      await userEvent.setup().click(within(card).getAllByRole("button")[0]!);
+      const player = await screen.findByTestId("video-player-fullscreen");
+      const reading = [...document.querySelectorAll("video")].find(
+        (v) => !player.contains(v) && !v.closest("[data-testid=video-card]"),
+      )!;
+      Object.defineProperty(reading, "duration", { value: Infinity });
+      fireEvent.loadedMetadata(reading);
+      const video = player.querySelector("video")!;
+      Object.defineProperty(video, "currentTime", { get: () => 2.2, configurable: true });
+      Object.defineProperty(video, "buffered", { value: { length: 1, start: () => 0, end: () => 4 } });
+      const slider = within(player).getByRole("slider", { name: "Posisi" });
+      await vi.waitFor(() => expect(slider).toHaveAttribute("aria-valuenow", "2200"));
+      expect(slider).toHaveAttribute("aria-valuemax", "4000");
+      expect(within(player).getByTestId("time-labels")).toHaveTextContent(/^0:02$/);
     } finally {
       vi.restoreAllMocks();
     }

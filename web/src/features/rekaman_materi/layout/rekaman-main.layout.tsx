@@ -11,7 +11,10 @@ export function MainLayout() {
   const [selected, setSelected] = useState<ScreenRecordType | null>(null);
   const [isPlay, setPlay] = useState(false);
   const [currentTime, setCurrentTime] = useState(0);
+  // The file's length (ms), 0 while unknown: a file written without one (other systems than Windows).
   const [maxTime, setMaxTime] = useState(0);
+  // Without a length the bar spans what has been read or played so far.
+  const [readTime, setReadTime] = useState(0);
   const [volume, setVolume] = useState(1);
   const media = useRef<MediaHandle | null>(null);
 
@@ -34,6 +37,10 @@ export function MainLayout() {
                 key={video.id}
                 video={video}
                 onClick={(v) => {
+                  if (v.id !== selected?.id) {
+                    setMaxTime(0);
+                    setReadTime(0);
+                  }
                   setSelected(v);
                   setPlayerOpen(true);
                   setPlay(true);
@@ -53,14 +60,18 @@ export function MainLayout() {
               url: selected.source,
               playing: isPlay,
               onEnded: () => setPlay(false),
-              onProgress: ({ playedSeconds }) => setCurrentTime(playedSeconds * 1000),
+              onProgress: ({ playedSeconds, loadedSeconds }) => {
+                setCurrentTime(playedSeconds * 1000);
+                setReadTime((t) => Math.max(t, playedSeconds * 1000, loadedSeconds * 1000));
+              },
             }}
             onVideoClick={() => setPlay((p) => !p)}
             onSeekChange={(time) => {
               media.current?.seekTo(time / 1000);
               setCurrentTime(time);
             }}
-            seekMaxTime={maxTime}
+            seekMaxTime={maxTime > 0 ? maxTime : Math.max(readTime, currentTime)}
+            lengthUnknown={!(maxTime > 0)}
             currentTime={currentTime}
             volume={volume}
             onVolumeChange={setVolume}
@@ -73,7 +84,11 @@ export function MainLayout() {
             className="hidden"
             onLoadedMetadata={(e) => {
               const d = e.currentTarget.duration;
-              if (Number.isFinite(d)) setMaxTime(d * 1000);
+              setMaxTime(Number.isFinite(d) && d > 0 ? d * 1000 : 0);
+            }}
+            onDurationChange={(e) => {
+              const d = e.currentTarget.duration;
+              if (Number.isFinite(d) && d > 0) setMaxTime(d * 1000);
             }}
           />
         </>

@@ -44,6 +44,27 @@ describe("rekamanLayarStore", () => {
     expect(ids()).toEqual(["a", "b", "c"]);
   });
 
+  it("leaves out entries without the record's shape and shows the others", async () => {
+    await seed([record("b", 20), record("a", 10)]);
+    const store = await keyValDB({ dbName: "user_local_screen_record" });
+    const broken: Record<string, unknown> = {
+      "no-name": { id: "no-name", source: "/user-local/rekaman-layar/n.mp4", created_at: 5 },
+      "no-time": { id: "no-time", name: "Tanpa waktu", source: "/user-local/rekaman-layar/t.mp4" },
+      "text-time": { id: "text-time", name: "x", source: "/user-local/rekaman-layar/t.mp4", created_at: "kemarin" },
+      "no-source": { id: "no-source", name: "x", created_at: 5 },
+      "no-id": { name: "x", source: "/user-local/rekaman-layar/i.mp4", created_at: 5 },
+      text: "rekaman",
+      nothing: null,
+    };
+    for (const [key, value] of Object.entries(broken)) await store.set(key as never, value as never);
+    await store.save();
+    await rekamanLayarAction.initializeRekamanLayar();
+    expect(ids()).toEqual(["a", "b"]);
+    expect(rekamanLayarStore.getState().loading).toBe(false);
+    for (const key of Object.keys(broken)) await store.delete(key as never);
+    await store.save();
+  });
+
   it("renames in the list and the store, and refuses an unknown recording", async () => {
     await seed([record("a", 10), record("b", 20)]);
     await rekamanLayarAction.initializeRekamanLayar();
