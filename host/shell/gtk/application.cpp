@@ -78,6 +78,22 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
   webkit_web_view_load_uri(view, "app://localhost/");
 }
 
+// A page whose web process died comes back: the host keeps running jobs, and the new page finds
+// them. A process that keeps crashing is not started over and over (at most 3 times a minute).
+void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer data) {
+  auto* w = static_cast<app_window*>(data);
+  if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
+  const gint64 now = g_get_monotonic_time();
+  std::erase_if(w->crashes, [now](gint64 t) { return now - t > 60 * G_USEC_PER_SEC; });
+  if (w->crashes.size() >= 3) {
+    log_error("shell", "the web process of " + w->label + " keeps ending; the page is not loaded again");
+    return;
+  }
+  w->crashes.push_back(now);
+  log_warn("shell", "the web process of " + w->label + " ended; loading its page again");
+  webkit_web_view_reload(view);
+}
+
 // The web view's own context menu is not offered on any page.
 // A GPU that GL can render on shows up as a DRM render node.
 bool gpu_render_node_present() {
@@ -261,6 +277,7 @@ WebKitWebView* application::impl::make_view(app_window* w) {
   webkit_settings_set_user_agent_with_application_details(settings, "VARNO", config.version.c_str());
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), w);
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), w);
+  g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), w);
   g_signal_connect(view, "context-menu", G_CALLBACK(on_context_menu), w);
   g_signal_connect(view, "create", G_CALLBACK(on_create), w);
   g_signal_connect(view, "close", G_CALLBACK(on_view_close), w);
