@@ -17,7 +17,15 @@ process.env.VARNO_TEST_DIALOG_ANSWERS = answers;
 process.env.VARNO_TEST_JOB_STEP_MS = "60";
 export const answerDialogs = (...list) => writeFileSync(answers, JSON.stringify(list));
 
-export const TABLES = ["classes", "courses", "chapters", "chapter_medias", "chapter_files", "books", "teaching_modules"];
+export const TABLES = [
+  "classes",
+  "courses",
+  "chapters",
+  "chapter_medias",
+  "chapter_files",
+  "books",
+  "teaching_modules",
+];
 export const MODULES = 16;
 
 export async function sql(driver, query, values = []) {
@@ -140,6 +148,44 @@ export function webProcessOf(dataHome) {
   return Number(web[0].pid);
 }
 
+/** Every row of the class tables, read from the file (when no page can be asked). */
+export function dbRows(appData) {
+  const script = `import json, sqlite3, sys
+db = sqlite3.connect(sys.argv[1])
+db.row_factory = sqlite3.Row
+print(json.dumps({t: [dict(r) for r in db.execute(f"SELECT * FROM {t} ORDER BY id")] for t in sys.argv[2:]}))`;
+  return JSON.parse(execFileSync("python3", ["-c", script, join(appData, "varno.db"), ...TABLES]).toString());
+}
+
+/** The app's log: what the host and its pages wrote. */
+export const appLog = (appData) => {
+  const file = join(appData, "logs", "VARNO.log");
+  return existsSync(file) ? readFileSync(file, "utf8") : "";
+};
+
+/**
+ * Kills the web process once the armed job is in its phase. WebKitWebDriver ends its session on a
+ * crash, so what follows is read from the files: the host loads the page again and goes on.
+ */
+export async function killWhenCaught(app) {
+  const { driver, dataHome } = app;
+  await driver.wait(
+    () => driver.executeScript("return window.__caught !== null"),
+    60000,
+    "the job never reached the phase",
+  );
+  process.kill(webProcessOf(dataHome), "SIGKILL");
+}
+
+/** Waits until `check` holds, polling. */
+export async function eventually(check, ms = 60000) {
+  const end = Date.now() + ms;
+  while (!(await check())) {
+    if (Date.now() > end) throw new Error("timed out");
+    await sleep(100);
+  }
+}
+
 /** Interrupts once the job is in `phase`; answers once a new page runs. */
 export async function interrupt(app, how) {
   const { driver, dataHome } = app;
@@ -165,12 +211,15 @@ export async function interrupt(app, how) {
     } catch {
       // After a crash the driver may need the window again.
       const [handle] = await driver.getAllWindowHandles().catch(() => []);
-      if (handle) await driver.switchTo().window(handle).catch(() => undefined);
+      if (handle)
+        await driver
+          .switchTo()
+          .window(handle)
+          .catch(() => undefined);
       return false;
     }
   }, 30000);
 }
-
 
 /**
  * Starts the app with a class of one course (a chapter with a 3 MiB medium and a file) and

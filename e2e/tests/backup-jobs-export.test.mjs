@@ -6,7 +6,10 @@ import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 import { invoke } from "../harness.mjs";
 import {
+  appLog,
   armInterrupt,
+  killWhenCaught,
+  eventually,
   checkArchive,
   firstText,
   interrupt,
@@ -26,8 +29,6 @@ describe("an export outlives its page", () => {
   const CASES = [
     ["copy", "reload"],
     ["pack", "reload"],
-    ["copy", "kill"],
-    ["pack", "kill"],
   ];
   for (const [phase, how] of CASES)
     test(`${how} while it is in "${phase}": a whole archive and the success toast`, async () => {

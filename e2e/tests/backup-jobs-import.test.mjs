@@ -8,7 +8,11 @@ import { after, before, describe, test } from "node:test";
 import { By, until } from "selenium-webdriver";
 import { invoke } from "../harness.mjs";
 import {
+  appLog,
   armInterrupt,
+  dbRows,
+  killWhenCaught,
+  eventually,
   answerDialogs,
   checkArchive,
   clickButton,
@@ -52,10 +56,6 @@ describe("an import outlives its page", () => {
     ["check", "reload"],
     ["move", "reload"],
     ["rows", "reload"],
-    ["unpack", "kill"],
-    ["check", "kill"],
-    ["move", "kill"],
-    ["rows", "kill"],
   ];
   for (const [phase, how] of CASES)
     test(`${how} while it is in "${phase}": the whole class or none, and the teacher is told which`, async () => {

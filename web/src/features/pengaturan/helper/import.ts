@@ -197,6 +197,9 @@ export function writePlan(plan: ImportPlan): ImportWritePlan {
   };
 }
 
+let leaving = false;
+if (typeof window !== "undefined") window.addEventListener("beforeunload", () => (leaving = true));
+
 /**
  * The page's part of a running import: once the host has unpacked the archive, check it and hand
  * the host its plan (or its refusal). Any page may do it; the host takes the first answer only.
@@ -212,6 +215,8 @@ export async function checkImport(db: Database, id: string): Promise<void> {
   try {
     plan = await planImport(db, await appDataDir(), asAbsolutePath(folder));
   } catch (error) {
+    // A page that is going away fails its calls: the next page checks again instead.
+    if (leaving) return;
     await invoke("plugin:backup|import_refused", { id, error: errorText(error) }).catch(() => undefined);
     return;
   }
