@@ -7,8 +7,8 @@
 #include <set>
 #include <thread>
 
-#include "file_access.h"
-#include "log.h"
+#include "bridge/log.h"
+#include "data/file_access.h"
 #include "unzip.h"
 #include "zip.h"
 

@@ -20,12 +20,12 @@
 #include <memory>
 #include <mutex>
 
-#include "commands.h"
-#include "fs_bridge.h"
-#include "jobs.h"
-#include "sql_bridge.h"
-#include "store_bridge.h"
-#include "task_pool.h"
+#include "bridge/commands.h"
+#include "bridge/jobs.h"
+#include "bridge/task_pool.h"
+#include "data/fs_bridge.h"
+#include "data/sql_bridge.h"
+#include "data/store_bridge.h"
 
 namespace varno {
 

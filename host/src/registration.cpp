@@ -2,9 +2,9 @@
 
 #include "backup_jobs.h"
 #include "config.h"
+#include "data/sql_bridge.h"
+#include "data/store_bridge.h"
 #include "migrations.h"
-#include "sql_bridge.h"
-#include "store_bridge.h"
 
 namespace varno {
 
@@ -20,7 +20,7 @@ std::filesystem::path backup_base_folder(const host_setup& setup) {
 }  // namespace
 
 shell::result<host_bridges> register_commands(shell::command_table& table, const host_setup& setup) {
-  auto sql = std::make_shared<shell::sql_bridge>(setup.app_data, app_migrations());
+  auto sql = std::make_shared<shell::sql_bridge>(setup.app_data, app_migrations(), app_open_statements());
   auto store = std::make_shared<shell::store_bridge>(setup.app_data);
   shell::register_sql_bridge(table, sql);
   register_log_bridge(table);

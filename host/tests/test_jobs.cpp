@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "backup_jobs.h"
-#include "jobs.h"
+#include "bridge/jobs.h"
 #include "migrations.h"
 #include "test_support.h"
 #include "unzip.h"
