@@ -1,4 +1,5 @@
 // Start-up: pick the port, wire the bridges, build the windows, run the event loop.
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
@@ -72,8 +73,12 @@ int main(int argc, char** argv) {
   config.automation = true;
   config.test_open_dialog = varno::test_dialog_answers();
   constexpr bool test_sound = true;  // the virtual display of the tests has no sound server
+  // Lets the end-to-end tests catch a backup job in each of its phases.
+  const char* step_ms = std::getenv("VARNO_TEST_JOB_STEP_MS");
+  const std::chrono::milliseconds job_step_delay{step_ms ? std::atoi(step_ms) : 0};
 #else
   constexpr bool test_sound = false;
+  constexpr std::chrono::milliseconds job_step_delay{0};
 #endif
 
   // The builder: the application is filled with its commands here and creates its windows below.
@@ -95,7 +100,8 @@ int main(int argc, char** argv) {
                                                      .desktop = app.desktop(),
                                                      .pool = pool,
                                                      .send_event = send_event,
-                                                     .test_sound = test_sound});
+                                                     .test_sound = test_sound,
+                                                     .job_step_delay = job_step_delay});
   if (!bridges) return fail_start(bridges.error_text());
   auto recorder = bridges.value().recorder;
 
@@ -112,6 +118,10 @@ int main(int argc, char** argv) {
     });
   });
   varno::connect_recorder(*recorder, link);
+  // Every page hears of every job, so a page that replaced the one that started a job still does.
+  bridges.value().jobs->set_event_sink([link](const std::string& event, const shell::json& payload) {
+    link->with([&](shell::application& a) { a.emit(event, payload); });
+  });
   app.on_window_closed([windows](const std::string& label) { varno::on_window_closed(*windows, label); });
 
   if (auto s = app.create_windows(); !s) return fail_start(s.error_text());

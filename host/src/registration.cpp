@@ -1,5 +1,6 @@
 #include "registration.h"
 
+#include "backup_jobs.h"
 #include "config.h"
 #include "data/sql_bridge.h"
 #include "data/store_bridge.h"
@@ -7,11 +8,23 @@
 
 namespace varno {
 
+namespace {
+// The backup's base folder: Documents on Windows, the application data folder elsewhere.
+std::filesystem::path backup_base_folder(const host_setup& setup) {
+#ifdef _WIN32
+  return setup.files.documents();
+#else
+  return setup.app_data;
+#endif
+}
+}  // namespace
+
 shell::result<host_bridges> register_commands(shell::command_table& table, const host_setup& setup) {
-  shell::register_sql_bridge(
-      table, std::make_shared<shell::sql_bridge>(setup.app_data, app_migrations(), app_open_statements()));
+  auto sql = std::make_shared<shell::sql_bridge>(setup.app_data, app_migrations(), app_open_statements());
+  auto store = std::make_shared<shell::store_bridge>(setup.app_data);
+  shell::register_sql_bridge(table, sql);
   register_log_bridge(table);
-  shell::register_store_bridge(table, std::make_shared<shell::store_bridge>(setup.app_data));
+  shell::register_store_bridge(table, store);
   register_own_commands(table, setup.windows, setup.pool, setup.files, setup.send_event);
 
   shell::register_fs_bridge(table, setup.files);
@@ -19,8 +32,16 @@ shell::result<host_bridges> register_commands(shell::command_table& table, const
   auto recorder = std::make_shared<shell::recorder_service>(recorder_settings_for(setup.app_data, setup.test_sound));
   shell::register_recorder_bridge(table, recorder);
 
+  auto jobs = std::make_shared<shell::job_registry>();
+  shell::register_job_commands(table, jobs);
+  backup_job_settings backup{
+      .app_data = setup.app_data, .base = backup_base_folder(setup), .step_delay = setup.job_step_delay};
+  auto backups = std::make_shared<backup_jobs>(backup, jobs, sql, store, setup.files);
+  register_backup_commands(table, backups);
+  backups->recover();
+
   if (auto unique = table.check_unique(); !unique) return shell::fail(unique.error_text());
-  return host_bridges{recorder};
+  return host_bridges{recorder, jobs};
 }
 
 }  // namespace varno

@@ -2,10 +2,12 @@
 // bridge host (tools/bridge_server.cpp), so both answer the same names.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 
 #include "bridge/commands.h"
+#include "bridge/jobs.h"
 #include "bridge/task_pool.h"
 #include "data/fs_bridge.h"
 #include "desktop/desktop.h"
@@ -22,8 +24,9 @@ struct host_setup {
   std::shared_ptr<window_ops> windows;          // the splash hand-over's windows
   std::shared_ptr<shell::desktop_ops> desktop;  // what the shell's page modules do
   shell::task_pool& pool;
-  page_event_fn send_event;  // archive progress, to the calling page
-  bool test_sound = false;   // the recorder records a test tone (test builds)
+  page_event_fn send_event;                     // archive progress, to the calling page
+  bool test_sound = false;                      // the recorder records a test tone (test builds)
+  std::chrono::milliseconds job_step_delay{0};  // test builds: each step of a backup job waits this long
 };
 
 // Where the recorder keeps recordings: the recordings folder, with its staging folder inside.
@@ -37,12 +40,15 @@ inline shell::recorder_settings recorder_settings_for(const std::filesystem::pat
 
 struct host_bridges {
   std::shared_ptr<shell::recorder_service> recorder;
+  // Jobs that outlive a page; the app sends their events to every window.
+  std::shared_ptr<shell::job_registry> jobs;
 };
 
 // Every command of the pages in one table, in this order: the SQL bridge (with the app's
 // migrations), the log bridge, the key-value store bridge, the own commands, then the shell's
-// modules (paths and files, events, window, version, opener, clipboard, dialogs, relaunch) and the
-// screen recorder. Fails, naming it, when a name is registered twice.
+// modules (paths and files, events, window, version, opener, clipboard, dialogs, relaunch), the
+// screen recorder, the job registry and the backup jobs (whose recovery of an earlier run is queued
+// here). Fails, naming it, when a name is registered twice.
 shell::result<host_bridges> register_commands(shell::command_table& table, const host_setup& setup);
 
 }  // namespace varno

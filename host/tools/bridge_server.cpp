@@ -12,7 +12,9 @@
 //   GET  /names              → the registered command names (the app registers the same)
 #include <httplib.h>
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <future>
 #include <iostream>
@@ -93,6 +95,12 @@ class test_desktop final : public desktop_ops {
   std::function<std::optional<json>(const json&)> m_answers;
 };
 
+// Tests that stop the host in the middle of a backup job slow its steps down.
+std::chrono::milliseconds job_step_delay() {
+  const char* ms = std::getenv("VARNO_TEST_JOB_STEP_MS");
+  return std::chrono::milliseconds(ms ? std::atoi(ms) : 0);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -112,7 +120,8 @@ int main(int argc, char** argv) {
                                                   .desktop = std::make_shared<test_desktop>(files),
                                                   .pool = task_pool::shared(),
                                                   .send_event = nullptr,
-                                                  .test_sound = true});
+                                                  .test_sound = true,
+                                                  .job_step_delay = job_step_delay()});
   if (!bridges) {
     std::cerr << bridges.error_text() << '\n';
     return 1;

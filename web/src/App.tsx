@@ -5,6 +5,7 @@ import { useHostDir } from "@/components/layout/useHostDir";
 import { router } from "@/routes";
 import { refreshDashboard } from "@/routes/dashboard-loads";
 import { DatabaseProvider } from "@/shared";
+import { resumeBackupJobs } from "@/features/pengaturan";
 
 /** The web view's own context menu never opens; menus drawn by components still do. */
 function useNoContextMenu() {
@@ -36,8 +37,16 @@ export function useRefreshOnReturn(target: AnyRouter = router) {
   }, [target]);
 }
 
+/** Jobs the host runs for an earlier page (before a reload or a crash) show here too. */
+function useHostJobs() {
+  useEffect(() => {
+    if (typeof window !== "undefined" && window.__VARNO_IPC__) void resumeBackupJobs();
+  }, []);
+}
+
 export function App() {
   useHostDir();
+  useHostJobs();
   useNoContextMenu();
   useRefreshOnReturn();
   return (

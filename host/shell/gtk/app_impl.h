@@ -21,6 +21,7 @@ struct app_window {
   WebKitWebView* view = nullptr;
   WebKitUserContentManager* content = nullptr;
   application::impl* owner = nullptr;
+  std::vector<gint64> crashes;  // monotonic times of the web process's recent crashes
 };
 
 struct application::impl {

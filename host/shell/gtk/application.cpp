@@ -78,23 +78,19 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
   webkit_web_view_load_uri(view, "app://localhost/");
 }
 
-// A crashed web process leaves the window blank: the page starts again, and finds the host's
-// running work (a recording) as after a reload. A page that crashes again within a few seconds
-// is left as it is, so a crash at start-up cannot loop.
-void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer) {
+// A page whose web process died comes back: the host keeps running jobs, and the new page finds
+// them. A process that keeps crashing is not started over and over (at most 3 times a minute).
+void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer data) {
+  auto* w = static_cast<app_window*>(data);
   if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
   const gint64 now = g_get_monotonic_time();
-  auto* last = static_cast<gint64*>(g_object_get_data(G_OBJECT(view), "varno-crash-reload"));
-  if (last && now - *last < 5 * G_USEC_PER_SEC) {
-    log_warn("shell", "the page's web process ended again; the page is not reloaded");
+  std::erase_if(w->crashes, [now](gint64 t) { return now - t > 60 * G_USEC_PER_SEC; });
+  if (w->crashes.size() >= 3) {
+    log_error("shell", "the web process of " + w->label + " keeps ending; the page is not loaded again");
     return;
   }
-  auto* stamp = g_new(gint64, 1);
-  *stamp = now;
-  g_object_set_data_full(G_OBJECT(view), "varno-crash-reload", stamp, g_free);
-  log_warn("shell", reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT
-                        ? "the page's web process ran out of memory; reloading"
-                        : "the page's web process crashed; reloading");
+  w->crashes.push_back(now);
+  log_warn("shell", "the web process of " + w->label + " ended; loading its page again");
   webkit_web_view_reload(view);
 }
 
@@ -281,10 +277,10 @@ WebKitWebView* application::impl::make_view(app_window* w) {
   webkit_settings_set_user_agent_with_application_details(settings, "VARNO", config.version.c_str());
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), w);
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), w);
+  g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), w);
   g_signal_connect(view, "context-menu", G_CALLBACK(on_context_menu), w);
   g_signal_connect(view, "create", G_CALLBACK(on_create), w);
   g_signal_connect(view, "close", G_CALLBACK(on_view_close), w);
-  g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), w);
   guard_media_permissions(view, w->content);
   // Tests under a virtual display have no camera or microphone: the web view's mock devices stand in.
   if (config.automation) webkit_settings_set_enable_mock_capture_devices(settings, TRUE);

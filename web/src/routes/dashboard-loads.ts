@@ -2,7 +2,7 @@ import { getDatabase } from "@/shared";
 import { logError, type Database } from "@/shell";
 import { homeAction } from "@/features/home";
 import { kelasActions, kelasStore } from "@/features/kelas";
-import { recoverInterruptedJobs, settingAction } from "@/features/pengaturan";
+import { settingAction } from "@/features/pengaturan";
 
 /**
  * The dashboard's loads, run together with one fresh handle before any dashboard page
@@ -12,16 +12,6 @@ import { recoverInterruptedJobs, settingAction } from "@/features/pengaturan";
  */
 export type DashboardLoad = (db: Database) => Promise<unknown>;
 
-// A backup job the app did not live through is undone once per run, before anything is shown.
-let recovered: Promise<void> | null = null;
-const recoverOnce: DashboardLoad = (db) => {
-  recovered ??= recoverInterruptedJobs(db).catch((error: unknown) => {
-    console.error(error);
-    void logError(`!==== backup job recovery failed: ${errorText(error)} ====!`);
-  });
-  return recovered;
-};
-
 // The class list is read once per run; the counts on its cards at every later load.
 const loadKelas: DashboardLoad = (db) =>
   kelasStore.getState().is_load_from_db ? kelasActions.refreshCounts(db) : kelasActions.loadFromDB(db);
@@ -30,7 +20,6 @@ export const dashboardLoads: DashboardLoad[] = [
   loadKelas,
   homeAction.initializeHomeData,
   settingAction.initializeSettingState,
-  recoverOnce,
 ];
 
 export async function runDashboardLoads(loads: ReadonlyArray<DashboardLoad> = dashboardLoads): Promise<void> {

@@ -16,7 +16,11 @@ export type {
   SaveDialogOptions,
   LogRecord,
   DirEntry,
+  HostJob,
+  ExportPlan,
+  ImportWritePlan,
 } from "./invoke";
+export { listJobs, takeJob, waitForJob, onJobEvent, JOB_CHANGED_EVENT, JOB_ENDED_EVENT } from "./jobs";
 export { listen, emit, onArchiveProgress, ARCHIVE_PROGRESS_EVENT } from "./events";
 export type { UnlistenFn, ArchiveProgress } from "./events";
 export { appDataDir, documentDir, downloadDir, join, joinWith, sep } from "./path";

@@ -42,6 +42,34 @@ export interface LogRecord {
   keyValues?: Record<string, string>;
 }
 
+/** A job the host runs for the pages (see jobs.ts). */
+export interface HostJob {
+  id: string;
+  kind: string;
+  phase: string;
+  done: number;
+  total: number;
+  state: "running" | "succeeded" | "failed";
+  error: string;
+  detail: Record<string, unknown>;
+  startedAt: number;
+  endedAt: number;
+}
+/** What the host writes for an export: the record's text and the files copied next to it. */
+export interface ExportPlan {
+  outputPath: string;
+  record: string;
+  files: { from: string; to: string }[];
+  /** A key of a key-value store set to the time of a successful export. */
+  stamp?: { store: string; key: string };
+}
+/** What the host writes for a checked import: the files moved into place, then the rows in one transaction. */
+export interface ImportWritePlan {
+  statements: SqlStatement[];
+  files: { table: string; id: string; parts: string[] }[];
+  detail?: Record<string, unknown>;
+}
+
 type Cmd<A, R> = { args: A; result: R };
 type NoArgs = Record<string, never>;
 
@@ -104,6 +132,15 @@ export interface CommandMap {
   "plugin:recorder|stop": Cmd<NoArgs, { recording: string; durationMs: number }>;
   "plugin:recorder|save": Cmd<{ recording: string; destination: string }, null>;
   "plugin:recorder|unsaved": Cmd<NoArgs, Array<{ recording: string; finishedAt: number }>>;
+
+  "plugin:jobs|list": Cmd<NoArgs, HostJob[]>;
+  "plugin:jobs|take": Cmd<{ id: string }, boolean>;
+  "plugin:jobs|wait": Cmd<{ id: string }, HostJob>;
+  "plugin:backup|export": Cmd<{ plan: ExportPlan }, string>;
+  "plugin:backup|import": Cmd<{ archive: string }, string>;
+  "plugin:backup|import_folder": Cmd<{ id: string }, { folder: string }>;
+  "plugin:backup|import_plan": Cmd<{ id: string; plan: ImportWritePlan }, null>;
+  "plugin:backup|import_refused": Cmd<{ id: string; error: string }, null>;
 }
 
 /** Commands that travel over the binary path: raw bytes in, raw bytes out. */
@@ -162,6 +199,14 @@ export const COMMAND_NAMES = [
   "plugin:recorder|status",
   "plugin:recorder|save",
   "plugin:recorder|unsaved",
+  "plugin:jobs|list",
+  "plugin:jobs|take",
+  "plugin:jobs|wait",
+  "plugin:backup|export",
+  "plugin:backup|import",
+  "plugin:backup|import_folder",
+  "plugin:backup|import_plan",
+  "plugin:backup|import_refused",
 ] as const satisfies readonly CommandName[];
 
 export const BINARY_COMMAND_NAMES = [

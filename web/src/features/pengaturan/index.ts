@@ -7,7 +7,7 @@ export { settingConstant, BACKUP_TOAST } from "./helper/setting-constant";
 export type { BackupType } from "./helper/setting-constant";
 export { backupAllData, copyToBackup } from "./helper/backup";
 export { importAllData } from "./helper/import";
-export { recoverInterruptedJobs } from "./helper/backup-job";
+export { resumeBackupJobs } from "./helper/resume-jobs";
 export { registerRestoredContent } from "./helper/restore-hooks";
 export type { RestoredClassContent, RestoredContentHook } from "./helper/restore-hooks";
 export { PengaturanMainLayout } from "./layout/pengaturan-main.layout";

@@ -30,14 +30,18 @@ export async function startBridgeServer(dataDir: string): Promise<BridgeServer> 
     throw new Error(`varno-bridge-server not found at ${binary}: build the host or set VARNO_BRIDGE_SERVER`);
   const child: ChildProcess = spawn(binary, [dataDir], { stdio: ["pipe", "pipe", "inherit"] });
   const exited = new Promise<void>((resolve) => child.once("exit", () => resolve()));
+  // The line "PORT TOKEN"; log lines of the host's start (its recovery of earlier jobs) may come first.
   const firstLine = await new Promise<string>((resolve, reject) => {
     const lines = createInterface({ input: child.stdout! });
-    lines.once("line", (line) => {
+    const hear = (line: string) => {
+      if (!/^\d+ \S+$/.test(line.trim())) return;
+      lines.off("line", hear);
       lines.close();
       // Keep reading: the host logs every statement to its output, and a full pipe would stall it.
       child.stdout!.resume();
       resolve(line);
-    });
+    };
+    lines.on("line", hear);
     child.once("error", reject);
     child.once("exit", (code) => reject(new Error(`varno-bridge-server ended with ${code}`)));
   });

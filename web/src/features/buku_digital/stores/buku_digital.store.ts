@@ -244,20 +244,19 @@ export const bukuDigitalAction = {
     set((s) => ({ class_indeep: { ...s.class_indeep, [kelas.id]: emptyEntry() } }));
   },
 
-  /** The class's list becomes the rows a backup import stored (as stored; shown in display form). */
-  async addBukuDigitalFromImport({
-    listBuku,
-    kelas_id,
-  }: {
-    listBuku: BukuDigitalType[];
-    kelas_id: string;
-  }): Promise<void> {
+  /**
+   * After a backup import the class's list is what the database holds for it (the archive's books
+   * and those the class had already); answers the rows as stored.
+   */
+  async addBukuDigitalFromImport({ db, kelas_id }: { db: Database; kelas_id: string }): Promise<BukuDigitalType[]> {
     const appData = await appDataDir();
-    const books = listBuku.map((row) => toDisplayForm(appData, row));
-    await runTask(async () => {
+    return runTask(async () => {
+      const rows = await bukuDigitalQuery.getBukuDigitalByClassIDs({ kelas_ids: [kelas_id] }, db);
+      const books = rows.map((row) => toDisplayForm(appData, row));
       set((s) => ({
         class_indeep: { ...s.class_indeep, [kelas_id]: { buku_digital: books, loading: false, expanded: true } },
       }));
+      return rows;
     });
   },
 

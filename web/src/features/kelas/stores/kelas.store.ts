@@ -195,9 +195,10 @@ export const kelasActions = {
     });
   },
 
-  /** Adds a class the archive import has already stored. */
+  /** Adds a class the archive import has already stored (unless the list has it already). */
   insertImportKelas(kelas: KelasInfoType): Promise<void> {
     return runKelasTask(async () => {
+      if (get().classes.some((k) => k.id === kelas.id)) return;
       set((s) => ({ classes: [...s.classes, kelas] }));
       await addKelasInitialData(kelas);
     });

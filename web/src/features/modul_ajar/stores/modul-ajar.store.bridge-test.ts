@@ -281,17 +281,17 @@ describe("deleting a module", () => {
 });
 
 describe("rows from a backup", () => {
-  it("replaces a module whose id exists and lists only the archive's modules in the class", async () => {
+  it("replaces a module whose id exists and lists what the database holds for the class", async () => {
     const old = await stored(1, { name: "Lama" });
-    await stored(2);
+    const other = await stored(2);
     await modulAjarAction.initializeKelasForTeachingModule(db);
     const restored = { ...old, name: "Dari arsip" };
     expect(
       await modulAjarQuery.insertModulAjarUsingQueryBuilder([modulAjarHelper.modulAjarQueryBuilder(restored)], db),
     ).toBe(1);
     expect((await storedRow(old.id)).name).toBe("Dari arsip");
-    await modulAjarAction.addModulAjarFromImport(K1, [restored]);
-    expect(listed(K1)).toEqual(["Dari arsip"]);
+    await modulAjarAction.addModulAjarFromImport(K1, db);
+    expect([...(listed(K1) ?? [])].sort()).toEqual(["Dari arsip", other.name].sort());
     expect(modulAjarStore.getState().class_indeep[K1]!.teaching_modules[0]!.content).toMatch(/^asset:\/\/localhost\//);
   });
 });

@@ -286,13 +286,20 @@ export const modulAjarAction = {
     set((s) => ({ class_indeep: { ...s.class_indeep, [kelas.id]: emptyEntry() } }));
   },
 
-  /** After a backup import the class lists exactly the archive's modules (rows as stored). */
-  async addModulAjarFromImport(kelas_id: string, listModul: readonly ModulAjarType[]): Promise<void> {
+  /**
+   * After a backup import the class's list is what the database holds for it (the archive's modules
+   * and those the class had already); answers the rows as stored.
+   */
+  async addModulAjarFromImport(kelas_id: string, db: Database): Promise<ModulAjarType[]> {
     const appData = await appDataDir();
-    const teaching_modules = listModul.map((row) => displayForm(appData, row));
-    set((s) => ({
-      class_indeep: { ...s.class_indeep, [kelas_id]: { teaching_modules, expanded: true, loading: false } },
-    }));
+    return runTask(async () => {
+      const rows = await modulAjarQuery.getModulByClassIDs([kelas_id], db);
+      const teaching_modules = rows.map((row) => displayForm(appData, row));
+      set((s) => ({
+        class_indeep: { ...s.class_indeep, [kelas_id]: { teaching_modules, expanded: true, loading: false } },
+      }));
+      return rows;
+    });
   },
 
   reset(): void {

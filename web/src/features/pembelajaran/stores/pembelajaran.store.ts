@@ -157,7 +157,7 @@ export const pembelajaranAction = {
     set({ classes_indeed: withCourses(kelas_id, next) });
   },
 
-  /** Appends the courses the archive import stored after the class's last course. */
+  /** Appends the courses the archive import stored after the class's last course (each once). */
   insertPelajaranFromImport({
     listPelajaran,
     kelas_id,
@@ -166,10 +166,13 @@ export const pembelajaranAction = {
     kelas_id: string;
   }): void {
     const present = get().classes_indeed[kelas_id]?.courses ?? [];
+    // A page that loaded the class after the import's rows went in lists them already.
+    const listed = new Set(present.map((c) => c.id));
+    const added = listPelajaran.filter((c) => !listed.has(c.id));
     set((s) => ({
       classes_indeed: {
         ...s.classes_indeed,
-        [kelas_id]: { courses: [...present, ...listPelajaran], loading: false, expanded: true },
+        [kelas_id]: { courses: [...present, ...added], loading: false, expanded: true },
       },
     }));
   },

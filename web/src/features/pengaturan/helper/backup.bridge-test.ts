@@ -14,13 +14,12 @@ import { tmpdir } from "node:os";
 import path from "node:path";
 import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from "vitest";
 import { toast } from "react-toastify";
-import { setTransport, type Database } from "@/shell";
+import { listJobs, setTransport, type Database } from "@/shell";
 import { connect, makeDataDir, startBridgeServer, type BridgeServer } from "@/shell/testing/bridge-server";
 import { getDatabase } from "@/shared/libs/database";
 import { keyValDB, type RowId } from "@/shared";
 import { backupAllData } from "./backup";
-import { importAllData, importProbe } from "./import";
-import { recoverInterruptedJobs } from "./backup-job";
+import { importAllData } from "./import";
 import { BACKUP_TOAST } from "./setting-constant";
 import { kelasActions, kelasStore } from "@/features/kelas";
 import { pembelajaranStore } from "@/features/pembelajaran";
@@ -53,7 +52,6 @@ afterAll(async () => {
   }
 });
 afterEach(() => {
-  importProbe.afterMove = async () => undefined;
   vi.restoreAllMocks();
 });
 
@@ -475,10 +473,18 @@ describe("malformed archives", () => {
   });
 });
 
+async function until(check: () => Promise<boolean> | boolean, ms = 20000): Promise<void> {
+  const end = Date.now() + ms;
+  while (!(await check())) {
+    if (Date.now() > end) throw new Error("timed out");
+    await new Promise((r) => setTimeout(r, 20));
+  }
+}
+
 describe("an import killed half-way", () => {
-  it("leaves the database and the content tree as they were once the app starts again", async () => {
+  it("leaves the database and the content tree as they were once the host starts again", async () => {
     const dataDir = makeDataDir();
-    const server = await useFolder(dataDir);
+    await useFolder(dataDir);
     const fx = await makeClass(dataDir, "Asal");
     const archive = path.join(dataDir, "Downloads", "asal.bvx");
     answerDialogs(archive);
@@ -488,17 +494,24 @@ describe("an import killed half-way", () => {
     const rows = await allRows();
     const files = contentFiles(dataDir);
 
-    importProbe.afterMove = async (moved) => {
-      if (moved === 3) await server.kill();
-    };
+    // A host whose job steps are slow enough to be stopped between two moved files.
+    process.env.VARNO_TEST_JOB_STEP_MS = "150";
+    const server = await useFolder(dataDir);
+    delete process.env.VARNO_TEST_JOB_STEP_MS;
     answerDialogs(archive);
-    await importAllData(db).catch(() => undefined);
+    const importing = importAllData(db).catch(() => undefined);
+    await until(async () => {
+      const [job] = await listJobs();
+      return job?.phase === "move" && job.done >= 3;
+    });
+    await server.kill();
+    await importing;
     expect(Object.keys(contentFiles(dataDir)).length).toBeGreaterThan(Object.keys(files).length); // moved files are there
 
-    await useFolder(dataDir); // the app starts again
-    await recoverInterruptedJobs(db);
+    await useFolder(dataDir); // the host starts again and undoes the job
+    const jobs = path.join(dataDir, ".varno-jobs");
+    await until(() => !existsSync(jobs) || readdirSync(jobs).length === 0);
     expect(await allRows()).toEqual(rows);
     expect(contentFiles(dataDir)).toEqual(files);
-    expect(readdirSync(path.join(dataDir, ".varno-jobs"))).toEqual([]);
   });
 });

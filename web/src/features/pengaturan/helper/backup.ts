@@ -1,15 +1,16 @@
 // The export job: the chosen class's rows as "backup.json" and copies of its content files,
-// packed into one ".bvx" archive. Each job fills a private folder of its own and removes it.
+// packed into one ".bvx" archive by the host, in a private folder of the job that it removes.
+import { toast, type Id } from "react-toastify";
 import {
   appDataDir,
   copyFile,
-  createDir,
   invoke,
   join,
   saveDialog,
-  writeTextFile,
   type AbsolutePath,
   type Database,
+  type ExportPlan,
+  type HostJob,
 } from "@/shell";
 import {
   classContentQuery,
@@ -19,15 +20,8 @@ import {
   type ResultBackupType,
 } from "@/shared";
 import { BACKUP_TOAST, settingConstant } from "./setting-constant";
-import {
-  backupBaseDir,
-  exclusiveJob,
-  jobFolder,
-  jobToast,
-  recoverInterruptedJobs,
-  removeJobFolder,
-} from "./backup-job";
-import type { Id } from "react-toastify";
+import { exclusiveJob, followJob, runningJob, type JobTexts } from "./backup-job";
+import { readLastBackupDate } from "./last-backup";
 
 export interface BackupOptions {
   kelas_id: string;
@@ -69,7 +63,37 @@ export function contentPathsInCopyOrder(record: ResultBackupType): string[] {
   ];
 }
 
-/** The export job; answers the success toast's id, or nothing when cancelled, refused or failed. */
+/** The files of the record as the host copies them: from the data folder to the stored path. */
+export function exportFiles(appData: AbsolutePath, record: ResultBackupType): ExportPlan["files"] {
+  return contentPathsInCopyOrder(record).map((stored) => {
+    const from = storedContentFile(appData, stored);
+    if (!from) throw new Error(`not a content path: ${stored}`);
+    return { from, to: stored };
+  });
+}
+
+export const EXPORT_TEXTS: JobTexts = {
+  loading: BACKUP_TOAST.exportLoading,
+  success: BACKUP_TOAST.exportSuccess,
+  error: BACKUP_TOAST.exportError,
+};
+
+/** Follows a running export (or shows the outcome of an ended one); answers the success toast's id. */
+export async function followExport(job: HostJob, shown?: Id): Promise<Id | undefined> {
+  const { job: ended, toastId } = await followJob(job, EXPORT_TEXTS, shown);
+  if (ended.state !== "succeeded") {
+    console.error(ended.error);
+    return undefined;
+  }
+  await readLastBackupDate().catch((error: unknown) => console.error(error));
+  return toastId;
+}
+
+/**
+ * The export job; answers the success toast's id, or nothing when cancelled, refused or failed.
+ * The page collects the record; the host writes the job folder, the copies, the archive (whole or
+ * not at all) and the last-backup date, and removes its folder, whether or not this page lives on.
+ */
 export function backupAllData(
   db: Database,
   { kelas_id, is_manual, selected_manual }: BackupOptions,
@@ -83,54 +107,34 @@ export function backupAllData(
     });
     if (!outputPath) return undefined;
 
-    const progress = jobToast(BACKUP_TOAST.exportLoading);
-    let folder: AbsolutePath | null = null;
+    const loading = toast.loading(BACKUP_TOAST.exportLoading);
+    let id: string;
     try {
       const appData = await appDataDir();
-      await recoverInterruptedJobs(db);
-      folder = jobFolder(await backupBaseDir(), "export");
-      const work = join(folder, settingConstant.BACKUP_FOLDER_NAME);
-      await createDir(work, { recursive: true });
-      const dirs = [
-        settingConstant.BACKUP_PEMBELAJARAN_FILE_DIR,
-        settingConstant.BACKUP_PEMBELAJARAN_MEDIA_DIR,
-        settingConstant.BACKUP_BUKU_DIGITAL_COVER_DIR,
-        settingConstant.BACKUP_BUKU_DIGITAL_ZIP_DIR,
-        settingConstant.BACKUP_MODUL_AJAR_COVER_DIR,
-        settingConstant.BACKUP_MODUL_AJAR_CONTENT_DIR,
-      ];
-      await Promise.all(dirs.map((d) => createDir(join(folder!, d), { recursive: true })));
-
       const manual = is_manual === true && (selected_manual?.length ?? 0) > 0;
       const raw = manual
         ? await classContentQuery.getManualData({ kelas_id, selected_manual: selected_manual! })(db)
         : await classContentQuery.getAllContentData({ kelas_id })(db);
       const record = await inListOrder(db, raw);
-      await writeTextFile(join(work, settingConstant.RECORD_FILE_NAME), JSON.stringify(record, null, 2));
-
-      const paths = contentPathsInCopyOrder(record);
-      for (const [i, path] of paths.entries()) {
-        progress.progress(i, paths.length);
-        await copyToBackup(folder, path, appData);
-      }
-
-      progress.followArchive("zip");
-      await invoke("zip_folders", { folderPaths: [work], outputPath, basePath: folder });
-      progress.stopProgress();
-
-      await setting.set("last_backup_date", Date.now());
-      await setting.save();
-      await removeJobFolder(folder);
-      folder = null;
-      progress.finish("success", BACKUP_TOAST.exportSuccess);
-      return progress.id;
+      id = await invoke("plugin:backup|export", {
+        plan: {
+          outputPath,
+          record: JSON.stringify(record, null, 2),
+          files: exportFiles(appData, record),
+          stamp: { store: setting.path, key: "last_backup_date" },
+        },
+      });
     } catch (error) {
       console.error(error);
-      progress.finish("error", BACKUP_TOAST.exportError);
+      toast.update(loading, {
+        render: BACKUP_TOAST.exportError,
+        type: "error",
+        isLoading: false,
+        autoClose: 3000,
+        closeButton: true,
+      });
       return undefined;
-    } finally {
-      // A private folder never outlives its job, whatever the outcome.
-      if (folder) await removeJobFolder(folder).catch(() => undefined);
     }
+    return followExport(runningJob(id, "export", "copy"), loading);
   });
 }

@@ -1,9 +1,12 @@
-// The import job. The archive is unpacked into a private folder, the record and every file it
-// names are checked in full, the files are moved into the content tree and the rows go in as one
-// transaction of plain inserts. On any failure nothing stays: the transaction rolls back and the
-// moved files are removed; a journal lets the next run undo an import the app did not live through.
+// The import job. The host unpacks the archive into a private folder; the page checks the record
+// and every file it names in full and answers the plan; the host moves the files into the content
+// tree and writes the rows as one transaction of plain inserts. On any failure nothing stays: the
+// transaction rolls back and the moved files are removed (after a crash of the host, at its next
+// start, from the job's journal).
+import { toast, type Id } from "react-toastify";
 import {
   appDataDir,
+  asAbsolutePath,
   createDir,
   errorText,
   exists,
@@ -12,11 +15,10 @@ import {
   openDialog,
   readDir,
   readTextFile,
-  removeFile,
-  renameFile,
-  writeTextFile,
   type AbsolutePath,
   type Database,
+  type HostJob,
+  type ImportWritePlan,
   type SqlStatement,
 } from "@/shell";
 import {
@@ -28,9 +30,7 @@ import {
   keyValDB,
   presentStatements,
   type AfterId,
-  type KelasInfoType,
   type KelasType,
-  type PembelajaranListType,
   type PembelajaranMateriType,
   type RowTable,
 } from "@/shared";
@@ -47,15 +47,7 @@ import {
   type ContentFileRef,
   type StoredTable,
 } from "./backup-record";
-import {
-  exclusiveJob,
-  jobFolder,
-  jobToast,
-  JOURNAL_FILE_NAME,
-  recoverInterruptedJobs,
-  removeJobFolder,
-  type ImportJournal,
-} from "./backup-job";
+import { exclusiveJob, followJob, runningJob, type JobTexts } from "./backup-job";
 import { restoredEntries } from "./restore-hooks";
 
 /** Rows per INSERT: far below SQLite's limit of bound values. */
@@ -190,83 +182,97 @@ export async function planImport(db: Database, appData: AbsolutePath, unpacked: 
   return { record, newKelas, courses, files, statements };
 }
 
-/** Test seam: runs between moved files (a test stops the host there). */
-export const importProbe: { afterMove: (moved: number) => Promise<void> } = { afterMove: async () => undefined };
+export const IMPORT_TEXTS: JobTexts = {
+  loading: BACKUP_TOAST.importLoading,
+  success: BACKUP_TOAST.importSuccess,
+  error: BACKUP_TOAST.importError,
+};
 
-/** Moves the files into place and writes the rows; on failure removes what it moved and rethrows. */
-export async function applyImport(
-  db: Database,
-  appData: AbsolutePath,
-  unpacked: AbsolutePath,
-  journalFolder: AbsolutePath,
-  plan: ImportPlan,
-  onMoved: (done: number, total: number) => void = () => undefined,
-): Promise<void> {
-  const journal: ImportJournal = { files: plan.files.map((f) => ({ table: f.table, id: f.id, stored: f.stored })) };
-  await writeTextFile(join(journalFolder, JOURNAL_FILE_NAME), JSON.stringify(journal));
-  const moved: string[] = [];
-  try {
-    const folders = new Set(plan.files.map((f) => join(appData, ...f.parts.slice(0, -1))));
-    for (const folder of folders) await createDir(folder, { recursive: true });
-    for (const f of plan.files) {
-      const to = join(appData, ...f.parts);
-      await renameFile(join(unpacked, "backup", ...f.parts), to);
-      moved.push(to);
-      onMoved(moved.length, plan.files.length);
-      await importProbe.afterMove(moved.length);
-    }
-    if (plan.statements.length > 0) await db.transaction(plan.statements);
-  } catch (error) {
-    for (const file of moved)
-      await removeFile(file).catch((e: unknown) =>
-        fail(`!==== importAllData | cannot remove ${file}: ${errorText(e)} ====!`),
-      );
-    throw error;
-  }
+/** What the host writes for a checked archive. */
+export function writePlan(plan: ImportPlan): ImportWritePlan {
+  return {
+    statements: plan.statements,
+    files: plan.files.map((f) => ({ table: f.table, id: f.id, parts: f.parts })),
+    detail: { kelas_id: plan.record.class_info.id },
+  };
 }
 
-/** Brings the stores up to date with what the import wrote. */
-async function publishImport(plan: ImportPlan): Promise<void> {
-  const { record, newKelas, courses } = plan;
-  const { contents } = record;
-  const kelas_id = record.class_info.id;
-  if (newKelas) {
-    const info: KelasInfoType = {
-      ...newKelas,
-      pembelajaran_count: contents.courses.length,
-      buku_digital_count: contents.books.length,
-      modul_ajar_count: contents.teaching_modules.length,
-    };
-    await kelasActions.insertImportKelas(info);
+let leaving = false;
+if (typeof window !== "undefined") window.addEventListener("beforeunload", () => (leaving = true));
+
+/**
+ * The page's part of a running import: once the host has unpacked the archive, check it and hand
+ * the host its plan (or its refusal). Any page may do it; the host takes the first answer only.
+ */
+export async function checkImport(db: Database, id: string): Promise<void> {
+  let folder: string;
+  try {
+    ({ folder } = await invoke("plugin:backup|import_folder", { id }));
+  } catch {
+    return; // ended, or another page has answered already
   }
-  if (courses.length > 0) {
-    const count = (list: readonly { course_id: string }[], id: string) => list.filter((r) => r.course_id === id).length;
-    const listPelajaran: PembelajaranListType[] = courses.map((c) => ({
-      ...c,
-      total_bab: count(contents.chapters, c.id),
-      total_file: count(contents.chapter_files, c.id),
-      total_media: count(contents.chapter_medias, c.id),
-    }));
-    const { pembelajaranAction } = await import("@/features/pembelajaran");
-    pembelajaranAction.insertPelajaranFromImport({ listPelajaran, kelas_id });
+  let plan: ImportPlan;
+  try {
+    plan = await planImport(db, await appDataDir(), asAbsolutePath(folder));
+  } catch (error) {
+    // A page that is going away fails its calls: the next page checks again instead.
+    if (leaving) return;
+    await invoke("plugin:backup|import_refused", { id, error: errorText(error) }).catch(() => undefined);
+    return;
   }
-  if (contents.books.length > 0) {
+  await invoke("plugin:backup|import_plan", { id, plan: writePlan(plan) }).catch(() => undefined);
+}
+
+/** Brings the stores up to date with what the database holds for the restored class. */
+export async function publishImport(db: Database, kelas_id: string): Promise<void> {
+  const kelas = (await kelasQuery.sqlSelectAll(db)).find((k) => k.id === kelas_id);
+  if (kelas) await kelasActions.insertImportKelas(kelas);
+  const [{ pembelajaranAction, pembelajaranQuery }, { bukuDigitalAction }, { modulAjarAction }] = await Promise.all([
+    import("@/features/pembelajaran"),
+    import("@/features/buku_digital"),
+    import("@/features/modul_ajar"),
+  ]);
+  const listPelajaran = await pembelajaranQuery.selectAllPembelajaranMateriWithKelasIDs([kelas_id], db);
+  if (listPelajaran.length > 0) pembelajaranAction.insertPelajaranFromImport({ listPelajaran, kelas_id });
+  const [books, modules] = await Promise.all([
+    bukuDigitalAction.addBukuDigitalFromImport({ db, kelas_id }),
+    modulAjarAction.addModulAjarFromImport(kelas_id, db),
+  ]);
+  if (books.length > 0) {
     // A restored book is unpacked afresh when it is opened.
     const opened = await keyValDB({ dbName: "user_local_opened_book" });
-    for (const b of contents.books) await opened.delete(b.id);
+    for (const b of books) await opened.delete(b.id);
     await opened.save();
-    const { bukuDigitalAction } = await import("@/features/buku_digital");
-    await bukuDigitalAction.addBukuDigitalFromImport({ listBuku: contents.books, kelas_id });
-  }
-  if (contents.teaching_modules.length > 0) {
-    const { modulAjarAction } = await import("@/features/modul_ajar");
-    await modulAjarAction.addModulAjarFromImport(kelas_id, contents.teaching_modules);
   }
   // Any further store that keeps per-class rows hears of the restored class here.
-  await restoredEntries({ kelas_id, books: contents.books, modules: contents.teaching_modules });
+  await restoredEntries({ kelas_id, books, modules });
 }
 
-/** The import job; reports through its toasts and ends without a result. */
+/**
+ * Follows a running import to its end (checking the archive when the host waits for that), or shows
+ * the outcome of an ended one; then logs its end and updates the stores.
+ */
+export async function followImport(db: Database, job: HostJob, shown?: Id): Promise<void> {
+  if (job.state === "running") void checkImport(db, job.id);
+  const { job: ended } = await followJob(job, IMPORT_TEXTS, shown);
+  if (ended.state === "succeeded") {
+    const kelas_id = ended.detail.kelas_id;
+    if (typeof kelas_id === "string")
+      await publishImport(db, kelas_id).catch((e: unknown) =>
+        fail(`!==== importAllData | store update: ${errorText(e)} ====!`),
+      );
+  } else {
+    console.error(ended.error);
+    fail(`!==== importAllData | ${ended.error} ====!`);
+  }
+  info("!==== FINISH IMPORTING ====!");
+}
+
+/**
+ * The import job; reports through its toasts and ends without a result. The host unpacks the
+ * archive into a private folder, this page checks it in full, and the host moves the files into
+ * place and writes the rows in one transaction, whether or not this page lives on.
+ */
 export async function importAllData(db: Database): Promise<void> {
   await exclusiveJob("import", async () => {
     const picked = await openDialog({
@@ -274,36 +280,26 @@ export async function importAllData(db: Database): Promise<void> {
       filters: [{ name: "", extensions: [settingConstant.EXTENSION] }],
     });
     if (typeof picked !== "string") return;
-    const appData = await appDataDir();
-    const progress = jobToast(BACKUP_TOAST.importLoading);
-    let folder: AbsolutePath | null = null;
+    const loading = toast.loading(BACKUP_TOAST.importLoading);
+    let id: string;
     try {
+      const appData = await appDataDir();
       await createDir(join(appData, CONTENT_PATH.CONTENT_MAIN_PATH), { recursive: true });
       info("!==== START IMPORTING ====!");
-      await recoverInterruptedJobs(db);
-      // The private folder sits in the data folder: the files move from it with a rename.
-      folder = jobFolder(appData, "import");
-      const unpacked = join(folder, "archive");
-      await createDir(unpacked, { recursive: true });
-      progress.followArchive("unzip");
-      await invoke("extract_zip_to_target_dir", { zipPath: picked, outPath: unpacked });
-      progress.stopProgress();
-      const plan = await planImport(db, appData, unpacked);
-      await applyImport(db, appData, unpacked, folder, plan, (done, total) => progress.progress(done, total));
-      await publishImport(plan).catch((e: unknown) =>
-        fail(`!==== importAllData | store update: ${errorText(e)} ====!`),
-      );
-      progress.finish("success", BACKUP_TOAST.importSuccess);
+      id = await invoke("plugin:backup|import", { archive: picked });
     } catch (error) {
       console.error(error);
-      progress.finish("error", BACKUP_TOAST.importError);
+      toast.update(loading, {
+        render: BACKUP_TOAST.importError,
+        type: "error",
+        isLoading: false,
+        autoClose: 3000,
+        closeButton: true,
+      });
       fail(`!==== importAllData | ${errorText(error)} ====!`);
-    } finally {
-      if (folder)
-        await removeJobFolder(folder).catch((e: unknown) =>
-          fail(`!==== importAllData | clean-up: ${errorText(e)} ====!`),
-        );
       info("!==== FINISH IMPORTING ====!");
+      return;
     }
+    await followImport(db, runningJob(id, "import", "unpack"), loading);
   });
 }
