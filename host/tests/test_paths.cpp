@@ -4,8 +4,8 @@
 
 #include <cstdlib>
 
-#include "fs_bridge.h"
-#include "paths.h"
+#include "data/fs_bridge.h"
+#include "data/paths.h"
 #include "test_support.h"
 
 namespace fs = std::filesystem;
