@@ -30,7 +30,8 @@ struct fs_scope::state {
   std::vector<fs::path> picked;
 };
 
-fs_scope::fs_scope(fs::path app_data, fs::path documents, fs::path downloads) : m_state(std::make_shared<state>()) {
+fs_scope::fs_scope(fs::path app_data, fs::path documents, fs::path downloads, const fs::path& home)
+    : m_state(std::make_shared<state>()) {
   auto base = [](const fs::path& p) {
     auto r = resolve_links(p.string());
     return r ? r.value() : p.lexically_normal();
@@ -38,8 +39,11 @@ fs_scope::fs_scope(fs::path app_data, fs::path documents, fs::path downloads) : 
   m_state->app_data = std::move(app_data);
   m_state->documents = std::move(documents);
   m_state->downloads = std::move(downloads);
-  for (const auto* p : {&m_state->app_data, &m_state->documents, &m_state->downloads})
-    if (!p->empty()) m_state->bases.push_back(base(*p));
+  for (auto* p : {&m_state->app_data, &m_state->documents, &m_state->downloads}) {
+    if (p->empty()) continue;
+    if (!is_scope_base(*p, home)) p->clear();
+    else m_state->bases.push_back(base(*p));
+  }
 }
 
 fs_scope fs_scope::for_user(const std::string& identifier) {
@@ -292,12 +296,15 @@ result<json> read_dir(const fs_scope& scope, const json& a) {
 }  // namespace
 
 void register_fs_bridge(command_table& table, fs_scope scope) {
-  auto folder = [](fs::path p) {
-    return [p](const call_context&, const json&) -> result<json> { return json(p.string()); };
+  auto folder = [](fs::path p, std::string what) {
+    return [p, what](const call_context&, const json&) -> result<json> {
+      if (p.empty()) return fail("there is no " + what + " folder this application may use");
+      return json(p.string());
+    };
   };
-  table.add_sync("plugin:path|app_data_dir", {}, folder(scope.app_data()));
-  table.add_sync("plugin:path|document_dir", {}, folder(scope.documents()));
-  table.add_sync("plugin:path|download_dir", {}, folder(scope.downloads()));
+  table.add_sync("plugin:path|app_data_dir", {}, folder(scope.app_data(), "data"));
+  table.add_sync("plugin:path|document_dir", {}, folder(scope.documents(), "documents"));
+  table.add_sync("plugin:path|download_dir", {}, folder(scope.downloads(), "downloads"));
 
   auto bind = [scope](result<json> (*op)(const fs_scope&, const json&)) {
     return [scope, op](const json& a) { return op(scope, a); };

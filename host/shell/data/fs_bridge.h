@@ -9,6 +9,7 @@
 
 #include "bridge/commands.h"
 #include "bridge/result.h"
+#include "data/paths.h"
 
 namespace varno::shell {
 
@@ -16,7 +17,10 @@ namespace varno::shell {
 // admit picked paths after the bridge is registered. Any thread.
 class fs_scope {
  public:
-  fs_scope(std::filesystem::path app_data, std::filesystem::path documents, std::filesystem::path downloads);
+  // A folder that may not be a base (is_scope_base in paths.h: the home folder, above it, a
+  // system folder) is left out, and answered as the empty path.
+  fs_scope(std::filesystem::path app_data, std::filesystem::path documents, std::filesystem::path downloads,
+           const std::filesystem::path& home = home_dir());
   // The user's folders from paths.h, the application data folder named by `identifier`.
   static fs_scope for_user(const std::string& identifier);
 
@@ -38,7 +42,8 @@ class fs_scope {
   std::shared_ptr<state> m_state;
 };
 
-// Adds "plugin:path|app_data_dir|document_dir|download_dir" and the "plugin:fs|..." commands.
+// Adds "plugin:path|app_data_dir|document_dir|download_dir" (an error text for a folder the scope
+// lacks) and the "plugin:fs|..." commands.
 // File work runs on task_pool::shared(); read_file answers and write_file takes JSON binary values.
 void register_fs_bridge(command_table& table, fs_scope scope);
 

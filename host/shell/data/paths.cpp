@@ -2,17 +2,59 @@
 
 #include <glib.h>
 
+#include <array>
+#include <string_view>
+#include <system_error>
+
+#include "bridge/access_checks.h"
+#include "file_access.h"
+
 namespace varno::shell {
 
+namespace fs = std::filesystem;
+
 std::filesystem::path app_data_dir(const std::string& identifier) {
-  return std::filesystem::path(g_get_user_data_dir()) / identifier;
+  return fs::path(g_get_user_data_dir()) / identifier;
 }
 
 namespace {
-std::filesystem::path special_or(GUserDirectory dir, const char* fallback) {
+
+fs::path resolved(const fs::path& p) {
+  auto r = resolve_links(p.string());
+  return r ? r.value() : p.lexically_normal();
+}
+
+constexpr std::array<std::string_view, 17> system_folders = {"/bin",   "/boot",   "/dev", "/etc",  "/lib",  "/lib32",
+                                                             "/lib64", "/libx32", "/opt", "/proc", "/root", "/run",
+                                                             "/sbin",  "/srv",    "/sys", "/usr",  "/var"};
+
+}  // namespace
+
+bool is_scope_base(const fs::path& folder, const fs::path& home) {
+  if (!folder.is_absolute() || folder.empty()) return false;
+  const fs::path f = resolved(folder);
+  const fs::path h = resolved(home);
+  if (path_within(h, f)) return false;                       // the home folder or above it, the root too
+  if (path_within(f, h) && h != h.root_path()) return true;  // inside the home folder, wherever it is
+  for (auto system : system_folders)
+    if (path_within(f, fs::path(system))) return false;
+  return true;
+}
+
+fs::path user_folder(const std::string& answer, const fs::path& home, const char* fallback) {
+  if (!answer.empty() && is_scope_base(answer, home)) return answer;
+  if (home.empty() || !home.is_absolute()) return {};
+  fs::path own = home / fallback;
+  std::error_code ec;
+  fs::create_directories(own, ec);
+  if (ec || !fs::is_directory(own, ec) || !is_scope_base(own, home)) return {};
+  return own;
+}
+
+namespace {
+fs::path special_or(GUserDirectory dir, const char* fallback) {
   const char* p = g_get_user_special_dir(dir);
-  if (p && *p) return p;
-  return home_dir() / fallback;
+  return user_folder(p ? p : "", home_dir(), fallback);
 }
 }  // namespace
 

@@ -6,6 +6,8 @@ import {
   slashFormUrl,
   withReaderStyle,
   READER_STYLE,
+  REWRITTEN_TOO_LARGE,
+  rewriteBookFile,
   type BookLinkContext,
 } from "./book-rewrite";
 import { fileExtension } from "./book-paths";
@@ -128,6 +130,35 @@ describe("style sheets", () => {
   });
 });
 
+describe("a file's bytes", () => {
+  const style = { file: "style", ctx: linux, folders: { icon: "/i", phoneIcon: "/p" } } as const;
+  it("are decoded as UTF-8 and written back so, a byte-order mark kept", () => {
+    const text = "\uFEFFa{b:url(icon/ä.png)}";
+    const out = rewriteBookFile({ ...style, bytes: new TextEncoder().encode(text) });
+    expect(Buffer.from(out).equals(Buffer.from(rewriteStyleSheet(text, linux, style.folders), "utf8"))).toBe(true);
+    expect([...out.slice(0, 3)]).toEqual([0xef, 0xbb, 0xbf]);
+  });
+  it("that are no UTF-8 fail the rewrite", () => {
+    expect(() => rewriteBookFile({ ...style, bytes: new Uint8Array([0x61, 0xff, 0x62]) })).toThrow();
+  });
+});
+
+describe("a book made to blow up", () => {
+  const folders = { icon: "/i", phoneIcon: "/p" };
+  it.each([
+    ["a configuration of empty links", () => rewriteConfig('./"'.repeat(2_000_000), linux)],
+    ["a start page of short links", () => rewriteStartPage('src="a"'.repeat(2_000_000), linux)],
+    ["a style sheet of short references", () => rewriteStyleSheet("url(../)".repeat(2_000_000), linux, folders)],
+  ])(
+    "%s is refused",
+    (_name, rewrite) => {
+      expect(rewrite).toThrow(REWRITTEN_TOO_LARGE);
+    },
+    // Tens of megabytes of text before the refusal: slow on a loaded machine.
+    120_000,
+  );
+});
+
 describe("paths", () => {
   it("links that keep their slashes encode each component", () => {
     expect(slashFormUrl(P, "/data/my user/a#b.html")).toBe(`${P}/data/my%20user/a%23b.html`);
@@ -140,5 +171,161 @@ describe("paths", () => {
     ["/x/archive.tar.gz", "gz"],
   ])("the extension of %s is the one of the file's own name", (path, ext) => {
     expect(fileExtension(path)).toBe(ext);
+  });
+});
+
+// The rewrites as plain patterns: what the scanners must match byte for byte.
+const byPattern = {
+  config(text: string, ctx: BookLinkContext): string {
+    const base = ctx.base.replace(/\s/g, "%20");
+    const linked = text.replace(
+      /(\.\.\/|\.\/)(.*?)"/g,
+      (_m, _up: string, rest: string) => `${ctx.prefix}${base}/${rest}"`,
+    );
+    return linked.replace(
+      /(var\s+bookConfig\s*=\s*\{[\s\S]*?thumbPath\s*:\s*"[^"]*"[,\s]*)([\s\S]*)(\};)/,
+      (_m, head: string, body: string, end: string) => {
+        const separator = /[,\s]*$/.exec(head)![0].includes(",") ? "" : ",";
+        return `${head}${separator}UIBaseURL:"${ctx.prefix}${base}/mobile",${body}${end}`;
+      },
+    );
+  },
+  style(text: string, ctx: BookLinkContext, folders: { icon: string; phoneIcon: string }): string {
+    const a = (p: string) => ctx.prefix + (ctx.windows ? p : encodeURIComponent(p));
+    return text
+      .replace(/url\((\.\.\/)(.*?)\)/g, (_m, _up: string, rest: string) => `url(${a(`${ctx.base}/${rest}`)})`)
+      .replace(/url\(icon\/(.*?)\)/g, (_m, rest: string) => `url(${a(`${folders.icon}/${rest}`)})`)
+      .replace(/url\(phoneIcon\/(.*?)\)/g, (_m, rest: string) => `url(${a(`${folders.phoneIcon}/${rest}`)})`);
+  },
+  readerStyle(html: string): string {
+    const head = /<head(?:\s[^>]*)?>/i.exec(html);
+    const doctype = /^\s*<!doctype[^>]*>/i.exec(html);
+    const at = head ? head.index + head[0].length : doctype ? doctype[0].length : 0;
+    return html.slice(0, at) + READER_STYLE + html.slice(at);
+  },
+};
+
+/** Texts made of the pieces the patterns look for, from a fixed seed. */
+function mixedTexts(pieces: readonly string[], count: number, length: number): string[] {
+  let seed = 20240611;
+  const next = () => (seed = (seed * 48271) % 2147483647);
+  return Array.from({ length: count }, () =>
+    Array.from({ length: 1 + (next() % length) }, () => pieces[next() % pieces.length]).join(""),
+  );
+}
+
+const LINE_ENDS = ["\n", "\r\n", "\r", "\u2028", "\u2029"];
+
+describe("the rewrites match the plain patterns byte for byte", () => {
+  const folders = {
+    icon: "/data/u/content/1/mobile/style/icon",
+    phoneIcon: "/data/u/content/1/mobile/style/phoneIcon",
+  };
+  const configs = [
+    'var bookConfig = {\n  title: "B",\n  thumbPath: "./files/t.jpg",\n  pages: 3\n};',
+    'var bookConfig={thumbPath:"t.jpg"};var bookConfig={thumbPath:"u.jpg",};',
+    'var  bookConfig\t=\n{ a:"../x", thumbPath : "",\n ,, b:1 }; tail }; end',
+    'var bookConfig = {thumbPath:"t.jpg" , \n};  var x = {};',
+    'var bookConfig = { a: 1 };\nthumbPath: "late", };',
+    'var bookConfig = {}; thumbPath: "t.jpg"',
+    'var bookConfig = {thumbPath: "open, no end',
+    'varbookConfig = {thumbPath:"t"};',
+    '"./a" ./b\n"../c" ".../d" "./"./e"',
+    'a:"../x\u2028y" b:"./p\rq" c:"./s"',
+    'p:"../ä/ö.jpg" q:"./$&$1.js"',
+  ];
+  const mixedConfigs = mixedTexts(
+    [
+      '"',
+      "./",
+      "../",
+      ".",
+      "/",
+      "a",
+      " ",
+      ",",
+      "\n",
+      "\r\n",
+      "\u2028",
+      "};",
+      "}",
+      "{",
+      "thumbPath",
+      ":",
+      'thumbPath: "',
+      "var bookConfig = {",
+      "var ",
+      "bookConfig",
+      "=",
+    ],
+    2000,
+    40,
+  );
+  it.each(configs.map((text) => [JSON.stringify(text).slice(0, 60), text]))("configuration %s", (_name, text) => {
+    for (const ctx of [linux, blank, windows]) expect(rewriteConfig(text, ctx)).toBe(byPattern.config(text, ctx));
+  });
+  it("configurations mixed from the pieces the patterns look for", () => {
+    const changed = mixedConfigs.filter((text) => {
+      expect(rewriteConfig(text, blank)).toBe(byPattern.config(text, blank));
+      return rewriteConfig(text, blank) !== text;
+    });
+    const withEntry = mixedConfigs.filter((text) => rewriteConfig(text, blank).includes("UIBaseURL"));
+    expect(changed.length).toBeGreaterThan(mixedConfigs.length / 4);
+    expect(withEntry.length).toBeGreaterThan(10);
+  });
+
+  const sheets = [
+    "a{background:url(../files/bg.png)} b{c:url(icon/i.png)} d{e:url(phoneIcon/p.png)}",
+    "a{b:url(../)} c{d:url(../a\nb)} e{f:url(icon/x\r\ny)} g{h:url(phoneIcon/)}",
+    "a{b:url(../url(icon/x.png))} c{d:url(../../y.png) url(../z.png)}",
+    "url(../open\u2029url(../close)",
+  ];
+  it.each(sheets.map((text) => [JSON.stringify(text).slice(0, 60), text]))("style sheet %s", (_name, text) => {
+    for (const ctx of [linux, blank, windows])
+      expect(rewriteStyleSheet(text, ctx, folders)).toBe(byPattern.style(text, ctx, folders));
+  });
+  it("style sheets mixed from the pieces the patterns look for", () => {
+    const mixed = mixedTexts(
+      [
+        "url(",
+        "url(../",
+        "url(icon/",
+        "url(phoneIcon/",
+        "../",
+        "icon/",
+        "phoneIcon/",
+        ")",
+        ")",
+        "(",
+        "a",
+        " ",
+        '"',
+        "'",
+        ...LINE_ENDS,
+      ],
+      2000,
+      40,
+    );
+    const changed = mixed.filter((text) => {
+      expect(rewriteStyleSheet(text, linux, folders)).toBe(byPattern.style(text, linux, folders));
+      return rewriteStyleSheet(text, linux, folders) !== text;
+    });
+    expect(changed.length).toBeGreaterThan(mixed.length / 4);
+  });
+
+  const pages = [
+    "<!DOCTYPE html><html><head><title>t</title></head></html>",
+    "<header><head\nlang=id><p>",
+    "<HEAD <head>",
+    "<head <head <head",
+    "  <!doctype html <head>",
+    "\n<!DOCTYPE html>\n<body>",
+  ];
+  it.each(pages.map((text) => [JSON.stringify(text).slice(0, 60), text]))("reader style in %s", (_name, text) => {
+    expect(withReaderStyle(text)).toBe(byPattern.readerStyle(text));
+  });
+  it("start pages mixed from the pieces the pattern looks for", () => {
+    for (const text of mixedTexts(["<head", "<HEAD", ">", " ", "\n", "x", "<!doctype html", "<", "er"], 2000, 30))
+      expect(withReaderStyle(text)).toBe(byPattern.readerStyle(text));
   });
 });

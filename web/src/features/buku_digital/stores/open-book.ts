@@ -1,10 +1,11 @@
 // Opening a book: unpack its package once into its own folder, rewrite the links of five files
 // into links of the book's own asset host, record it as opened.
 import { CONTENT_PATH, keyValDB, type RowId } from "@/shared";
-import { appDataDir, errorText, exists, invoke, readTextFile, writeTextFile, type Database } from "@/shell";
+import { appDataDir, errorText, exists, invoke, readFile, writeFile, type Database } from "@/shell";
 import { bukuDigitalQuery } from "../helper/buku_digital-query";
 import { bookFiles, bookLinkContext, isBookId, storedFileIn } from "../helper/book-paths";
-import { rewriteConfig, rewriteStartPage, rewriteStyleSheet, withReaderStyle } from "../helper/book-rewrite";
+import type { BookFileRewrite } from "../helper/book-rewrite";
+import { rewriteOffThread } from "../helper/book-rewrite-thread";
 import { fail } from "./buku_digital.store";
 
 export const OPEN_BOOK_ERROR = {
@@ -13,8 +14,11 @@ export const OPEN_BOOK_ERROR = {
   badPath: "Berkas buku di luar folder buku",
 } as const;
 
-async function rewriteFile(path: string, change: (text: string) => string): Promise<void> {
-  await writeTextFile(path, change(await readTextFile(path)));
+// Bytes both ways (the binary path), decoded and encoded in the worker: a long file costs the page
+// nothing.
+async function rewriteFile(path: string, rewrite: BookFileRewrite): Promise<void> {
+  const bytes = await readFile(path);
+  await writeFile(path, await rewriteOffThread({ ...rewrite, bytes }));
 }
 
 async function openBook(db: Database, buku_id: string, callback: () => void): Promise<void> {
@@ -37,9 +41,11 @@ async function openBook(db: Database, buku_id: string, callback: () => void): Pr
     // All five end before the opening does, failed or not: a rewrite still running could otherwise
     // write into the fresh files of the next attempt.
     const rewrites = await Promise.allSettled([
-      rewriteFile(files.startPage, (text) => withReaderStyle(rewriteStartPage(text, ctx))),
-      rewriteFile(files.config, (text) => rewriteConfig(text, ctx)),
-      ...files.styles.map((sheet) => rewriteFile(sheet, (text) => rewriteStyleSheet(text, ctx, files))),
+      rewriteFile(files.startPage, { file: "startPage", ctx }),
+      rewriteFile(files.config, { file: "config", ctx }),
+      ...files.styles.map((sheet) =>
+        rewriteFile(sheet, { file: "style", ctx, folders: { icon: files.icon, phoneIcon: files.phoneIcon } }),
+      ),
     ]);
     const failed = rewrites.find((r): r is PromiseRejectedResult => r.status === "rejected");
     if (failed) throw failed.reason;

@@ -27,7 +27,9 @@ describe("list order of restored rows", () => {
   const row = (id: string, after_id: string) => ({ id, after_id });
   it.each([
     ["one whole chain in any order", [row("c", "b"), row("a", "null"), row("b", "a")], ["a", "b", "c"]],
-    ["a head that points outside the list", [row("y", "x"), row("z", "y")], ["y", "z"]],
+    ["a head that points outside the list", [row("y", "x"), row("z", "y")], null],
+    ["a head and a row that points outside", [row("a", "null"), row("b", "x")], null],
+    ["a head in upper-case text", [row("a", "NULL")], null],
     ["two heads", [row("a", "null"), row("b", "null")], null],
     ["two rows after one", [row("a", "null"), row("b", "a"), row("c", "a")], null],
     ["a cycle", [row("a", "b"), row("b", "a")], null],
@@ -40,5 +42,6 @@ describe("list order of restored rows", () => {
     const course = (id: string, after: string) => ({ id: id as RowId, after_id: after }) as PembelajaranMateriType;
     expect(coursesInOrder([course("b", "a"), course("a", "null")]).map((c) => c.id)).toEqual(["a", "b"]);
     expect(coursesInOrder([course("b", "x"), course("a", "y")]).map((c) => c.id)).toEqual(["b", "a"]);
+    expect(coursesInOrder([course("c", "b"), course("b", "x")]).map((c) => c.id)).toEqual(["b", "c"]);
   });
 });

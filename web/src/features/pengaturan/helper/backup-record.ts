@@ -212,20 +212,25 @@ export function contentFilesOf(record: BackupType): ContentFileRef[] {
 // ---- links -------------------------------------------------------------------------------------
 
 /**
- * The rows of one list in chain order when they form exactly one whole chain (one head, every row
- * reached once); null otherwise.
+ * The rows of one list in chain order when they form exactly one whole chain (one head, after the
+ * text null, and every row reached once); null otherwise, also for a link to a row outside the list.
+ * With `headOutside` the head may instead follow a row outside (a part of a longer list).
  */
-export function chainOrder<T extends { id: string; after_id: string | null }>(rows: readonly T[]): T[] | null {
+export function chainOrder<T extends { id: string; after_id: string | null }>(
+  rows: readonly T[],
+  headOutside = false,
+): T[] | null {
   const ids = new Set(rows.map((r) => r.id));
   const byAfter = new Map<string, T>();
   let head: T | undefined;
   for (const r of rows) {
     const after = r.after_id ?? "null";
-    if (!ids.has(after)) {
+    if (after === "null" || (headOutside && !ids.has(after))) {
       if (head) return null;
       head = r;
       continue;
     }
+    if (!ids.has(after)) return null;
     if (byAfter.has(after)) return null;
     byAfter.set(after, r);
   }
@@ -285,9 +290,9 @@ export function checkRecordLinks(record: BackupType): void {
 }
 
 /**
- * The record's courses in the order they are appended: chain order when they form one whole list
- * (an archive of a whole class), else the record's order.
+ * The record's courses in the order they are appended: chain order when they form one list (an
+ * archive of a whole class, or of a run of its courses), else the record's order.
  */
 export function coursesInOrder(courses: readonly PembelajaranMateriType[]): PembelajaranMateriType[] {
-  return chainOrder(courses) ?? [...courses];
+  return chainOrder(courses, true) ?? [...courses];
 }

@@ -354,7 +354,7 @@ function validRecord() {
   const record = {
     class_info: {
       id: kelas,
-      name: "Kelas Impor",
+      name: `Kelas Impor ${kelas}`,
       after_id: "null",
       created_at: 1,
       updated_at: 2,
@@ -384,6 +384,9 @@ function validRecord() {
   };
   return { record, media: `backup/content/pembelajaran/media/${media}.mp4` };
 }
+
+/** Rows of another class that the database holds before each malformed import. */
+const STORED = { kelas: uuid(), course: uuid(), chapter: uuid(), upperMedia: uuid().toUpperCase() };
 
 type Case = [string, (dir: string) => string];
 const zipCase =
@@ -439,6 +442,56 @@ const CASES: Case[] = [
   ],
   ["a duplicate class name", withRecord((r) => Object.assign(r.class_info, { name: "Sudah Ada" }))],
   ["a non-UUID id", withRecord((r) => Object.assign(r.contents.chapters[0]!, { id: "bab-1" }))],
+  [
+    "a chapter list whose head follows a stored chapter of another class",
+    withRecord((r) => Object.assign(r.contents.chapters[0]!, { after_id: STORED.chapter })),
+  ],
+  [
+    "a media list whose head follows a row outside the record",
+    withRecord((r) => Object.assign(r.contents.chapter_medias[0]!, { after_id: uuid() })),
+  ],
+  [
+    "a chapter list with a second row after a row outside the record",
+    withRecord((r) => {
+      const [first] = r.contents.chapters;
+      r.contents.chapters.push({ ...first!, id: uuid(), name: "Bab 2", after_id: uuid() });
+    }),
+  ],
+  [
+    "a stored chapter's id in upper case",
+    withRecord((r) => {
+      const id = STORED.chapter.toUpperCase();
+      Object.assign(r.contents.chapters[0]!, { id });
+      Object.assign(r.contents.chapter_medias[0]!, { chapter_id: id });
+    }),
+  ],
+  [
+    "a stored course's id in upper case",
+    withRecord((r) => {
+      const id = STORED.course.toUpperCase();
+      Object.assign(r.contents.courses[0]!, { id });
+      Object.assign(r.contents.chapters[0]!, { course_id: id });
+      Object.assign(r.contents.chapter_medias[0]!, { course_id: id });
+    }),
+  ],
+  [
+    "a stored upper-case id in lower case",
+    zipCase(() => {
+      const { record } = validRecord();
+      const id = STORED.upperMedia.toLowerCase();
+      const source = `/content/pembelajaran/media/${id}.mp4`;
+      Object.assign(record.contents.chapter_medias[0]!, { id, source });
+      return { "backup/backup.json": JSON.stringify(record), [`backup${source}`]: "bytes" };
+    }),
+  ],
+  [
+    "a stored class's id in upper case, under another name",
+    withRecord((r) => {
+      const id = STORED.kelas.toUpperCase();
+      Object.assign(r.class_info, { id, name: "Nama Lain" });
+      Object.assign(r.contents.courses[0]!, { class_id: id });
+    }),
+  ],
 ];
 
 describe("malformed archives", () => {
@@ -447,7 +500,15 @@ describe("malformed archives", () => {
   beforeAll(async () => {
     server = await useFolder();
     dir = mkdtempSync(path.join(server.dataDir, "Downloads", "in-"));
-    await db.execute("INSERT INTO classes VALUES ($1, 'Sudah Ada', 'null', 1, 1, 'true', 'd')", [uuid()]);
+    await db.execute("INSERT INTO classes VALUES ($1, 'Sudah Ada', 'null', 1, 1, 'true', 'd')", [STORED.kelas]);
+    await db.execute("INSERT INTO courses VALUES ($1, $2, 'IPS', 'null', 1, 1, 'true')", [STORED.course, STORED.kelas]);
+    await db.execute("INSERT INTO chapters VALUES ($1, 'Bab Lama', $2, 'null', 1, 1)", [STORED.chapter, STORED.course]);
+    await db.execute("INSERT INTO chapter_medias VALUES ($1, 'b.mp4', $2, $3, 'null', $4, 1)", [
+      STORED.upperMedia,
+      STORED.course,
+      STORED.chapter,
+      `/content/pembelajaran/media/${STORED.upperMedia}.mp4`,
+    ]);
   });
 
   it.each(CASES)("%s: refused, nothing written anywhere", async (_name, build) => {

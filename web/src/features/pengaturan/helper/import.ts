@@ -77,13 +77,16 @@ async function listTree(folder: string, prefix: string[] = []): Promise<string[]
   return out;
 }
 
-/** Ids of `table` among `ids` that the database already holds. */
+/**
+ * Ids of `table` that the database already holds for `ids`, as stored. Ids are UUIDs: compared
+ * without case, as the record check does.
+ */
 async function presentIds(db: Database, table: StoredTable, ids: readonly string[]): Promise<string[]> {
   const found: string[] = [];
   for (let i = 0; i < ids.length; i += 500) {
     const part = ids.slice(i, i + 500);
-    const marks = part.map((_, j) => `$${j + 1}`).join(", ");
-    const rows = await db.select<{ id: string }>(`SELECT id FROM ${table} WHERE id IN (${marks})`, [...part]);
+    const marks = part.map((_, j) => `lower($${j + 1})`).join(", ");
+    const rows = await db.select<{ id: string }>(`SELECT id FROM ${table} WHERE lower(id) IN (${marks})`, [...part]);
     found.push(...rows.map((r) => r.id));
   }
   return found;
@@ -126,6 +129,9 @@ export async function planImport(db: Database, appData: AbsolutePath, unpacked: 
     if (!present.has(["backup", ...f.parts].join("/"))) throw new BackupRecordError(`the archive lacks ${f.stored}`);
 
   const { class_info, contents } = record;
+  const [storedClassId] = await presentIds(db, "classes", [class_info.id]);
+  if (storedClassId !== undefined && storedClassId !== class_info.id)
+    throw new BackupRecordError(`class ${class_info.id} exists already as ${storedClassId}`);
   const [existing] = await kelasQuery.getKelasInfoByID(class_info.id, db);
   const sameName = await db.select<{ id: string }>("SELECT id FROM classes WHERE name = $1", [class_info.name]);
   if (sameName.some((k) => k.id !== class_info.id)) throw new BackupRecordError("another class has this name");
