@@ -34,6 +34,7 @@ shell::result<host_bridges> register_commands(shell::command_table& table, const
 
   auto jobs = std::make_shared<shell::job_registry>();
   shell::register_job_commands(table, jobs);
+  recorder->set_jobs(jobs);
   backup_job_settings backup{
       .app_data = setup.app_data, .base = backup_base_folder(setup), .step_delay = setup.job_step_delay};
   auto backups = std::make_shared<backup_jobs>(backup, jobs, sql, store, setup.files);

@@ -316,6 +316,34 @@ TEST_F(RecorderBridge, StatusTellsTheRunningRecordingAndEachStopIsAnnounced) {
   EXPECT_TRUE(stopped[0]["error"].is_null());
 }
 
+TEST_F(RecorderBridge, EachRecordingIsAJobThatEndsWithItsStop) {
+  auto jobs = std::make_shared<job_registry>();
+  service->set_jobs(jobs);
+  auto started = call(table, "plugin:recorder|start", json::object());
+  ASSERT_TRUE(started) << started.error_text();
+  auto running = jobs->list();
+  ASSERT_EQ(running.size(), 1u);
+  EXPECT_EQ(running[0].kind, "recording");
+  EXPECT_EQ(running[0].state, job_state::running);
+  EXPECT_EQ(running[0].detail["recording"], started.value()["recording"]);
+  EXPECT_EQ(running[0].detail["startedAt"], started.value()["startedAt"]);
+
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  auto done = call(table, "plugin:recorder|stop", json::object());
+  ASSERT_TRUE(done) << done.error_text();
+  auto ended = jobs->find(running[0].id);
+  ASSERT_TRUE(ended);
+  EXPECT_EQ(ended->state, job_state::succeeded);
+  EXPECT_EQ(ended->detail["durationMs"], done.value()["durationMs"]);
+  // The next recording is a job of its own.
+  ASSERT_TRUE(call(table, "plugin:recorder|start", json::object()));
+  auto next = jobs->list();
+  ASSERT_EQ(next.size(), 2u);
+  EXPECT_NE(next[1].id, running[0].id);
+  EXPECT_EQ(next[1].state, job_state::running);
+  ASSERT_TRUE(call(table, "plugin:recorder|stop", json::object()));
+}
+
 TEST(RecorderService, ARecordingThatCannotBeFinishedInTimeIsKeptAndOfferedUnsaved) {
   temp_dir dir;
   const fs::path recordings = dir.path() / "rekaman-layar";

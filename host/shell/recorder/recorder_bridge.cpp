@@ -54,6 +54,11 @@ void recorder_service::set_on_stopped(std::function<void(const json&)> fn) {
   m_on_stopped = std::move(fn);
 }
 
+void recorder_service::set_jobs(std::shared_ptr<job_registry> jobs) {
+  std::lock_guard lock(m_mutex);
+  m_jobs = std::move(jobs);
+}
+
 void recorder_service::shutdown() {
   std::unique_ptr<active> a;
   {
@@ -155,6 +160,11 @@ result<json> recorder_service::start(const json& args) {
   m_active = std::move(a);
   m_shown.state = "recording";
   m_shown.started_at = now_ms();
+  if (m_jobs) {
+    auto job = m_jobs->start("recording", "recording", "recorder");
+    m_job = job ? job.value() : std::string();
+    if (job) m_jobs->set_detail(m_job, {{"recording", id}, {"startedAt", m_shown.started_at}});
+  }
   return json{{"recording", id}, {"startedAt", m_shown.started_at}};
 }
 
@@ -164,19 +174,27 @@ result<json> recorder_service::stop() {
     std::lock_guard lock(m_mutex);
     a = std::move(m_active);
     if (a) m_shown.state = "stopping";
+    if (a && m_jobs && !m_job.empty()) m_jobs->update(m_job, "stopping");
   }
   if (!a) return fail("no recording is running");
   auto length = a->rec->stop();
   a->rec.reset();
   a->cast.reset();  // the portal session ends with the recording
   std::function<void(const json&)> tell;
+  std::shared_ptr<job_registry> jobs;
+  std::string job;
   {
     std::lock_guard lock(m_mutex);
     m_shown = {};
     // Kept either way: a file that could not be finished is offered by unsaved() like any other.
     m_finished[a->id] = a->file;
     tell = m_on_stopped;
+    jobs = m_jobs;
+    job = std::exchange(m_job, {});
   }
+  if (jobs && !job.empty())
+    jobs->finish(job, length ? status{} : status{fail(length.error_text())},
+                 {{"recording", a->id}, {"durationMs", length ? json(length.value() / 1000000) : json(nullptr)}});
   if (!length)
     log().write(log_level::warn, "recorder",
                 "the recording " + a->id + " is kept unfinished in " + m_settings.staging.string() + ": " +

@@ -33,6 +33,7 @@
 #include <string>
 
 #include "bridge/commands.h"
+#include "bridge/jobs.h"
 #include "recorder.h"
 
 namespace varno::shell {
@@ -67,6 +68,8 @@ class recorder_service {
   void set_on_ended(std::function<void(const json&)> fn);
   // Told when a recording's capture is over: { "recording", "durationMs" or null, "error" or null }.
   void set_on_stopped(std::function<void(const json&)> fn);
+  // Each recording is also a job of kind "recording" in `jobs` (phase "recording", then "stopping").
+  void set_jobs(std::shared_ptr<job_registry> jobs);
   // Stops a running recording (its file stays in the staging folder).
   void shutdown();
 
@@ -83,6 +86,8 @@ class recorder_service {
     std::shared_ptr<std::atomic<bool>> ended;
   } m_shown;
   std::function<void(const json&)> m_on_stopped;
+  std::shared_ptr<job_registry> m_jobs;
+  std::string m_job;  // the running recording's job id
   std::map<std::string, std::filesystem::path> m_finished;  // recordings stopped and not yet saved
   std::shared_ptr<std::function<void(const json&)>> m_on_ended;
 };
