@@ -118,7 +118,7 @@ describe("ModalBackup", { timeout: 20_000 }, () => {
   });
 
   it("a class with nothing in it reads Data tidak ada! instead of an empty tree", async () => {
-    vi.spyOn(settingQuery, "getAllContentData").mockReturnValue(async () => record([], [], []));
+    vi.spyOn(classContentQuery, "getAllContentData").mockReturnValue(async () => record([], [], []));
     const { onBackup } = show();
     await chooseClass("Kelas 7");
     await userEvent.click(screen.getByLabelText("Pilih Manual"));
