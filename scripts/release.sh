@@ -41,9 +41,9 @@ pubkey_text=""
 configure=(-DVARNO_VERSION="$version" -DVARNO_UPDATE_PUBKEY="$pubkey_text")
 ((reuse)) || configure+=(-DCMAKE_BUILD_TYPE=Release -DVARNO_TESTS=OFF)
 cmake -S . -B "$build" "${configure[@]}" >/dev/null
-targets=(varno varno_icons)  # the bundled libraries are found from varno's own
-((test_program)) && targets+=(varno-test)
-cmake --build "$build" -j"$(nproc)" --target "${targets[@]}"
+program=varno
+((test_program)) && program=varno-test
+cmake --build "$build" -j"$(nproc)" --target "$program" varno_icons
 
 read -r version arch < <(python3 -c 'import json,sys; m=json.load(open(sys.argv[1])); print(m["version"], m["arch"])' \
   "$build/host/packaging/app-bundle")

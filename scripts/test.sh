@@ -35,7 +35,7 @@ scripts/release.sh --reuse-build --test-program --public-key "$release_key/test.
 scripts/release.sh --reuse-build --test-program --public-key "$release_key/test.pub" \
   --secret-key "$release_key/test.key" --version "$next" --notes "Perbaikan kecil" --url http://127.0.0.1
 cmake -S . -B "$BUILD_DIR" -DVARNO_VERSION= -DVARNO_UPDATE_PUBKEY= >/dev/null
-cmake --build "$BUILD_DIR" -j"$(nproc)" --target varno varno-test
+cmake --build "$BUILD_DIR" -j"$(nproc)" --target varno-test
 export VARNO_RELEASE_DIR=$PWD/$BUILD_DIR/release VARNO_RELEASE_TEST_DIR=$PWD/$BUILD_DIR/release-test
 export VARNO_RELEASE_TEST_KEY=$release_key/test.key
 

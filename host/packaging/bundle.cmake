@@ -38,14 +38,16 @@ add_custom_target(varno_icons ALL DEPENDS ${icon_files})
 
 # The host finds the bundled libraries beside it; the build tree has none there and uses the system's.
 set_target_properties(varno varno-test PROPERTIES INSTALL_RPATH "$ORIGIN/../lib" BUILD_WITH_INSTALL_RPATH ON)
+# cpp-httplib's library has another soname on Ubuntu 24.04 than on Debian 12: it travels along.
 install(TARGETS varno RUNTIME_DEPENDENCY_SET varno_libraries RUNTIME DESTINATION libexec COMPONENT app)
-install(TARGETS varno-test RUNTIME DESTINATION libexec COMPONENT test_app EXCLUDE_FROM_ALL)
+install(RUNTIME_DEPENDENCY_SET varno_libraries PRE_INCLUDE_REGEXES "cpp-httplib" PRE_EXCLUDE_REGEXES ".*"
+  DESTINATION lib COMPONENT app)
+install(TARGETS varno-test RUNTIME_DEPENDENCY_SET varno_test_libraries RUNTIME DESTINATION libexec
+  COMPONENT test_app EXCLUDE_FROM_ALL)
+install(RUNTIME_DEPENDENCY_SET varno_test_libraries PRE_INCLUDE_REGEXES "cpp-httplib" PRE_EXCLUDE_REGEXES ".*"
+  DESTINATION lib COMPONENT test_app EXCLUDE_FROM_ALL)
 install(CODE "file(RENAME \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/libexec/varno-test\" \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/libexec/varno\")"
   COMPONENT test_app EXCLUDE_FROM_ALL)
-# cpp-httplib's library has another soname on Ubuntu 24.04 than on Debian 12: it travels along.
-install(RUNTIME_DEPENDENCY_SET varno_libraries
-  PRE_INCLUDE_REGEXES "cpp-httplib" PRE_EXCLUDE_REGEXES ".*"
-  DESTINATION lib COMPONENT bundle)
 
 install(FILES ${generated}/app-bundle DESTINATION . RENAME .app-bundle COMPONENT bundle)
 install(PROGRAMS ${packaging}/launcher.sh DESTINATION . RENAME varno COMPONENT bundle)

@@ -1,11 +1,11 @@
 #!/bin/sh
 # Installs this VARNO bundle for the current user, without root: the program folder under
-# $XDG_DATA_HOME/varno, the menu entry, the icons and the metainfo beside it, and ~/.local/bin/varno.
+# $XDG_DATA_HOME/varno-app, the menu entry, the icons and the metainfo beside it, and ~/.local/bin/varno.
 # An installed VARNO is replaced. The data folder ($XDG_DATA_HOME/id.varno.desktop) is never touched.
 set -eu
 src=$(cd "$(dirname "$0")" && pwd)
 data=${XDG_DATA_HOME:-$HOME/.local/share}
-dest=$data/varno
+dest=$data/varno-app  # not $data/varno: the web view keeps its own storage there
 app_id=id.varno.desktop
 link=$HOME/.local/bin/varno
 

@@ -3,7 +3,7 @@
 # and ~/.local/bin/varno. The data folder ($XDG_DATA_HOME/id.varno.desktop) stays as it is.
 set -eu
 data=${XDG_DATA_HOME:-$HOME/.local/share}
-dest=$data/varno
+dest=$data/varno-app  # not $data/varno: the web view keeps its own storage there
 app_id=id.varno.desktop
 link=$HOME/.local/bin/varno
 
