@@ -35,12 +35,13 @@ async function waitForDriver(url, ms) {
 /**
  * Starts the app with a fresh data folder (or `dataHome`); returns { driver, dataHome, appData, stop }.
  * `capabilities` are added to the session's (the benchmarks ask for pageLoadStrategy "none");
- * `display` puts the app on another X display (a screen of its own size, see `startScreen`).
+ * `display` puts the app on another X display (a screen of its own size, see `startScreen`);
+ * `binary` replaces the test build (an installed bundle's launcher); `env` is added to the app's.
  */
-export async function startApp({ dataHome, keepData = false, capabilities = {}, display } = {}) {
+export async function startApp({ dataHome, keepData = false, capabilities = {}, display, binary, env: extraEnv = {} } = {}) {
   const home = dataHome ?? mkdtempSync(join(tmpdir(), "varno-e2e-"));
   const port = await freePort();
-  const env = { ...process.env, XDG_DATA_HOME: home, ...(display ? { DISPLAY: display } : {}) };
+  const env = { ...process.env, XDG_DATA_HOME: home, ...(display ? { DISPLAY: display } : {}), ...extraEnv };
   const wd = spawn("WebKitWebDriver", [`--port=${port}`], { env, stdio: ["ignore", "ignore", "pipe"] });
   let stderr = "";
   wd.stderr.on("data", (d) => (stderr += d));
@@ -48,7 +49,7 @@ export async function startApp({ dataHome, keepData = false, capabilities = {}, 
   await waitForDriver(url, 10000);
   const caps = {
     browserName: "varno",
-    "webkitgtk:browserOptions": { binary: process.env.VARNO_TEST_BIN, args: [] },
+    "webkitgtk:browserOptions": { binary: binary ?? process.env.VARNO_TEST_BIN, args: [] },
     ...capabilities,
   };
   const driver = await Promise.race([

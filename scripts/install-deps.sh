@@ -12,6 +12,7 @@ packages=(
   libzip-dev clang libclang-rt-14-dev libgtest-dev nodejs npm
   matchbox-window-manager gstreamer1.0-tools gstreamer1.0-plugins-ugly openssl
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev gstreamer1.0-pulseaudio gstreamer1.0-pipewire xdotool dbus-daemon
+  minisign desktop-file-utils appstream
 )
 
 missing=()

@@ -20,6 +20,25 @@ step "web: type check, lint, unit tests"
 step "build"
 scripts/build.sh
 
+step "release bundles"
+# Built once from the build above: the release as shipped, and the same bundle around the test
+# build of the host as version A (current) and as the next version B, signed with a key made here,
+# for the end-to-end tests of installing and updating. The build folder is put back afterwards.
+release_key=$(mktemp -d)
+trap 'rm -rf "$release_key"' EXIT
+minisign -G -W -p "$release_key/test.pub" -s "$release_key/test.key" >/dev/null
+current=$(node -p 'require("./web/package.json").version')
+next=$(node -p 'const [a, b, c] = process.argv[1].split(/[.-]/); `${a}.${b}.${Number(c) + 1}`' "$current")
+rm -rf "$BUILD_DIR/release" "$BUILD_DIR/release-test"
+scripts/release.sh --reuse-build
+scripts/release.sh --reuse-build --test-program --public-key "$release_key/test.pub"
+scripts/release.sh --reuse-build --test-program --public-key "$release_key/test.pub" \
+  --secret-key "$release_key/test.key" --version "$next" --notes "Perbaikan kecil" --url http://127.0.0.1
+cmake -S . -B "$BUILD_DIR" -DVARNO_VERSION= -DVARNO_UPDATE_PUBKEY= >/dev/null
+cmake --build "$BUILD_DIR" -j"$(nproc)" --target varno-test
+export VARNO_RELEASE_DIR=$PWD/$BUILD_DIR/release VARNO_RELEASE_TEST_DIR=$PWD/$BUILD_DIR/release-test
+export VARNO_RELEASE_TEST_KEY=$release_key/test.key
+
 step "host tests"
 ctest --test-dir "$BUILD_DIR" --output-on-failure -j"$(nproc)"
 

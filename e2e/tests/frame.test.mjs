@@ -1,5 +1,6 @@
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
+import { readFileSync } from "node:fs";
 import { after, before, describe, test } from "node:test";
 import { By, until } from "selenium-webdriver";
 import { screenshot, sleep, startAtDashboard } from "../harness.mjs";
@@ -16,7 +17,8 @@ describe("the dashboard frame in the real app", () => {
     await driver.wait(until.elementLocated(By.css("aside nav")), 10000);
     await driver.wait(until.elementLocated(By.css('button[aria-label="Tutup aplikasi"]')), 10000);
     const version = await driver.wait(until.elementLocated(By.xpath("//p[starts-with(., 'Version: ')]")), 10000);
-    assert.equal(await version.getText(), "Version: 2.0.0");
+    const { version: released } = JSON.parse(readFileSync(new URL("../../web/package.json", import.meta.url)));
+    assert.equal(await version.getText(), "Version: " + released);
     await screenshot(driver, "dashboard-home");
 
     const links = [

@@ -9,7 +9,7 @@
 namespace varno {
 
 inline constexpr const char* product_name = "VARNO";
-inline constexpr const char* app_version = VARNO_VERSION;
+extern const char* const app_version;  // the release version (version.cpp.in)
 // Names the application data folder ($XDG_DATA_HOME/<identifier>).
 inline constexpr const char* app_identifier = "id.varno.desktop";
 

@@ -125,7 +125,11 @@ int main(int argc, char** argv) {
   app.on_window_closed([windows](const std::string& label) { varno::on_window_closed(*windows, label); });
 
   if (auto s = app.create_windows(); !s) return fail_start(s.error_text());
+#ifdef VARNO_AUTOMATION
+  varno::start_update_check(app, link, pool, varno::test_update_overrides());
+#else
   varno::start_update_check(app, link, pool);
+#endif
   int rc = app.run();
   shell::log().set_page_sink(nullptr);
   recorder->shutdown();

@@ -11,11 +11,17 @@ void configure_file_scope(shell::app_config& config, shell::fs_scope files) {
   config.on_path_picked = [files](const std::filesystem::path& p) mutable { files.allow(p); };
 }
 
-void start_update_check(shell::application& app, std::shared_ptr<app_link> link, shell::task_pool& pool) {
-  auto up = std::make_shared<shell::updater>(shell::shipped_update_config(product_name, app_version));
+void start_update_check(shell::application& app, std::shared_ptr<app_link> link, shell::task_pool& pool,
+                        update_overrides overrides) {
+  auto settings = shell::shipped_update_config(product_name, app_version);
+  if (overrides.adjust) overrides.adjust(settings);
+  auto up = std::make_shared<shell::updater>(std::move(settings));
   // No question once the windows are gone: nobody could answer it.
-  up->set_ask([link](const std::string& title, const std::string& body) {
-    return link->alive() && shell::ask_native_yes_no(title, body);
+  up->set_ask([link, answer = std::move(overrides.answer)](const std::string& title, const std::string& body) {
+    if (!link->alive()) return false;
+    if (answer)
+      if (auto given = answer()) return *given;
+    return shell::ask_native_yes_no(title, body);
   });
   up->set_status([link](const std::string& status, const std::string& error) {
     link->with([&](shell::application& a) {

@@ -9,6 +9,7 @@
 #include "data/fs_bridge.h"
 #include "desktop/application.h"
 #include "recorder/recorder_bridge.h"
+#include "update/updater.h"
 
 namespace varno {
 
@@ -42,8 +43,15 @@ class app_link {
 
 // Paths the teacher picks in a dialog join `files`, the scope the file and own commands check.
 void configure_file_scope(shell::app_config& config, shell::fs_scope files);
+// What a test build changes in the update check: its settings, and the answer to the offer
+// (nothing: the native dialog asks).
+struct update_overrides {
+  std::function<void(shell::update_config&)> adjust;
+  std::function<std::optional<bool>()> answer;
+};
 // The update check in the background, now and on the page event "updater://check".
-void start_update_check(shell::application& app, std::shared_ptr<app_link> link, shell::task_pool& pool);
+void start_update_check(shell::application& app, std::shared_ptr<app_link> link, shell::task_pool& pool,
+                        update_overrides overrides = {});
 // Tells the pages when a recording ends by itself ("recorder://ended").
 void connect_recorder(shell::recorder_service& recorder, std::shared_ptr<app_link> link);
 

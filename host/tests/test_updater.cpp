@@ -129,9 +129,16 @@ std::string make_bundle(const std::vector<bundle_entry>& entries) {
 
 const std::string new_program = "#!/bin/sh\necho relaunched > \"$(dirname \"$0\")/../relaunched\"\n";
 
-std::string good_bundle() {
+// The bundle mark of a release.
+std::string mark(const std::string& version, const std::string& arch = "x86_64") {
+  return nlohmann::json{
+      {"name", "VARNO"}, {"version", version}, {"target", "linux"}, {"arch", arch}, {"program", "varno"}}
+      .dump();
+}
+
+std::string good_bundle(const std::string& mark_text = mark("2.1.0")) {
   return make_bundle({{"./", "", 0755, AE_IFDIR},
-                      {"./.app-bundle", ""},
+                      {"./.app-bundle", mark_text},
                       {"./varno", new_program, 0755},
                       {"./data/", "", 0755, AE_IFDIR},
                       {"./data/new.txt", "new release"},
@@ -600,6 +607,53 @@ TEST_F(updater_flow, nothing_unverified_is_installed) {
     expect_untouched(got);
   }
   EXPECT_FALSE(fs::exists(m_root / "escaped"));
+}
+
+TEST_F(updater_flow, only_the_offered_newer_release_for_this_platform_is_installed) {
+  struct row {
+    const char* name;
+    std::string mark;
+    const char* error;
+  } rows[] = {
+      {"an older release offered as 2.1.0", mark("2.0.0"), "holds version 2.0.0, not the offered 2.1.0"},
+      {"another newer release", mark("2.2.0"), "holds version 2.2.0, not the offered 2.1.0"},
+      {"another architecture", mark("2.1.0", "aarch64"), "built for linux-aarch64, not for linux-x86_64"},
+      {"a mark that names no version", "", "does not say which version"},
+      {"a mark that is no JSON", "2.1.0", "not a JSON object"},
+      {"a version that is no text", R"({"version": 2})", "version is not a text"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    offer_bundle(good_bundle(r.mark));
+    auto got = check(config(), true);
+    expect_error(got, r.error);
+    expect_untouched(got);
+  }
+}
+
+TEST(update_install, a_bundle_not_newer_than_the_running_release_is_refused) {
+  temp_dir folder;
+  write_text(folder.path() / bundle_marker, mark("2.0.0"));
+  struct row {
+    const char* offered;
+    const char* running;
+    const char* error;  // "" when accepted
+  } rows[] = {
+      {"2.0.0", "1.9.9", ""},
+      {"2.0.0", "2.0.0", "not newer than the running 2.0.0"},
+      {"2.0.0", "2.0.1", "not newer than the running 2.0.1"},
+      {"2.0.0", "banana", "not newer than the running banana"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.running);
+    auto checked = check_bundle_release(folder.path(), r.offered, r.running, "linux", "x86_64");
+    if (*r.error) {
+      ASSERT_FALSE(checked);
+      EXPECT_NE(checked.error_text().find(r.error), std::string::npos) << checked.error_text();
+    } else {
+      EXPECT_TRUE(checked) << checked.error_text();
+    }
+  }
 }
 
 TEST_F(updater_flow, failures_before_the_offer_show_no_dialog) {

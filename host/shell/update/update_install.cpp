@@ -9,8 +9,11 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <optional>
+
+#include <nlohmann/json.hpp>
 
 #include "bridge/log.h"
 #include "update_detail.h"
@@ -107,7 +110,41 @@ status unpack_bundle(const fs::path& package, const fs::path& into) {
 
 }  // namespace
 
-status install_bundle(const fs::path& package, const fs::path& install_dir, const fs::path& executable) {
+result<bundle_mark> read_bundle_mark(const fs::path& bundle_dir) {
+  std::ifstream in(bundle_dir / bundle_marker, std::ios::binary);
+  if (!in) return fail("the update is not an application bundle");
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  bundle_mark mark;
+  if (text.find_first_not_of(" \t\r\n") == std::string::npos) return mark;
+  auto doc = nlohmann::json::parse(text, nullptr, false);
+  if (!doc.is_object()) return fail("the bundle mark is not a JSON object");
+  for (auto [name, field] : {std::pair{"version", &mark.version}, std::pair{"target", &mark.target},
+                             std::pair{"arch", &mark.arch}, std::pair{"program", &mark.program}}) {
+    auto it = doc.find(name);
+    if (it == doc.end()) continue;
+    if (!it->is_string()) return fail(std::string("the bundle mark's ") + name + " is not a text");
+    *field = it->get<std::string>();
+  }
+  return mark;
+}
+
+status check_bundle_release(const fs::path& bundle_dir, const std::string& offered, const std::string& running,
+                            const std::string& target, const std::string& arch) {
+  auto mark = read_bundle_mark(bundle_dir);
+  if (!mark) return fail(mark.error_text());
+  const auto& m = mark.value();
+  if (m.version.empty()) return fail("the update does not say which version it holds");
+  if (m.version != offered) return fail("the update holds version " + m.version + ", not the offered " + offered);
+  auto order = compare_versions(m.version, running);
+  if (!order || *order <= 0)
+    return fail("the update holds version " + m.version + ", which is not newer than the running " + running);
+  if (m.target != target || m.arch != arch)
+    return fail("the update is built for " + m.target + "-" + m.arch + ", not for " + target + "-" + arch);
+  return {};
+}
+
+status install_bundle(const fs::path& package, const fs::path& install_dir, const fs::path& executable,
+                      const std::function<status(const fs::path& unpacked)>& check) {
   if (install_dir.empty() || !install_dir.is_absolute()) return fail("the install folder is unknown");
   if (executable.empty() || executable.is_absolute()) return fail("the program to start is unknown");
   std::error_code ec;
@@ -130,6 +167,9 @@ status install_bundle(const fs::path& package, const fs::path& install_dir, cons
   if (access(program.c_str(), X_OK) != 0 || !fs::is_regular_file(program))
     return failed("the update holds no program " + executable.string());
   if (!fs::is_regular_file(staging / bundle_marker, ec)) return failed("the update is not an application bundle");
+  if (check) {
+    if (auto checked = check(staging); !checked) return failed(checked.error_text());
+  }
   if (chmod(staging.c_str(), mode) != 0) return failed("cannot set the mode of " + staging.string());
 
   // One atomic exchange: the running application sees either the old folder or the new one.

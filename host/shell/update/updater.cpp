@@ -61,7 +61,8 @@ size_t on_data(char* data, size_t size, size_t count, void* user) {
 
 // HTTPS GET with certificate verification; answers the HTTP status code.
 result<long> https_get(const update_config& config, const std::string& url, sink& out) {
-  if (!starts_with(url, "https://")) return fail("refusing a non-HTTPS address: " + url);
+  const bool loopback = config.allow_loopback_http && starts_with(url, "http://127.0.0.1:");
+  if (!starts_with(url, "https://") && !loopback) return fail("refusing a non-HTTPS address: " + url);
   curl_init_once();
   std::unique_ptr<CURL, curl_deleter> curl(curl_easy_init());
   if (!curl) return fail("cannot start an HTTP request");
@@ -69,9 +70,9 @@ result<long> https_get(const update_config& config, const std::string& url, sink
   CURL* c = curl.get();
   curl_easy_setopt(c, CURLOPT_URL, url.c_str());
   curl_easy_setopt(c, CURLOPT_ERRORBUFFER, error);
-  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "https");
+  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, loopback ? "http" : "https");
   curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "https");
-  curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, loopback ? 0L : 1L);
   curl_easy_setopt(c, CURLOPT_MAXREDIRS, 5L);
   curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
@@ -114,11 +115,20 @@ update_config shipped_update_config(const std::string& product_name, const std::
 #endif
   config.pubkey_base64 = VARNO_UPDATE_PUBKEY;
   config.product_name = product_name;
+  // The program lies at the bundle's root or one folder down (libexec/); the mark names what
+  // starts it (the launcher).
   std::error_code ec;
   fs::path self = fs::read_symlink("/proc/self/exe", ec);
-  if (!ec && fs::is_regular_file(self.parent_path() / bundle_marker, ec)) {
-    config.install_dir = self.parent_path();
-    config.executable = self.filename();
+  if (ec) return config;
+  for (fs::path dir : {self.parent_path(), self.parent_path().parent_path()}) {
+    if (!fs::is_regular_file(dir / bundle_marker, ec)) continue;
+    auto mark = read_bundle_mark(dir);
+    const fs::path program =
+        mark && !mark.value().program.empty() ? fs::path(mark.value().program) : self.lexically_relative(dir);
+    if (program.empty() || program.is_absolute() || *program.begin() == "..") break;
+    config.install_dir = dir;
+    config.executable = program;
+    break;
   }
   return config;
 }
@@ -201,8 +211,12 @@ result<update_release> parse_manifest(const std::string& text, const std::string
 
 updater::updater(update_config config)
     : m_config(std::move(config)),
-      m_install([this](const fs::path& package, const update_release&) {
-        return install_bundle(package, m_config.install_dir, m_config.executable);
+      m_install([this](const fs::path& package, const update_release& release) {
+        // The signature binds no version: the bundle itself must hold the offered, newer release.
+        return install_bundle(package, m_config.install_dir, m_config.executable, [&](const fs::path& unpacked) {
+          return check_bundle_release(unpacked, release.version, m_config.current_version, m_config.target,
+                                      m_config.arch);
+        });
       }),
       m_relaunch(spawn_detached) {}
 

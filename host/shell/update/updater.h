@@ -29,6 +29,8 @@ struct update_config {
   std::filesystem::path install_dir;
   std::filesystem::path executable;  // relative to install_dir
   std::string ca_file;               // empty: the system's certificate authorities
+  // Test builds only: plain HTTP to 127.0.0.1 (a loopback test server) is taken too.
+  bool allow_loopback_http = false;
   long connect_timeout_seconds = 20;
   std::uintmax_t max_manifest_bytes = 1 << 20;
   std::uintmax_t max_package_bytes = std::uintmax_t{2} << 30;
@@ -72,13 +74,30 @@ status verify_minisign(const std::string& pubkey_base64, const std::string& sign
                        const std::filesystem::path& file);
 
 // A folder holding this file is an application bundle: the only kind of folder an update replaces
-// whole. Every release bundle carries it at its root.
+// whole. Every release bundle carries it at its root: a JSON object naming the release it holds.
 inline constexpr const char* bundle_marker = ".app-bundle";
 
-// Linux bundle install: unpacks a .tar.gz of the application directory next to install_dir and
-// swaps it in with one rename. On failure the installed directory is left as it was.
+struct bundle_mark {
+  std::string version;
+  std::string target;
+  std::string arch;
+  std::string program;  // relative to the bundle folder: what is started after an update
+};
+
+// Reads the mark of a bundle folder; an empty mark (older installs) reads as all fields empty.
+result<bundle_mark> read_bundle_mark(const std::filesystem::path& bundle_dir);
+
+// Whether an unpacked bundle holds the offered release: its mark names exactly `offered`, newer
+// than `running`, for this target and arch.
+status check_bundle_release(const std::filesystem::path& bundle_dir, const std::string& offered,
+                            const std::string& running, const std::string& target, const std::string& arch);
+
+// Linux bundle install: unpacks a .tar.gz of the application directory next to install_dir,
+// runs `check` on the unpacked folder and swaps it in with one rename. On failure the installed
+// directory is left as it was.
 status install_bundle(const std::filesystem::path& package, const std::filesystem::path& install_dir,
-                      const std::filesystem::path& executable);
+                      const std::filesystem::path& executable,
+                      const std::function<status(const std::filesystem::path& unpacked)>& check = nullptr);
 
 // Starts a program detached from this process (own session), without arguments.
 status spawn_detached(const std::filesystem::path& program);
