@@ -38,7 +38,14 @@ async function waitForDriver(url, ms) {
  * `display` puts the app on another X display (a screen of its own size, see `startScreen`);
  * `binary` replaces the test build (an installed bundle's launcher); `env` is added to the app's.
  */
-export async function startApp({ dataHome, keepData = false, capabilities = {}, display, binary, env: extraEnv = {} } = {}) {
+export async function startApp({
+  dataHome,
+  keepData = false,
+  capabilities = {},
+  display,
+  binary,
+  env: extraEnv = {},
+} = {}) {
   const home = dataHome ?? mkdtempSync(join(tmpdir(), "varno-e2e-"));
   const port = await freePort();
   const env = { ...process.env, XDG_DATA_HOME: home, ...(display ? { DISPLAY: display } : {}), ...extraEnv };
