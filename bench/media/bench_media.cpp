@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "file_access.h"
-#include "media_server.h"
+#include "data/file_access.h"
+#include "serving/media_server.h"
 
 namespace {
 

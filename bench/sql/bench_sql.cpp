@@ -21,11 +21,11 @@
 #include <string>
 #include <vector>
 
-#include "json_text.h"
-#include "log.h"
+#include "bridge/json_text.h"
+#include "bridge/log.h"
+#include "bridge/task_pool.h"
+#include "data/sql_bridge.h"
 #include "migrations.h"
-#include "sql_bridge.h"
-#include "task_pool.h"
 
 namespace {
 

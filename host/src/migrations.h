@@ -1,7 +1,7 @@
 // The application's database migrations and open statements, handed to the SQL bridge at start-up.
 #pragma once
 
-#include "sql_bridge.h"
+#include "data/sql_bridge.h"
 
 namespace varno {
 

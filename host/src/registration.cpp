@@ -1,9 +1,9 @@
 #include "registration.h"
 
 #include "config.h"
+#include "data/sql_bridge.h"
+#include "data/store_bridge.h"
 #include "migrations.h"
-#include "sql_bridge.h"
-#include "store_bridge.h"
 
 namespace varno {
 

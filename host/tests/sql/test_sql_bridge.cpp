@@ -12,9 +12,9 @@
 
 #include <gtest/gtest.h>
 
-#include "log.h"
+#include "bridge/log.h"
+#include "data/sql_bridge.h"
 #include "migrations.h"
-#include "sql_bridge.h"
 #include "test_support.h"
 
 namespace varno::test {
