@@ -1,13 +1,15 @@
 // SQL bridge against plain SQLite, measured in the same run on the same file:
 //   1. selecting 10,000 class rows (bridge: command table → worker → rows written as JSON text for the page;
 //      reference: prepare, step, copy each column out);
-//   2. one 1,000-row multi-row INSERT with bound values, a new statement text each round
-//      (bridge execute vs prepare/bind/step);
+//   2. one 5,000-row multi-row INSERT into the class table with bound values, a new statement text
+//      each round (bridge execute vs Python's sqlite3 executemany of the same rows and a commit);
 //   3. the statement log: what one logged statement costs with the log's file and page sinks on
 //      (the sinks the app has), against the same statements with the sinks off.
 // Prints the median of several rounds and the ratio bridge / reference. The page's own side (the
 // answer crossing into the web view and parsed there) is measured by page.mjs.
 #include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -31,7 +33,7 @@ using varno::shell::json;
 using clock_type = std::chrono::steady_clock;
 
 constexpr int select_rows = 10000;
-constexpr int insert_rows = 1000;
+constexpr int insert_rows = 5000;
 constexpr int rounds = 15;
 
 varno::shell::result<json> call(const varno::shell::command_table& table, const std::string& name, const json& args) {
@@ -53,17 +55,21 @@ double time_ms(F&& f) {
   return std::chrono::duration<double, std::milli>(clock_type::now() - start).count();
 }
 
-// "INSERT INTO classes VALUES ($1, ..., $7), ($8, ...)" for `rows` rows, and its values.
-std::pair<std::string, json> class_insert(int rows, int first_id) {
-  std::string sql = "INSERT INTO classes VALUES ";
+// "INSERT INTO classes (columns) VALUES ($1, ..., $7), ($8, ...)" for `rows` rows from `first` on,
+// and its values: the page's statement shape, and the rows that executemany.py writes.
+std::pair<std::string, json> class_insert(int rows, int first) {
+  std::string sql =
+      "INSERT INTO classes (id, name, after_id, created_at, updated_at, is_local, school_degree_id) VALUES ";
   json values = json::array();
   for (int r = 0; r < rows; ++r) {
     sql += r ? ", (" : "(";
     for (int c = 0; c < 7; ++c) sql += (c ? ", $" : "$") + std::to_string(r * 7 + c + 1);
     sql += ")";
-    std::string id = "id-" + std::to_string(first_id + r);
-    values.insert(values.end(), {json(id), json("Kelas " + id), json("null"), json(1700000000000LL + r),
-                                 json(1700000000000LL + r), json(true), json("e49f1091-50a2-427a-bee0-8f6f3b139ade")});
+    int n = first + r;
+    char id[40];
+    std::snprintf(id, sizeof id, "%08x-0000-4000-a000-%012x", n, n);
+    values.insert(values.end(), {json(id), json("Kelas " + std::to_string(n)), json("null"), json(1765800000000LL + n),
+                                 json(1765800000000LL + n), json(true), json("e49f1091-50a2-427a-bee0-8f6f3b139ade")});
   }
   return {sql, values};
 }
@@ -74,6 +80,48 @@ void fail_if(bool bad, const std::string& what) {
     std::exit(1);
   }
 }
+
+// executemany.py on the same database file, asked one insert at a time through its standard input.
+class python_side {
+ public:
+  explicit python_side(const std::filesystem::path& database) {
+    int to[2], from[2];
+    fail_if(::pipe(to) != 0 || ::pipe(from) != 0, "pipe");
+    m_pid = ::fork();
+    fail_if(m_pid < 0, "fork");
+    if (m_pid == 0) {
+      ::dup2(to[0], 0);
+      ::dup2(from[1], 1);
+      ::close(to[1]);
+      ::close(from[0]);
+      ::execlp("python3", "python3", VARNO_EXECUTEMANY, database.c_str(), nullptr);
+      std::_Exit(127);
+    }
+    ::close(to[0]);
+    ::close(from[1]);
+    m_in = ::fdopen(to[1], "w");
+    m_out = ::fdopen(from[0], "r");
+  }
+  ~python_side() {
+    std::fclose(m_in);
+    std::fclose(m_out);
+    ::waitpid(m_pid, nullptr, 0);
+  }
+
+  double insert(const char* table, int rows, int first) {
+    std::fprintf(m_in, "%s %d %d\n", table, rows, first);
+    std::fflush(m_in);
+    long stored = 0;
+    double ms = 0;
+    fail_if(std::fscanf(m_out, "%ld %lf", &stored, &ms) != 2 || stored != rows, "executemany");
+    return ms;
+  }
+
+ private:
+  pid_t m_pid = -1;
+  FILE* m_in = nullptr;
+  FILE* m_out = nullptr;
+};
 
 }  // namespace
 
@@ -94,8 +142,8 @@ int main() {
   sqlite3_busy_timeout(raw, 5000);
   sqlite3_exec(raw, "PRAGMA foreign_keys = ON", nullptr, nullptr, nullptr);
 
-  for (int first = 0; first < select_rows; first += insert_rows) {
-    auto [sql, values] = class_insert(insert_rows, first);
+  for (int first = 0; first < select_rows; first += 1000) {
+    auto [sql, values] = class_insert(1000, first);
     auto r = call(table, "plugin:sql|execute", {{"db", db}, {"query", sql}, {"values", values}});
     fail_if(!r.ok(), r.ok() ? "" : r.error_text());
   }
@@ -129,31 +177,40 @@ int main() {
     }));
   }
 
-  // 2. One 1,000-row multi-row insert, each round into an emptied scratch copy of the table.
-  sqlite3_exec(raw, "CREATE TABLE IF NOT EXISTS scratch AS SELECT * FROM classes WHERE 0", nullptr, nullptr, nullptr);
-  std::vector<double> bridge_insert, raw_insert;
+  // 2. One 5,000-row multi-row insert into the class table, as the page writes a list, against
+  // Python's executemany of the same rows and a commit; the table is emptied before every round.
+  std::vector<double> bridge_insert, python_insert;
+  python_side python(folder / "varno.db");
   for (int i = 0; i < rounds; ++i) {
-    auto [sql, values] = class_insert(insert_rows, 0);
-    // A text of its own each round, as the page builds one per list: both sides prepare it afresh.
-    std::string scratch_sql = "/* round " + std::to_string(i) + " */ INSERT INTO scratch" +
-                              sql.substr(std::string("INSERT INTO classes").size());
-    // Both sides start from an empty table and a checkpointed log.
-    sqlite3_exec(raw, "DELETE FROM scratch; PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
-    bridge_insert.push_back(time_ms([&] {
-      auto r = call(table, "plugin:sql|execute", {{"db", db}, {"query", scratch_sql}, {"values", values}});
-      fail_if(!r.ok() || r.value()["rowsAffected"] != insert_rows, r.ok() ? "bridge insert" : r.error_text());
-    }));
-    sqlite3_exec(raw, "DELETE FROM scratch; PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
-    raw_insert.push_back(time_ms([&] {
-      sqlite3_stmt* stmt = nullptr;
-      sqlite3_prepare_v2(raw, scratch_sql.c_str(), -1, &stmt, nullptr);
-      for (int p = 0; p < static_cast<int>(values.size()); ++p) {
-        std::string text = values[p].is_string() ? values[p].get<std::string>() : values[p].dump();
-        sqlite3_bind_text(stmt, p + 1, text.c_str(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
-      }
-      fail_if(sqlite3_step(stmt) != SQLITE_DONE, sqlite3_errmsg(raw));
-      sqlite3_finalize(stmt);
-    }));
+    auto bridge = [&] {
+      fail_if(
+          !call(table, "plugin:sql|execute", {{"db", db}, {"query", "DELETE FROM classes"}, {"values", json::array()}})
+               .ok(),
+          "empty the table");
+      sqlite3_exec(raw, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
+      auto [sql, values] = class_insert(insert_rows, (i + 1) * insert_rows);
+      // A text of its own each round, as the page builds one per list: it is prepared afresh.
+      sql = "/* round " + std::to_string(i) + " */ " + sql;
+      bridge_insert.push_back(time_ms([&] {
+        auto r = call(table, "plugin:sql|execute", {{"db", db}, {"query", sql}, {"values", values}});
+        fail_if(!r.ok() || r.value()["rowsAffected"] != insert_rows, r.ok() ? "bridge insert" : r.error_text());
+      }));
+    };
+    auto reference = [&] { python_insert.push_back(python.insert("classes", insert_rows, (i + 1) * insert_rows)); };
+    if (i % 2 == 0) {
+      bridge();
+      reference();
+    } else {
+      reference();
+      bridge();
+    }
+  }
+  fail_if(!call(table, "plugin:sql|execute", {{"db", db}, {"query", "DELETE FROM classes"}, {"values", json::array()}})
+               .ok(),
+          "empty the table");
+  for (int first = 0; first < select_rows; first += 1000) {
+    auto [sql, values] = class_insert(1000, first);
+    fail_if(!call(table, "plugin:sql|execute", {{"db", db}, {"query", sql}, {"values", values}}).ok(), "refill");
   }
 
   {
@@ -191,10 +248,10 @@ int main() {
   double per_quiet = median_ms(quiet) * 1000 / logged, per_logged = median_ms(logging) * 1000 / logged;
 
   double bs = median_ms(bridge_select), rs = median_ms(raw_select);
-  double bi = median_ms(bridge_insert), ri = median_ms(raw_insert);
+  double bi = median_ms(bridge_insert), ri = median_ms(python_insert);
   std::printf("select %d rows:   bridge %8.2f ms   sqlite C API %8.2f ms   ratio %5.2f   (%zu bytes of JSON)\n",
               select_rows, bs, rs, bs / rs, bytes);
-  std::printf("insert %d rows:    bridge %8.2f ms   sqlite C API %8.2f ms   ratio %5.2f\n", insert_rows, bi, ri,
+  std::printf("insert %d rows:    bridge %8.2f ms   executemany + commit %8.2f ms   ratio %5.2f\n", insert_rows, bi, ri,
               bi / ri);
   std::printf(
       "statement log:      %.1f us per small select with the file and page sinks, %.1f us without "

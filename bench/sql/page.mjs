@@ -1,7 +1,9 @@
 // Selects of 1,000 / 10,000 / 100,000 rows made from the page of the real app (the test build,
 // driven through WebKitWebDriver; the time is taken on the page with performance.now(), from the
 // call to the parsed rows), against the same select through the SQLite C API on the same database
-// file. The two sides alternate round by round; medians and min–max are printed with the ratio.
+// file; and one multi-row INSERT of 5,000 class rows from the page (call to answer, a new text each
+// round as the page builds one per list), against Python's sqlite3 executemany of the same rows and
+// a commit. The two sides alternate round by round; medians and min–max are printed with the ratio.
 //   node bench/sql/page.mjs BUILD_DIR CAPI_BINARY [ROUNDS]
 import { spawn } from "node:child_process";
 import { once } from "node:events";
@@ -101,6 +103,74 @@ for (const n of sizes) {
       `ratio ${ratio.toFixed(2)} (per round ${Math.min(...ratios).toFixed(2)}–${Math.max(...ratios).toFixed(2)}, ${count} rounds)`,
   );
 }
+
+// The insert: the page's own statement shape, "INSERT INTO t (columns) VALUES ($1, ...), (...)",
+// into the class table (with its keys and indexes), emptied before every round of either side.
+const insertRows = 5000;
+const python = spawn("python3", [join(import.meta.dirname, "executemany.py"), join(app.appData, "varno.db")], {
+  stdio: ["pipe", "pipe", "inherit"],
+});
+const pythonLines = createInterface({ input: python.stdout })[Symbol.asyncIterator]();
+async function pythonInsert(n, first) {
+  python.stdin.write(`classes ${n} ${first}\n`);
+  const { value } = await pythonLines.next();
+  const [rows, ms] = value.split(" ").map(Number);
+  if (rows !== n) throw new Error(`executemany stored ${rows} rows, expected ${n}`);
+  return ms;
+}
+
+async function pageInsert(n, first, round) {
+  await must("plugin:sql|execute", { db, query: "DELETE FROM classes", values: [] });
+  await must("plugin:sql|execute", { db, query: "PRAGMA wal_checkpoint(TRUNCATE)", values: [] });
+  const r = await driver.executeAsyncScript(
+    `const [n, first, round, done] = arguments;
+     const values = [];
+     const tuples = [];
+     for (let i = first; i < first + n; ++i) {
+       const hex = (x, w) => x.toString(16).padStart(w, "0");
+       const row = [hex(i, 8) + "-0000-4000-a000-" + hex(i, 12), "Kelas " + i, "null", 1765800000000 + i,
+                    1765800000000 + i, true, "e49f1091-50a2-427a-bee0-8f6f3b139ade"];
+       tuples.push("(" + row.map((v) => { values.push(v); return "$" + values.length; }).join(", ") + ")");
+     }
+     const query = "/* round " + round + " */ INSERT INTO classes " +
+       "(id, name, after_id, created_at, updated_at, is_local, school_degree_id) VALUES " + tuples.join(", ");
+     const started = performance.now();
+     window.__VARNO_IPC__.invoke("plugin:sql|execute", { db: "sqlite:varno.db", query, values }).then(
+       (answer) => done({ ms: performance.now() - started, rows: answer.rowsAffected }),
+       (error) => done({ error: String(error) }));`,
+    n,
+    first,
+    round,
+  );
+  if (r.error) throw new Error(r.error);
+  if (r.rows !== n) throw new Error(`page insert stored ${r.rows} rows, expected ${n}`);
+  return r.ms;
+}
+
+{
+  await pageInsert(insertRows, 0, -1); // warm both sides once
+  await pythonInsert(insertRows, 0);
+  const page = [];
+  const ref = [];
+  for (let i = 0; i < rounds; ++i) {
+    const first = (i + 1) * insertRows;
+    if (i % 2 === 0) {
+      page.push(await pageInsert(insertRows, first, i));
+      ref.push(await pythonInsert(insertRows, first));
+    } else {
+      ref.push(await pythonInsert(insertRows, first));
+      page.push(await pageInsert(insertRows, first, i));
+    }
+  }
+  const ratios = page.map((p, i) => p / ref[i]);
+  console.log(
+    `insert ${insertRows} rows: page ${summary(page)} ms   executemany + commit ${summary(ref)} ms   ` +
+      `ratio ${(median(page) / median(ref)).toFixed(2)} (per round ${Math.min(...ratios).toFixed(2)}–` +
+      `${Math.max(...ratios).toFixed(2)}, ${rounds} rounds)`,
+  );
+}
+python.stdin.end();
+await once(python, "exit");
 
 capi.stdin.end();
 await once(capi, "exit");

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Packing and unpacking a ~1 GB tree of mixed files (many small, a few large): the host's archive
-# commands against Info-ZIP's `zip -r -6` and `unzip` in the same run. Run by hand, not from CI.
+# Packing and unpacking a ~1 GB tree of teaching media (videos, audio, pictures: real, already
+# compressed files made with GStreamer) with the host's archive commands against Info-ZIP's
+# `zip -r -6` and `unzip` in the same run. Run by hand, not from CI.
 #   [ROUNDS=5] bench/zip/run.sh [SIZE_MB]      (default 1024)
 # Reports wall time and CPU time of both sides (the parallel writer against one-thread Info-ZIP).
 set -euo pipefail
@@ -12,38 +13,57 @@ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DVARNO_TESTS=OFF >/dev/
 make -C "$build" bench_zip -j"$(nproc)" >/dev/null
 bench="$build/host/bench_zip"
 
+# A pool of distinct media files, made once into the temp folder: H.264/AAC in MP4, VP8/Opus in
+# WebM, MP3, JPEG and PNG pictures of several kinds of scenes.
+pool="${TMPDIR:-/tmp}/varno-bench-media-v1"
+if [[ ! -f $pool/done ]]; then
+  echo "making the media pool in $pool (once)"
+  rm -rf "$pool" && mkdir -p "$pool"
+  gst() { gst-launch-1.0 -q "$@" >/dev/null; }
+  i=0
+  for pattern in zone-plate smpte ball pinwheel snow; do
+    gst videotestsrc num-buffers=150 pattern=$pattern kx2=20 ky2=20 kt=1 ! video/x-raw,width=1280,height=720,framerate=30/1 \
+      ! videoconvert ! x264enc speed-preset=ultrafast pass=quant quantizer=21 ! queue ! mp4mux name=m \
+      ! filesink location="$pool/video$i.mp4" audiotestsrc num-buffers=230 wave=$((i + 1)) ! audioconvert ! avenc_aac ! queue ! m.
+    i=$((i + 1))
+  done
+  gst videotestsrc num-buffers=120 pattern=zone-plate kx2=10 ky2=10 kt=2 ! video/x-raw,width=1280,height=720,framerate=30/1 \
+    ! videoconvert ! vp8enc deadline=1 target-bitrate=20000000 ! queue ! webmmux name=m ! filesink location="$pool/clip.webm" \
+    audiotestsrc num-buffers=190 wave=pink-noise ! audioconvert ! opusenc ! queue ! m.
+  gst audiotestsrc num-buffers=2600 wave=pink-noise ! audioconvert ! lamemp3enc target=bitrate bitrate=256 \
+    ! filesink location="$pool/audio.mp3"
+  for pattern in smpte ball zone-plate snow pinwheel checkers-8 circular; do
+    gst videotestsrc num-buffers=6 pattern=$pattern kx2=30 ky2=30 kt=3 ! video/x-raw,width=1920,height=1080 \
+      ! jpegenc quality=92 ! multifilesink location="$pool/picture-$pattern-%d.jpg"
+    gst videotestsrc num-buffers=2 pattern=$pattern kx2=30 ky2=30 kt=3 ! video/x-raw,width=1280,height=720 \
+      ! pngenc ! multifilesink location="$pool/picture-$pattern-%d.png"
+  done
+  touch "$pool/done"
+fi
+
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-echo "making a ${size_mb} MB tree in $work"
-python3 - "$work/base/backup" "$size_mb" <<'PY'
-import os, random, sys
-root, total = sys.argv[1], int(sys.argv[2]) << 20
-rnd = random.Random(7)
-words = [b"kelas", b"bab", b"materi", b"pembelajaran", b"guru", b"siswa", b"video", b"buku"]
-def text(n):
-    out = bytearray()
-    while len(out) < n:
-        out += b" ".join(rnd.choice(words) for _ in range(64)) + b"\n"
-    return bytes(out[:n])
-def mixed(n):  # half text, half noise: roughly what media and documents give
-    return text(n // 2) + os.urandom(n - n // 2)
-big = total * 6 // 10
-for i in range(4):
-    path = os.path.join(root, "content", "video", f"large{i}.bin")
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "wb") as f:
-        for _ in range(big // 4 // (1 << 20)):
-            f.write(mixed(1 << 20))
-left, i = total - big, 0
-while left > 0:
-    n = min(left, rnd.choice([200, 2000, 8000, 30000, 120000]))
-    path = os.path.join(root, "content", f"c{i % 40}", f"b{i % 7}", f"f{i}.{rnd.choice(['json','html','png','pdf'])}")
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "wb") as f:
-        f.write(text(n) if i % 3 else mixed(n))
-    left -= n
-    i += 1
-print(f"{i + 4} files")
+echo "making a ${size_mb} MB tree of media in $work"
+# The class folders of a backup: each takes pool files in turn (copies under their own names) until
+# the size is reached; about 60 % of the bytes are videos.
+python3 - "$pool" "$work/base/backup" "$size_mb" <<'PY'
+import os, shutil, sys
+pool, root, total = sys.argv[1], sys.argv[2], int(sys.argv[3]) << 20
+files = sorted(f for f in os.listdir(pool) if f != "done")
+videos = [f for f in files if f.endswith((".mp4", ".webm"))]
+others = [f for f in files if f not in videos]
+os.makedirs(root)
+with open(os.path.join(root, "backup.json"), "w") as f:
+    f.write("{}")
+written, n = 0, 0
+while written < total:
+    name = videos[n % len(videos)] if written < total * 6 // 10 else others[n % len(others)]
+    target = os.path.join(root, "content", f"kelas{n % 12}", f"bab{n % 5}", f"{n}-{name}")
+    os.makedirs(os.path.dirname(target), exist_ok=True)
+    shutil.copyfile(os.path.join(pool, name), target)
+    written += os.path.getsize(target)
+    n += 1
+print(f"{n + 1} files, {written >> 20} MB")
 PY
 cat $(find "$work/base" -type f) > /dev/null  # warm the page cache for both sides
 

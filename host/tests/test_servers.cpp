@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -103,6 +105,53 @@ TEST(media_server, answers_ranges_as_the_asset_protocol_does) {
     file_answer plan = plan_file_answer((dir.path() / "data" / "clip.webm").string(), r.range, {dir.path() / "data"});
     EXPECT_EQ(plan.status, r.status) << r.range;
   }
+  server.stop();
+}
+
+// The endpoint's end of each connection sends without waiting to gather small writes: a range
+// answer's head and body otherwise wait for the player's delayed acknowledgement.
+TEST(media_server, its_connections_send_without_delay) {
+  test::temp_dir dir;
+  std::filesystem::create_directories(dir.path() / "data");
+  std::ofstream(dir.path() / "data" / "clip.webm") << std::string(1000, 'w');
+  media_server server({dir.path() / "data"}, "app://localhost");
+  ASSERT_TRUE(server.start());
+  std::string base = server.base_url();
+  std::string path =
+      base.substr(base.find('/', 7)) + percent_encode_component((dir.path() / "data" / "clip.webm").string());
+  httplib::Client client("127.0.0.1", server.port());
+  client.set_keep_alive(true);
+  auto res = client.Get(path, {{"Range", "bytes=900-"}});
+  ASSERT_TRUE(res);
+  ASSERT_EQ(res->status, 206);
+
+  // This process's TCP connections on the loopback: the client's kept one and the server's end of it.
+  struct tcp_end {
+    int fd, local_port, peer_port;
+  };
+  std::vector<tcp_end> ends;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    int fd = std::stoi(entry.path().filename().string());
+    sockaddr_in local{}, peer{};
+    socklen_t n = sizeof local, m = sizeof peer;
+    if (getsockname(fd, reinterpret_cast<sockaddr*>(&local), &n) != 0 || local.sin_family != AF_INET) continue;
+    if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &m) != 0) continue;
+    ends.push_back({fd, ntohs(local.sin_port), ntohs(peer.sin_port)});
+  }
+  auto client_end =
+      std::find_if(ends.begin(), ends.end(), [&](const tcp_end& e) { return e.peer_port == server.port(); });
+  ASSERT_NE(client_end, ends.end());
+  int checked = 0;
+  for (const auto& e : ends) {
+    if (e.local_port != server.port() || e.peer_port != client_end->local_port) continue;
+    int nodelay = 0;
+    socklen_t size = sizeof nodelay;
+    ASSERT_EQ(getsockopt(e.fd, IPPROTO_TCP, TCP_NODELAY, &nodelay, &size), 0);
+    EXPECT_EQ(nodelay, 1);
+    ++checked;
+  }
+  EXPECT_EQ(checked, 1);
+  client.stop();
   server.stop();
 }
 

@@ -5,8 +5,10 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <list>
+#include <optional>
 #include <set>
 #include <unordered_map>
 
@@ -17,6 +19,7 @@
 #include "bridge/log.h"
 #include "bridge/task_pool.h"
 #include "file_access.h"
+#include "sql_parameters.h"
 #include "sqlite_support.h"
 
 namespace varno::shell {
@@ -31,41 +34,45 @@ constexpr std::size_t logged_statement_length = 300;
 std::string migration_error(const std::string& cause) { return "while executing migrations: " + cause; }
 std::string not_loaded(const std::string& db) { return "database " + db + " is not loaded"; }
 
+// A prepared statement and how its values bind: each "?" of a written-out text takes the value
+// of its parameter's position; a text prepared as given binds by the parameters' names.
+struct prepared_statement {
+  statement_ptr stmt;
+  std::vector<sql_parameter> parameters;  // one per "?", in order; offsets into the text as given
+  bool by_name = true;
+};
+
 // Prepared single-statement texts, least recently used dropped first.
 class statement_cache {
  public:
-  ~statement_cache() { clear(); }
-
-  statement_ptr take(const std::string& sql) {
+  std::optional<prepared_statement> take(const std::string& sql) {
     auto it = m_index.find(sql);
-    if (it == m_index.end()) return nullptr;
-    statement_ptr stmt(it->second->second);
+    if (it == m_index.end()) return std::nullopt;
+    prepared_statement out = std::move(it->second->second);
     m_lru.erase(it->second);
     m_index.erase(it);
-    return stmt;
+    return out;
   }
 
-  void put(const std::string& sql, statement_ptr stmt) {
-    sqlite3_reset(stmt.get());
-    sqlite3_clear_bindings(stmt.get());
-    m_lru.emplace_front(sql, stmt.release());
+  void put(const std::string& sql, prepared_statement entry) {
+    sqlite3_reset(entry.stmt.get());
+    sqlite3_clear_bindings(entry.stmt.get());
+    m_lru.emplace_front(sql, std::move(entry));
     m_index[sql] = m_lru.begin();
     if (m_lru.size() > statement_cache_size) {
-      sqlite3_finalize(m_lru.back().second);
       m_index.erase(m_lru.back().first);
       m_lru.pop_back();
     }
   }
 
   void clear() {
-    for (auto& [_, stmt] : m_lru) sqlite3_finalize(stmt);
-    m_lru.clear();
     m_index.clear();
+    m_lru.clear();
   }
 
  private:
-  std::list<std::pair<std::string, sqlite3_stmt*>> m_lru;
-  std::unordered_map<std::string, std::list<std::pair<std::string, sqlite3_stmt*>>::iterator> m_index;
+  std::list<std::pair<std::string, prepared_statement>> m_lru;
+  std::unordered_map<std::string, std::list<std::pair<std::string, prepared_statement>>::iterator> m_index;
 };
 
 bool blank(const char* from, const char* to) {
@@ -83,30 +90,60 @@ result<std::size_t> value_position(sqlite3_stmt* stmt, int index) {
   return static_cast<std::size_t>(std::stoul(std::string(digits)));
 }
 
+std::string too_few_values(std::string_view name, std::size_t given) {
+  return "the statement uses " + std::string(name) + " but " + std::to_string(given) + " values were given";
+}
+
 // A text binds as that text; every other value as its JSON text (null → 'null', true → 'true').
-status bind_values(sqlite3_stmt* stmt, const json& values, std::vector<std::string>& keep) {
+status bind_value(sqlite3_stmt* stmt, int index, const json& value) {
+  int rc;
+  if (value.is_string()) {
+    const auto& text = value.get_ref<const std::string&>();
+    rc = sqlite3_bind_text64(stmt, index, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8);
+  } else {
+    std::string text = value.dump();
+    rc = sqlite3_bind_text64(stmt, index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+  }
+  if (rc != SQLITE_OK) return fail(db_error(sqlite3_db_handle(stmt)));
+  return {};
+}
+
+status bind_values(const prepared_statement& p, const std::string& sql, const json& values) {
+  sqlite3_stmt* stmt = p.stmt.get();
   int count = sqlite3_bind_parameter_count(stmt);
   for (int i = 1; i <= count; ++i) {
-    auto position = value_position(stmt, i);
-    if (!position) return fail(position.error_text());
-    std::size_t n = position.value();
-    if (n == 0 || n > values.size()) {
-      const char* name = sqlite3_bind_parameter_name(stmt, i);
-      return fail("the statement uses " + std::string(name ? name : "?") + " but " + std::to_string(values.size()) +
-                  " values were given");
-    }
-    const json& value = values[n - 1];
-    int rc;
-    if (value.is_string()) {
-      const auto& text = value.get_ref<const std::string&>();
-      rc = sqlite3_bind_text64(stmt, i, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8);
+    std::size_t n;
+    if (p.by_name) {
+      auto position = value_position(stmt, i);
+      if (!position) return fail(position.error_text());
+      n = position.value();
+      if (n == 0 || n > values.size()) {
+        const char* name = sqlite3_bind_parameter_name(stmt, i);
+        return fail(too_few_values(name ? name : "?", values.size()));
+      }
     } else {
-      keep.push_back(value.dump());
-      rc = sqlite3_bind_text64(stmt, i, keep.back().data(), keep.back().size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+      const sql_parameter& parameter = p.parameters[static_cast<std::size_t>(i - 1)];
+      n = parameter.position;
+      if (n > values.size())
+        return fail(too_few_values(std::string_view(sql).substr(parameter.at, parameter.length), values.size()));
     }
-    if (rc != SQLITE_OK) return fail(db_error(sqlite3_db_handle(stmt)));
+    if (auto bound = bind_value(stmt, i, values[n - 1]); !bound) return bound;
   }
   return {};
+}
+
+// Whether SQLite read the written-out statement as the parameters say: exactly their "?"s, and
+// no result column named after one (its name would read "?" instead of "$1").
+bool matches_parameters(sqlite3_stmt* stmt, std::size_t parameters) {
+  int count = sqlite3_bind_parameter_count(stmt);
+  if (static_cast<std::size_t>(count) != parameters) return false;
+  for (int i = 1; i <= count; ++i)
+    if (sqlite3_bind_parameter_name(stmt, i)) return false;
+  for (int i = 0, n = sqlite3_column_count(stmt); i < n; ++i) {
+    const char* name = sqlite3_column_name(stmt, i);
+    if (!name || std::strchr(name, '?')) return false;
+  }
+  return true;
 }
 
 // Rows written straight as JSON text, [{"column": value, ...}, ...]: integers and reals as numbers
@@ -236,6 +273,40 @@ struct sql_bridge::connection {
     sqlite3_close_v2(db);
   }
 
+  // Prepares the statement that starts at `at` of the text as given; `tail` becomes where it ends.
+  // A written-out text is used where SQLite reads it as its parameters say; otherwise, and for the
+  // error text of a statement that does not prepare, the text as given.
+  result<prepared_statement> prepare(const std::string& sql, const positional_sql& positional, std::size_t at,
+                                     std::size_t& tail) {
+    if (positional.rewritten) {
+      const std::string& text = positional.text;
+      std::size_t moved_at = positional.moved_offset(at);
+      sqlite3_stmt* raw = nullptr;
+      const char* end = nullptr;
+      if (sqlite3_prepare_v3(db, text.c_str() + moved_at, static_cast<int>(text.size() - moved_at),
+                             SQLITE_PREPARE_PERSISTENT, &raw, &end) == SQLITE_OK) {
+        prepared_statement p{statement_ptr(raw), {}, false};
+        std::size_t moved_tail = static_cast<std::size_t>(end - text.c_str());
+        auto first = std::partition_point(positional.parameters.begin(), positional.parameters.end(),
+                                          [&](const sql_parameter& q) { return q.moved_at < moved_at; });
+        auto last = std::partition_point(first, positional.parameters.end(),
+                                         [&](const sql_parameter& q) { return q.moved_at < moved_tail; });
+        p.parameters.assign(first, last);
+        if (!raw || matches_parameters(raw, p.parameters.size())) {
+          tail = positional.original_offset(moved_tail);
+          return p;
+        }
+      }
+    }
+    sqlite3_stmt* raw = nullptr;
+    const char* end = nullptr;
+    if (sqlite3_prepare_v3(db, sql.c_str() + at, static_cast<int>(sql.size() - at), SQLITE_PREPARE_PERSISTENT, &raw,
+                           &end) != SQLITE_OK)
+      return fail(db_error(db));
+    tail = static_cast<std::size_t>(end - sql.c_str());
+    return prepared_statement{statement_ptr(raw), {}, true};
+  }
+
   // Runs every statement of the text with the same values; rows go into `rows` when given.
   result<run_outcome> run(const std::string& sql, const json& values, row_text* rows) {
     if (auto ok = check_values(values); !ok) return fail(ok.error_text());
@@ -245,30 +316,30 @@ struct sql_bridge::connection {
     auto started = std::chrono::steady_clock::now();
     run_outcome outcome;
     std::size_t returned = 0;
-    const char* at = sql.c_str();
-    const char* end = at + sql.size();
+    std::optional<positional_sql> positional;
+    std::size_t at = 0;
     bool first = true;
-    while (at < end) {
-      statement_ptr stmt = first ? cache.take(sql) : nullptr;
-      const char* tail = end;
-      bool cacheable = static_cast<bool>(stmt);
+    while (at < sql.size()) {
+      std::optional<prepared_statement> stmt = first ? cache.take(sql) : std::nullopt;
+      std::size_t tail = sql.size();
+      bool cacheable = stmt.has_value();
       if (!stmt) {
-        sqlite3_stmt* raw = nullptr;
-        if (sqlite3_prepare_v3(db, at, static_cast<int>(end - at), SQLITE_PREPARE_PERSISTENT, &raw, &tail) != SQLITE_OK)
-          return fail(db_error(db));
-        stmt.reset(raw);
-        if (!stmt) break;  // only blanks or comments left
-        cacheable = first && blank(tail, end);
+        if (!positional) positional = positional_parameters(sql);
+        auto made = prepare(sql, *positional, at, tail);
+        if (!made) return fail(made.error_text());
+        if (!made.value().stmt) break;  // only blanks or comments left
+        stmt = std::move(made).value();
+        cacheable = first && blank(sql.c_str() + tail, sql.c_str() + sql.size());
       }
       first = false;
+      sqlite3_stmt* raw = stmt->stmt.get();
 
-      std::vector<std::string> keep;
-      if (auto bound = bind_values(stmt.get(), vals, keep); !bound) return fail(bound.error_text());
+      if (auto bound = bind_values(*stmt, sql, vals); !bound) return fail(bound.error_text());
 
-      if (rows) rows->start_statement(stmt.get());
+      if (rows) rows->start_statement(raw);
       auto total_before = sqlite3_total_changes64(db);
       for (;;) {
-        int rc = sqlite3_step(stmt.get());
+        int rc = sqlite3_step(raw);
         if (rc == SQLITE_DONE) break;
         if (rc != SQLITE_ROW) {
           auto text = db_error(db);
@@ -276,11 +347,11 @@ struct sql_bridge::connection {
           return fail(text);
         }
         ++returned;
-        if (rows) rows->add_row(stmt.get());
+        if (rows) rows->add_row(raw);
       }
       // changes() keeps the count of the last INSERT/UPDATE/DELETE; only count it if this statement changed rows.
       if (sqlite3_total_changes64(db) != total_before) outcome.rows_affected += sqlite3_changes64(db);
-      if (cacheable) cache.put(sql, std::move(stmt));
+      if (cacheable) cache.put(sql, std::move(*stmt));
       at = tail;
     }
     outcome.last_insert_id = sqlite3_last_insert_rowid(db);

@@ -25,6 +25,8 @@ media_server::media_server(std::vector<std::filesystem::path> roots, std::string
     : m_impl(new impl{std::move(roots), std::move(allowed_origin), random_token(), {}, {}, 0}) {
   auto* d = m_impl.get();
   d->server.set_keep_alive_max_count(1000);
+  // A range answer's head and body go out at once, not after the player's delayed acknowledgement.
+  d->server.set_tcp_nodelay(true);
   // A small fixed pool (httplib would start a thread per core): a player and its seeks need a few.
   d->server.new_task_queue = [] { return new httplib::ThreadPool(4); };
   d->server.Get(".*", [d](const httplib::Request& req, httplib::Response& res) {

@@ -484,6 +484,94 @@ TEST_F(sql_bridge_test, values_bind_as_text_or_their_json_text) {
   EXPECT_EQ(error_of(run.select("SELECT :name", {"a"})), "parameter :name is not positional: write $1, $2, ...");
 }
 
+// The bridge finds a text's "$N" once and hands SQLite "?" in their place; everything a page can
+// see stays as SQLite reads the text as given: which value goes where, column names, error texts.
+TEST_F(sql_bridge_test, parameters_take_their_values_in_every_form_a_text_can_have) {
+  app_run run(m_folder.path());
+  ASSERT_TRUE(run.load().ok());
+  struct parameter_case {
+    const char* query;
+    json values;
+    json rows;  // or the error text
+  };
+  std::vector<parameter_case> cases = {
+      {"SELECT $2 AS a, $1 AS b", {"x", "y"}, json::array({{{"a", "y"}, {"b", "x"}}})},
+      {"SELECT ?2 AS a, ?1 AS b, $1 AS c", {"x", "y"}, json::array({{{"a", "y"}, {"b", "x"}, {"c", "x"}}})},
+      {"SELECT '$1 ''$2''' AS a, $1 AS b", {"x"}, json::array({{{"a", "$1 '$2'"}, {"b", "x"}}})},
+      {"SELECT $1 AS \"$2\", $1 AS `$3`, $1 AS [$4]", {"x"}, json::array({{{"$2", "x"}, {"$3", "x"}, {"$4", "x"}}})},
+      {"SELECT $1 AS a -- $2\n/* $3 */", {"x"}, json::array({{{"a", "x"}}})},
+      {"SELECT $1, $10 AS b", json::array({"x", "", "", "", "", "", "", "", "", "y"}),
+       json::array({{{"$1", "x"}, {"b", "y"}}})},
+      {"SELECT length(x'2431') AS n, $1 AS v", {"x"}, json::array({{{"n", 2}, {"v", "x"}}})},
+      {"SELECT ? AS a, $1 AS b, ? AS c", {"x", "y", "z"}, json::array({{{"a", "x"}, {"b", "x"}, {"c", "z"}}})},
+      {"SELECT $1a AS a", {"x"}, "parameter $1a is not positional: write $1, $2, ..."},
+      {"SELECT @a AS a", {"x"}, "parameter @a is not positional: write $1, $2, ..."},
+      {"SELECT $0 AS a", {"x"}, "the statement uses $0 but 1 values were given"},
+      {"SELECT $1 AS a, $3 AS b", {"x", "y"}, "the statement uses $3 but 2 values were given"},
+      {"SELECT $1 $2", {"x", "y"}, "error returned from database: near \"$2\": syntax error"},
+      {"SELECT ?0", {"x"}, "error returned from database: variable number must be between ?1 and ?250000"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.query);
+    auto r = run.select(c.query, c.values);
+    if (c.rows.is_string()) {
+      EXPECT_EQ(error_of(r), c.rows.get<std::string>());
+    } else {
+      ASSERT_TRUE(r.ok()) << error_of(r);
+      EXPECT_EQ(r.value(), c.rows);
+    }
+  }
+
+  // Every statement of a text takes the same values, each by its own parameters.
+  ASSERT_TRUE(run.execute("CREATE TEMP TABLE t (a, b); INSERT INTO t VALUES ($2, $1); "
+                          "INSERT INTO t VALUES ($1, 'x $2'); INSERT INTO t SELECT $2, $2",
+                          {"p", "q"})
+                  .ok());
+  EXPECT_EQ(run.ok("SELECT a, b FROM t ORDER BY rowid"),
+            json::parse(R"([{"a":"q","b":"p"},{"a":"p","b":"x $2"},{"a":"q","b":"q"}])"));
+
+  // A statement taken from the cache binds as it did the first time.
+  for (int i = 0; i < 2; ++i) EXPECT_EQ(run.ok("SELECT $2 AS a, $1 AS b", {"1", "2"})[0]["a"], "2");
+}
+
+// One multi-row insert of 5,000 class rows (35,000 values) stores every value where it belongs.
+TEST_F(sql_bridge_test, a_multi_row_insert_of_thousands_of_rows_stores_every_value) {
+  app_run run(m_folder.path());
+  ASSERT_TRUE(run.load().ok());
+  constexpr int rows = 5000;
+  std::string sql =
+      "INSERT INTO classes (id, name, after_id, created_at, updated_at, is_local, school_degree_id) VALUES ";
+  json values = json::array();
+  for (int r = 0; r < rows; ++r) {
+    sql += r ? ", (" : "(";
+    for (int c = 0; c < 7; ++c) sql += (c ? ", $" : "$") + std::to_string(r * 7 + c + 1);
+    sql += ")";
+    std::string id = "k" + std::to_string(r);
+    values.insert(values.end(), {json(id), json("Kelas " + id), json(r ? "k" + std::to_string(r - 1) : "null"),
+                                 json(1000 + r), json(2000 + r), json(r % 2 == 0), json("d" + std::to_string(r))});
+  }
+  auto r = run.execute(sql, values);
+  ASSERT_TRUE(r.ok()) << error_of(r);
+  EXPECT_EQ(r.value()["rowsAffected"], rows);
+  raw_db raw(file());
+  auto stored = raw.rows("SELECT * FROM classes ORDER BY created_at");
+  ASSERT_EQ(stored.size(), static_cast<std::size_t>(rows));
+  for (int i : {0, 1, 2, 2500, rows - 1}) {
+    SCOPED_TRACE(i);
+    std::string id = "k" + std::to_string(i);
+    EXPECT_EQ(stored[i], (json{{"id", id},
+                               {"name", "Kelas " + id},
+                               {"after_id", i ? "k" + std::to_string(i - 1) : "null"},
+                               {"created_at", 1000 + i},
+                               {"updated_at", 2000 + i},
+                               {"is_local", i % 2 == 0 ? "true" : "false"},
+                               {"school_degree_id", "d" + std::to_string(i)}}));
+  }
+  EXPECT_EQ(raw.rows("SELECT COUNT(*) AS n FROM classes WHERE name = 'Kelas ' || id AND school_degree_id = 'd' || "
+                     "(created_at - 1000) AND updated_at = created_at + 1000")[0]["n"],
+            rows);
+}
+
 TEST_F(sql_bridge_test, select_answers_records_keyed_by_column_or_alias) {
   app_run run(m_folder.path());
   ASSERT_TRUE(run.load().ok());
