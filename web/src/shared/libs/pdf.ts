@@ -10,8 +10,11 @@ export const PDF_DOCUMENT_OPTIONS = Object.freeze({
   isEvalSupported: false,
 });
 
-/** Bytes read per range; PDF.js asks for runs of these. */
-export const PDF_RANGE_CHUNK = 65536;
+/**
+ * Bytes read per range; PDF.js asks for runs of these. Small, since before page 1 PDF.js reads
+ * every page object of a flat page tree (its last-page check), one chunk each.
+ */
+export const PDF_RANGE_CHUNK = 16384;
 
 /** The settings of a document read by ranges: only what a page needs is read. */
 export const PDF_RANGED_OPTIONS = Object.freeze({
