@@ -19,11 +19,11 @@
 #include <string>
 #include <vector>
 
-#include "json_text.h"
-#include "log.h"
+#include "bridge/json_text.h"
+#include "bridge/log.h"
+#include "bridge/task_pool.h"
+#include "data/sql_bridge.h"
 #include "migrations.h"
-#include "sql_bridge.h"
-#include "task_pool.h"
 
 namespace {
 
@@ -84,7 +84,8 @@ int main() {
   std::filesystem::path folder = pattern;
 
   varno::shell::command_table table;
-  varno::shell::register_sql_bridge(table, std::make_shared<varno::shell::sql_bridge>(folder, varno::app_migrations()));
+  varno::shell::register_sql_bridge(
+      table, std::make_shared<varno::shell::sql_bridge>(folder, varno::app_migrations(), varno::app_open_statements()));
   const std::string db = "sqlite:varno.db";
   fail_if(!call(table, "plugin:sql|load", {{"db", db}}).ok(), "load");
 

@@ -1,6 +1,6 @@
 #include "config.h"
 
-#include "paths.h"
+#include "data/paths.h"
 
 namespace varno {
 

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-#include "application.h"
+#include "desktop/application.h"
 
 namespace varno {
 

@@ -2,16 +2,16 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "application.h"
-#include "asset_server.h"
+#include "bridge/log.h"
+#include "bridge/task_pool.h"
 #include "config.h"
-#include "log.h"
-#include "media_server.h"
+#include "data/paths.h"
+#include "desktop/application.h"
 #include "own_commands.h"
-#include "paths.h"
-#include "port.h"
 #include "registration.h"
-#include "task_pool.h"
+#include "serving/asset_server.h"
+#include "serving/media_server.h"
+#include "serving/port.h"
 #ifdef VARNO_AUTOMATION
 #include "test_dialog.h"
 #endif

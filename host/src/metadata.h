@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "result.h"
+#include "bridge/result.h"
 
 namespace varno {
 

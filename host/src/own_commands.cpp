@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
-#include "log.h"
+#include "bridge/log.h"
 #include "metadata.h"
 #include "unzip.h"
 #include "zip.h"

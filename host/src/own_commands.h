@@ -5,9 +5,9 @@
 #include <memory>
 #include <string>
 
-#include "commands.h"
-#include "fs_bridge.h"
-#include "task_pool.h"
+#include "bridge/commands.h"
+#include "bridge/task_pool.h"
+#include "data/fs_bridge.h"
 #include "window.h"
 
 namespace varno {

@@ -1,14 +1,15 @@
 #include "registration.h"
 
 #include "config.h"
+#include "data/sql_bridge.h"
+#include "data/store_bridge.h"
 #include "migrations.h"
-#include "sql_bridge.h"
-#include "store_bridge.h"
 
 namespace varno {
 
 shell::result<host_bridges> register_commands(shell::command_table& table, const host_setup& setup) {
-  shell::register_sql_bridge(table, std::make_shared<shell::sql_bridge>(setup.app_data, app_migrations()));
+  shell::register_sql_bridge(
+      table, std::make_shared<shell::sql_bridge>(setup.app_data, app_migrations(), app_open_statements()));
   register_log_bridge(table);
   shell::register_store_bridge(table, std::make_shared<shell::store_bridge>(setup.app_data));
   register_own_commands(table, setup.windows, setup.pool, setup.files, setup.send_event);

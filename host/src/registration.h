@@ -5,12 +5,12 @@
 #include <filesystem>
 #include <memory>
 
-#include "commands.h"
-#include "desktop.h"
-#include "fs_bridge.h"
+#include "bridge/commands.h"
+#include "bridge/task_pool.h"
+#include "data/fs_bridge.h"
+#include "desktop/desktop.h"
 #include "own_commands.h"
-#include "recorder_bridge.h"
-#include "task_pool.h"
+#include "recorder/recorder_bridge.h"
 #include "window.h"
 
 namespace varno {

@@ -4,7 +4,7 @@
 #include <functional>
 #include <optional>
 
-#include "commands.h"
+#include "bridge/commands.h"
 
 namespace varno {
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "commands.h"
+#include "bridge/commands.h"
 
 namespace varno {
 

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "config.h"
-#include "updater.h"
+#include "update/updater.h"
 
 namespace varno {
 

@@ -5,10 +5,10 @@
 #include <memory>
 #include <shared_mutex>
 
-#include "application.h"
-#include "fs_bridge.h"
-#include "recorder_bridge.h"
-#include "task_pool.h"
+#include "bridge/task_pool.h"
+#include "data/fs_bridge.h"
+#include "desktop/application.h"
+#include "recorder/recorder_bridge.h"
 
 namespace varno {
 

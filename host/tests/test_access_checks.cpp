@@ -3,7 +3,7 @@
 
 #include <set>
 
-#include "access_checks.h"
+#include "bridge/access_checks.h"
 
 using namespace varno::shell;
 

@@ -3,9 +3,9 @@
 
 #include <httplib.h>
 
-#include "asset_server.h"
-#include "assets.h"
-#include "port.h"
+#include "serving/asset_server.h"
+#include "serving/assets.h"
+#include "serving/port.h"
 
 using namespace varno::shell;
 

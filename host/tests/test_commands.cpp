@@ -5,9 +5,9 @@
 #include <mutex>
 #include <set>
 
-#include "commands.h"
+#include "bridge/commands.h"
+#include "bridge/task_pool.h"
 #include "own_commands.h"
-#include "task_pool.h"
 #include "test_support.h"
 #include "window.h"
 

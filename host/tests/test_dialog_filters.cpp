@@ -1,7 +1,7 @@
 // The open and save dialogs' handling of the page's filters and default path (no display needed).
 #include <gtest/gtest.h>
 
-#include "dialog_filters.h"
+#include "desktop/dialog_filters.h"
 
 using namespace varno::shell;
 

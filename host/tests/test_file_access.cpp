@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <fstream>
 
-#include "file_access.h"
+#include "data/file_access.h"
 #include "test_support.h"
 
 using namespace varno;

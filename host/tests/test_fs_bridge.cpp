@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "fs_bridge.h"
+#include "data/fs_bridge.h"
 #include "test_support.h"
 
 namespace fs = std::filesystem;

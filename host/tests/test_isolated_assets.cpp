@@ -3,8 +3,8 @@
 #include <fstream>
 
 #include "config.h"
-#include "file_access.h"
-#include "isolated_assets.h"
+#include "data/file_access.h"
+#include "serving/isolated_assets.h"
 #include "test_support.h"
 
 using namespace varno;

@@ -1,7 +1,7 @@
 // Answers written straight as JSON text: the strings it writes, and the way such answers travel.
 #include <gtest/gtest.h>
 
-#include "json_text.h"
+#include "bridge/json_text.h"
 
 using namespace varno;
 using shell::json;

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 #include <fstream>
 
-#include "commands.h"
-#include "log.h"
+#include "bridge/commands.h"
+#include "bridge/log.h"
 #include "own_commands.h"
 #include "test_support.h"
 

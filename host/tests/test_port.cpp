@@ -5,7 +5,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "port.h"
+#include "serving/port.h"
 
 using namespace varno::shell;
 

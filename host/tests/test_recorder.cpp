@@ -11,9 +11,9 @@
 #include <thread>
 #include <vector>
 
-#include "recorder.h"
-#include "recorder_bridge.h"
-#include "screencast_portal.h"
+#include "recorder/recorder.h"
+#include "recorder/recorder_bridge.h"
+#include "recorder/screencast_portal.h"
 #include "test_support.h"
 
 namespace fs = std::filesystem;

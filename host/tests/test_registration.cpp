@@ -2,11 +2,11 @@
 // and the shell's page modules checked before the desktop is asked.
 #include <gtest/gtest.h>
 
-#include "commands.h"
+#include "bridge/commands.h"
+#include "bridge/task_pool.h"
 #include "config.h"
-#include "desktop.h"
+#include "desktop/desktop.h"
 #include "registration.h"
-#include "task_pool.h"
 #include "test_support.h"
 #include "window.h"
 

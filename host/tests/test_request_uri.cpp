@@ -1,7 +1,7 @@
 // Reading the query of the command scheme's request URIs.
 #include <gtest/gtest.h>
 
-#include "request_uri.h"
+#include "serving/request_uri.h"
 
 using namespace varno::shell;
 

@@ -10,7 +10,7 @@
 #include <atomic>
 #include <thread>
 
-#include "screencast_portal.h"
+#include "recorder/screencast_portal.h"
 
 using namespace varno::shell;
 

@@ -9,10 +9,10 @@
 #include <cstring>
 #include <fstream>
 
-#include "asset_server.h"
-#include "file_access.h"
-#include "media_server.h"
-#include "port.h"
+#include "data/file_access.h"
+#include "serving/asset_server.h"
+#include "serving/media_server.h"
+#include "serving/port.h"
 #include "test_support.h"
 
 using namespace varno;
@@ -67,7 +67,9 @@ TEST(media_server, needs_its_token_and_host_and_serves_ranges_in_scope) {
 TEST(media_server, answers_ranges_as_the_asset_protocol_does) {
   test::temp_dir dir;
   std::filesystem::create_directories(dir.path() / "data");
-  std::ofstream(dir.path() / "data" / "clip.webm") << std::string(1000, 'w');
+  std::string content;
+  for (int i = 0; i < 1000; ++i) content += static_cast<char>(i * 7 % 251);
+  std::ofstream(dir.path() / "data" / "clip.webm", std::ios::binary) << content;
   media_server server({dir.path() / "data"}, "app://localhost");
   ASSERT_TRUE(server.start());
   std::string base = server.base_url();
@@ -78,13 +80,15 @@ TEST(media_server, answers_ranges_as_the_asset_protocol_does) {
     std::string range;
     int status;
     std::string content_range;
+    std::size_t first;
     std::size_t length;
   };
   const std::vector<row> rows = {
-      {"bytes=0-9", 206, "bytes 0-9/1000", 10},     {"bytes=990-", 206, "bytes 990-999/1000", 10},
-      {"bytes=-10", 206, "bytes 990-999/1000", 10}, {"bytes=-5000", 206, "bytes 0-999/1000", 1000},
-      {"bytes=-0", 416, "bytes */1000", 0},         {"bytes=1000-", 416, "bytes */1000", 0},
-      {"bytes=5000-6000", 416, "bytes */1000", 0},
+      {"bytes=0-9", 206, "bytes 0-9/1000", 0, 10},          {"bytes=990-", 206, "bytes 990-999/1000", 990, 10},
+      {"bytes=-10", 206, "bytes 990-999/1000", 990, 10},    {"bytes=-5000", 206, "bytes 0-999/1000", 0, 1000},
+      {"bytes=10-1009", 206, "bytes 10-999/1000", 10, 990}, {"bytes=995-100000", 206, "bytes 995-999/1000", 995, 5},
+      {"bytes=0-5,10-20", 206, "bytes 0-5/1000", 0, 6},     {"bytes=-0", 416, "bytes */1000", 0, 0},
+      {"bytes=1000-", 416, "bytes */1000", 0, 0},           {"bytes=5000-6000", 416, "bytes */1000", 0, 0},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.range);
@@ -92,7 +96,7 @@ TEST(media_server, answers_ranges_as_the_asset_protocol_does) {
     ASSERT_TRUE(res);
     EXPECT_EQ(res->status, r.status);
     EXPECT_EQ(res->get_header_value("Content-Range"), r.content_range);
-    EXPECT_EQ(res->body.size(), r.length);
+    EXPECT_EQ(res->body, content.substr(r.first, r.length));
   }
   // The asset protocol's own plan answers the same table.
   for (const auto& r : rows) {

@@ -17,8 +17,8 @@
 #include <string>
 #include <string_view>
 
-#include "commands.h"
-#include "json_text.h"
+#include "bridge/commands.h"
+#include "bridge/json_text.h"
 
 namespace varno::test {
 

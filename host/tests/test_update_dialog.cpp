@@ -5,7 +5,7 @@
 #include <string>
 #include <thread>
 
-#include "updater.h"
+#include "update/updater.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include <nlohmann/json.hpp>
 
 #include "test_support.h"
-#include "updater.h"
+#include "update/updater.h"
 
 namespace fs = std::filesystem;
 using namespace varno::shell;

@@ -20,14 +20,14 @@
 #include <string>
 #include <thread>
 
-#include "access_checks.h"
-#include "commands.h"
-#include "desktop.h"
-#include "file_access.h"
-#include "fs_bridge.h"
-#include "json_text.h"
+#include "bridge/access_checks.h"
+#include "bridge/commands.h"
+#include "bridge/json_text.h"
+#include "bridge/task_pool.h"
+#include "data/file_access.h"
+#include "data/fs_bridge.h"
+#include "desktop/desktop.h"
 #include "registration.h"
-#include "task_pool.h"
 #include "test_dialog.h"
 #include "window.h"
 

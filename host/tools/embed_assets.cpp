@@ -57,7 +57,7 @@ int main(int argc, char** argv) {
   std::sort(files.begin(), files.end());
 
   std::ostringstream table, blob;
-  table << "#include \"assets.h\"\n\nnamespace {\n";
+  table << "#include \"serving/assets.h\"\n\nnamespace {\n";
   blob << "  .section .rodata\n";
   std::ostringstream entries;
   std::size_t hash = 1469598103934665603ull;

@@ -10,7 +10,7 @@
 
 #include <webkit2/webkit2.h>
 
-#include "application.h"
+#include "desktop/application.h"
 #include "ui_queue.h"
 
 namespace varno::shell {

@@ -1,13 +1,13 @@
 #include <unistd.h>
 #include <cstdio>
 
-#include "access_checks.h"
 #include "app_impl.h"
+#include "bridge/access_checks.h"
+#include "bridge/json_text.h"
+#include "bridge/log.h"
 #include "downloads.h"
-#include "json_text.h"
-#include "log.h"
 #include "media_permissions.h"
-#include "media_server.h"
+#include "serving/media_server.h"
 
 extern const unsigned char varno_bridge_js[];
 extern const std::size_t varno_bridge_js_size;

@@ -3,7 +3,7 @@
 #include <exception>
 #include <memory>
 
-#include "log.h"
+#include "bridge/log.h"
 
 namespace varno::shell {
 

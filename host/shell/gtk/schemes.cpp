@@ -5,11 +5,11 @@
 
 #include "app_impl.h"
 #include "bounded_stream.h"
-#include "file_access.h"
-#include "isolated_assets.h"
-#include "json_text.h"
-#include "log.h"
-#include "request_uri.h"
+#include "bridge/json_text.h"
+#include "bridge/log.h"
+#include "data/file_access.h"
+#include "serving/isolated_assets.h"
+#include "serving/request_uri.h"
 
 namespace varno::shell {
 
@@ -152,19 +152,9 @@ void on_asset_request(WebKitURISchemeRequest* request, gpointer data) {
     finish_bytes(request, plan.status, "text/plain", "", plan.headers);
     return;
   }
-  GFile* file = g_file_new_for_path(plan.file.c_str());
-  GFileInputStream* in = g_file_read(file, nullptr, nullptr);
-  g_object_unref(file);
-  GInputStream* stream = in ? gtk::bounded_stream_new(in, plan.offset, plan.length) : nullptr;
-  if (!stream) {
-    finish_bytes(request, 404, "text/plain", "");
-    return;
-  }
   plan.headers.emplace_back("X-Content-Type-Options", "nosniff");
   if (is_document_type(plan.content_type))
     plan.headers.emplace_back("Content-Security-Policy", asset_document_policy(plan.file));
-  finish(request, stream, static_cast<gint64>(plan.length), plan.status, plan.content_type, plan.headers);
-  g_object_unref(stream);
   finish_file(request, plan, app_origin);
 }
 

@@ -4,8 +4,8 @@
 #include <algorithm>
 
 #include "app_impl.h"
-#include "dialog_filters.h"
-#include "log.h"
+#include "bridge/log.h"
+#include "desktop/dialog_filters.h"
 
 namespace varno::shell {
 

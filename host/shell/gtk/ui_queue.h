@@ -12,7 +12,7 @@
 
 #include <glib.h>
 
-#include "log.h"
+#include "bridge/log.h"
 
 namespace varno::shell {
 

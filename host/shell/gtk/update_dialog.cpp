@@ -4,7 +4,7 @@
 #include <condition_variable>
 #include <mutex>
 
-#include "updater.h"
+#include "update/updater.h"
 
 namespace varno::shell {
 

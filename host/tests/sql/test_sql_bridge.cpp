@@ -1,5 +1,6 @@
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <fstream>
 #include <iomanip>
@@ -11,9 +12,9 @@
 
 #include <gtest/gtest.h>
 
-#include "log.h"
+#include "bridge/log.h"
+#include "data/sql_bridge.h"
 #include "migrations.h"
-#include "sql_bridge.h"
 #include "test_support.h"
 
 namespace varno::test {
@@ -80,8 +81,10 @@ class raw_db {
 
 // One run of the application: a bridge over the data folder, reached through the command table.
 struct app_run {
-  explicit app_run(const std::filesystem::path& folder, shell::migration_list migrations = app_migrations()) {
-    shell::register_sql_bridge(table, std::make_shared<shell::sql_bridge>(folder, std::move(migrations)));
+  explicit app_run(const std::filesystem::path& folder, shell::migration_list migrations = app_migrations(),
+                   shell::open_statements at_open = app_open_statements()) {
+    shell::register_sql_bridge(table,
+                               std::make_shared<shell::sql_bridge>(folder, std::move(migrations), std::move(at_open)));
   }
   shell::result<json> load(const std::string& name = db) { return call(table, "plugin:sql|load", {{"db", name}}); }
   shell::result<json> select(const std::string& q, json values = json::array()) {
@@ -116,6 +119,43 @@ class sql_bridge_test : public ::testing::Test {
 const std::vector<std::string> schema_tables = {"books",   "chapter_files", "chapter_medias",  "chapters",
                                                 "classes", "courses",       "teaching_modules"};
 
+struct link_index {
+  const char* table;
+  const char* column;
+  const char* name;
+};
+// One index per link and parent column.
+const std::vector<link_index> link_indexes = {
+    {"classes", "after_id", "classes_after_id_idx"},
+    {"courses", "class_id", "courses_class_id_idx"},
+    {"courses", "after_id", "courses_after_id_idx"},
+    {"chapters", "course_id", "chapters_course_id_idx"},
+    {"chapters", "after_id", "chapters_after_id_idx"},
+    {"chapter_medias", "course_id", "chapter_medias_course_id_idx"},
+    {"chapter_medias", "chapter_id", "chapter_medias_chapter_id_idx"},
+    {"chapter_medias", "after_id", "chapter_medias_after_id_idx"},
+    {"chapter_files", "course_id", "chapter_files_course_id_idx"},
+    {"chapter_files", "chapter_id", "chapter_files_chapter_id_idx"},
+    {"chapter_files", "after_id", "chapter_files_after_id_idx"},
+    {"books", "class_id", "books_class_id_idx"},
+    {"teaching_modules", "class_id", "teaching_modules_class_id_idx"},
+};
+
+// The migration's unique index and the link indexes, by name.
+const std::vector<std::string> schema_indexes = [] {
+  std::vector<std::string> out{"classes_name_key"};
+  for (const auto& i : link_indexes) out.push_back(i.name);
+  std::sort(out.begin(), out.end());
+  return out;
+}();
+
+std::vector<std::string> index_names(raw_db& raw) {
+  std::vector<std::string> out;
+  for (auto& r : raw.rows("SELECT name FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL ORDER BY name"))
+    out.push_back(r["name"]);
+  return out;
+}
+
 TEST(migration_text, is_the_embedded_file_byte_for_byte) {
   std::string text = migration_text();
   EXPECT_EQ(text.size(), 2930u);
@@ -148,9 +188,9 @@ TEST_F(sql_bridge_test, first_load_creates_the_schema_and_one_bookkeeping_row) {
        raw.rows("SELECT name FROM sqlite_master WHERE type = 'table' AND name <> 'schema_migrations' ORDER BY name"))
     tables.push_back(r["name"]);
   EXPECT_EQ(tables, schema_tables);
-  auto indexes = raw.rows("SELECT name, sql FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL");
-  ASSERT_EQ(indexes.size(), 1u);
-  EXPECT_EQ(indexes[0]["name"], "classes_name_key");
+  EXPECT_EQ(index_names(raw), schema_indexes);
+  EXPECT_EQ(raw.rows("SELECT sql FROM sqlite_master WHERE name = 'classes_name_key'")[0]["sql"],
+            "CREATE UNIQUE INDEX \"classes_name_key\" ON \"classes\" (\"name\")");
   EXPECT_EQ(raw.rows("PRAGMA journal_mode")[0]["journal_mode"], "wal");
 
   auto book = raw.rows("SELECT * FROM schema_migrations");
@@ -313,6 +353,73 @@ TEST_F(sql_bridge_test, deletes_and_id_changes_cascade) {
   ASSERT_TRUE(run.execute("UPDATE classes SET id = 'k9' WHERE id = 'k1'").ok());
   EXPECT_EQ(run.ok("SELECT class_id FROM courses WHERE id = 'p1'")[0]["class_id"], "k9");
   EXPECT_EQ(run.ok("SELECT class_id FROM books")[0]["class_id"], "k9");
+}
+
+TEST_F(sql_bridge_test, link_and_parent_columns_are_indexed_outside_the_migration_record) {
+  // The migration alone makes only its unique index.
+  {
+    temp_dir bare;
+    raw_db raw(bare.path() / "plain.db");
+    raw.exec(migration_text());
+    EXPECT_EQ(index_names(raw), std::vector<std::string>{"classes_name_key"});
+  }
+
+  // A version-1 file written without the indexes gets them at its next opening; its record stays.
+  json record;
+  {
+    app_run old(m_folder.path(), app_migrations(), {});
+    ASSERT_TRUE(old.load().ok());
+    fill(old);
+    raw_db raw(file());
+    EXPECT_EQ(index_names(raw), std::vector<std::string>{"classes_name_key"});
+    record = raw.rows("SELECT * FROM schema_migrations");
+  }
+  {
+    app_run run(m_folder.path());
+    auto loaded = run.load();
+    ASSERT_TRUE(loaded.ok()) << error_of(loaded);
+    raw_db raw(file());
+    EXPECT_EQ(index_names(raw), schema_indexes);
+    EXPECT_EQ(raw.rows("SELECT * FROM schema_migrations"), record);
+    EXPECT_EQ(raw.rows("PRAGMA integrity_check")[0]["integrity_check"], "ok");
+  }
+
+  // An installation that knows only version 1 (and no open statements) still opens the file and
+  // keeps writing to it; the indexes follow its writes and cascades.
+  {
+    app_run old(m_folder.path(), app_migrations(), {});
+    auto loaded = old.load();
+    ASSERT_TRUE(loaded.ok()) << error_of(loaded);
+    ASSERT_TRUE(old.execute("DELETE FROM classes WHERE id = 'k1'").ok());
+    ASSERT_TRUE(old.execute("INSERT INTO courses VALUES ('p3', 'k2', 'IPS', 'p2', 1, 1, true)").ok());
+    EXPECT_EQ(old.count("courses"), 2);
+    raw_db raw(file());
+    EXPECT_EQ(raw.rows("PRAGMA integrity_check")[0]["integrity_check"], "ok");
+    EXPECT_EQ(raw.rows("SELECT * FROM schema_migrations"), record);
+  }
+
+  // A lookup by each column goes through its index.
+  app_run run(m_folder.path());
+  ASSERT_TRUE(run.load().ok());
+  for (const auto& [table, column, name] : link_indexes) {
+    std::string query = std::string("EXPLAIN QUERY PLAN SELECT * FROM ") + table + " WHERE " + column + " = $1";
+    auto plan = run.ok(query, {"x"});
+    ASSERT_EQ(plan.size(), 1u) << query;
+    EXPECT_EQ(plan[0]["detail"], std::string("SEARCH ") + table + " USING INDEX " + name + " (" + column + "=?)");
+  }
+}
+
+TEST_F(sql_bridge_test, failed_open_statements_leave_the_file_as_it_was_and_open) {
+  shell::open_statements broken = {
+      {db,
+       "CREATE INDEX IF NOT EXISTS a_idx ON classes (after_id);\nCREATE INDEX IF NOT EXISTS b_idx ON missing (x);"}};
+  app_run run(m_folder.path(), app_migrations(), broken);
+  auto loaded = run.load();
+  ASSERT_TRUE(loaded.ok()) << error_of(loaded);
+  raw_db raw(file());
+  EXPECT_EQ(index_names(raw), std::vector<std::string>{"classes_name_key"});
+  EXPECT_TRUE(run.execute("INSERT INTO classes VALUES ('k1', 'Kelas 1', 'null', 1, 1, true, 'd')").ok());
+  EXPECT_EQ(run.count("classes"), 1);
 }
 
 TEST_F(sql_bridge_test, constraint_failures_read_as_database_errors) {

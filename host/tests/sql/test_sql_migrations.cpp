@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "sql_migrations.h"
+#include "data/sql_migrations.h"
 #include "test_support.h"
 
 namespace varno::test {

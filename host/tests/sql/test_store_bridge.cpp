@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "store_bridge.h"
+#include "data/store_bridge.h"
 #include "test_support.h"
 
 namespace varno::test {

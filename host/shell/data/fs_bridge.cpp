@@ -1,0 +1,323 @@
+#include "fs_bridge.h"
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <system_error>
+#include <vector>
+
+#include "bridge/task_pool.h"
+#include "file_access.h"
+#include "paths.h"
+
+namespace varno::shell {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string describe(const std::error_code& ec) { return ec.message(); }
+
+}  // namespace
+
+struct fs_scope::state {
+  fs::path app_data;
+  fs::path documents;
+  fs::path downloads;
+  std::vector<fs::path> bases;
+  mutable std::mutex mutex;
+  std::vector<fs::path> picked;
+};
+
+fs_scope::fs_scope(fs::path app_data, fs::path documents, fs::path downloads) : m_state(std::make_shared<state>()) {
+  auto base = [](const fs::path& p) {
+    auto r = resolve_links(p.string());
+    return r ? r.value() : p.lexically_normal();
+  };
+  m_state->app_data = std::move(app_data);
+  m_state->documents = std::move(documents);
+  m_state->downloads = std::move(downloads);
+  for (const auto* p : {&m_state->app_data, &m_state->documents, &m_state->downloads})
+    if (!p->empty()) m_state->bases.push_back(base(*p));
+}
+
+fs_scope fs_scope::for_user(const std::string& identifier) {
+  return fs_scope(app_data_dir(identifier), documents_dir(), downloads_dir());
+}
+
+void fs_scope::allow(const fs::path& path) {
+  auto resolved = resolve_links(path.string());
+  if (!resolved) return;
+  std::lock_guard lock(m_state->mutex);
+  m_state->picked.push_back(resolved.value());
+}
+
+result<fs::path> fs_scope::check(const std::string& path, bool follow_final) const {
+  auto resolved = resolve_links(path, follow_final);
+  if (!resolved) return resolved;
+  const fs::path& p = resolved.value();
+  for (const auto& base : m_state->bases)
+    if (path_within(p, base)) return resolved;
+  std::lock_guard lock(m_state->mutex);
+  for (const auto& picked : m_state->picked)
+    if (path_within(p, picked)) return resolved;
+  return fail("access denied: the path is outside the folders this application may use: " + path);
+}
+
+bool fs_scope::is_base_folder(const fs::path& resolved) const {
+  for (const auto& base : m_state->bases)
+    if (resolved == base) return true;
+  return false;
+}
+
+const fs::path& fs_scope::app_data() const { return m_state->app_data; }
+const fs::path& fs_scope::documents() const { return m_state->documents; }
+const fs::path& fs_scope::downloads() const { return m_state->downloads; }
+
+namespace {
+
+using file_op = std::function<result<json>(const json& args)>;
+
+// File work leaves the window thread: reads and writes can be hundreds of megabytes.
+void add_file_op(command_table& table, std::string name, std::vector<arg_spec> args, file_op op) {
+  table.add_async(std::move(name), std::move(args),
+                  [op = std::move(op)](const call_context&, const json& a, reply_fn reply) {
+                    task_pool::shared().submit([op, a, reply = std::move(reply)] {
+                      try {
+                        reply(op(a));
+                      } catch (const std::exception& e) {
+                        reply(fail(e.what()));
+                      }
+                    });
+                  });
+}
+
+result<json> create_dir(const fs_scope& scope, const json& a) {
+  const auto& text = a["path"].get_ref<const std::string&>();
+  auto p = scope.check(text);
+  if (!p) return fail(p.error_text());
+  bool recursive = a.contains("recursive") && a["recursive"].is_boolean() && a["recursive"].get<bool>();
+  std::error_code ec;
+  if (fs::is_directory(p.value(), ec)) {
+    if (recursive) return json(nullptr);
+    return fail("failed to create folder " + text + ": the folder exists already");
+  }
+  if (recursive) fs::create_directories(p.value(), ec);
+  else fs::create_directory(p.value(), ec);
+  if (ec) return fail("failed to create folder " + text + ": " + describe(ec));
+  return json(nullptr);
+}
+
+result<json> exists(const fs_scope& scope, const json& a) {
+  auto p = scope.check(a["path"].get_ref<const std::string&>());
+  if (!p) return fail(p.error_text());
+  std::error_code ec;
+  return json(fs::exists(p.value(), ec));
+}
+
+// Reads the whole file into `Bytes` (std::string for text, a byte vector for binary answers).
+template <class Bytes>
+result<Bytes> read_all(const fs::path& path, const std::string& text) {
+  std::error_code ec;
+  if (!fs::exists(path, ec)) return fail("failed to read file " + text + ": the file does not exist");
+  if (fs::is_directory(path, ec)) return fail("failed to read file " + text + ": it is a folder");
+  auto size = fs::file_size(path, ec);
+  if (ec) return fail("failed to read file " + text + ": " + describe(ec));
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return fail("failed to read file " + text + ": it cannot be opened");
+  Bytes data(size, 0);
+  in.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(size));
+  if (in.gcount() != static_cast<std::streamsize>(size)) return fail("failed to read file " + text + ": read error");
+  return data;
+}
+
+status write_all(const fs::path& path, const std::string& text, const char* data, std::size_t size) {
+  std::error_code ec;
+  if (fs::is_directory(path, ec)) return fail("failed to write file " + text + ": it is a folder");
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  if (!out) return fail("failed to write file " + text + ": it cannot be opened for writing");
+  out.write(data, static_cast<std::streamsize>(size));
+  out.close();
+  if (!out) return fail("failed to write file " + text + ": write error");
+  return {};
+}
+
+result<json> read_text_file(const fs_scope& scope, const json& a) {
+  const auto& text = a["path"].get_ref<const std::string&>();
+  auto p = scope.check(text);
+  if (!p) return fail(p.error_text());
+  auto data = read_all<std::string>(p.value(), text);
+  if (!data) return fail(data.error_text());
+  json value(std::move(data).value());
+  try {
+    (void)value.dump();  // the answer travels as JSON: the text must be valid UTF-8
+  } catch (const json::type_error&) {
+    return fail("failed to read file " + text + ": it is not UTF-8 text");
+  }
+  return value;
+}
+
+result<json> write_text_file(const fs_scope& scope, const json& a) {
+  const auto& text = a["path"].get_ref<const std::string&>();
+  auto p = scope.check(text);
+  if (!p) return fail(p.error_text());
+  const auto& contents = a["contents"].get_ref<const std::string&>();
+  if (auto w = write_all(p.value(), text, contents.data(), contents.size()); !w) return fail(w.error_text());
+  return json(nullptr);
+}
+
+result<json> read_file(const fs_scope& scope, const json& a) {
+  const auto& text = a["path"].get_ref<const std::string&>();
+  auto p = scope.check(text);
+  if (!p) return fail(p.error_text());
+  auto data = read_all<std::vector<std::uint8_t>>(p.value(), text);
+  if (!data) return fail(data.error_text());
+  return json::binary(std::move(data).value());
+}
+
+result<json> write_file(const fs_scope& scope, const json& a) {
+  const auto& text = a["path"].get_ref<const std::string&>();
+  auto p = scope.check(text);
+  if (!p) return fail(p.error_text());
+  const auto& bytes = a["bytes"].get_binary();
+  if (auto w = write_all(p.value(), text, reinterpret_cast<const char*>(bytes.data()), bytes.size()); !w)
+    return fail(w.error_text());
+  return json(nullptr);
+}
+
+result<json> copy_file(const fs_scope& scope, const json& a) {
+  const auto& source_text = a["source"].get_ref<const std::string&>();
+  const auto& destination_text = a["destination"].get_ref<const std::string&>();
+  auto source = scope.check(source_text);
+  if (!source) return fail(source.error_text());
+  auto destination = scope.check(destination_text);
+  if (!destination) return fail(destination.error_text());
+  std::string what = "failed to copy " + source_text + " to " + destination_text + ": ";
+  std::error_code ec;
+  if (!fs::exists(source.value(), ec)) return fail(what + "the source file does not exist");
+  if (!fs::is_regular_file(source.value(), ec)) return fail(what + "the source is not a file");
+  // Copying a file onto itself (same path, or another name of the same file) would truncate it.
+  if (source.value() == destination.value() || fs::equivalent(source.value(), destination.value(), ec))
+    return json(nullptr);
+  fs::copy_file(source.value(), destination.value(), fs::copy_options::overwrite_existing, ec);
+  if (ec) return fail(what + describe(ec));
+  return json(nullptr);
+}
+
+result<json> remove_file(const fs_scope& scope, const json& a) {
+  const auto& text = a["path"].get_ref<const std::string&>();
+  // A link is removed itself, never the file it points to.
+  auto p = scope.check(text, false);
+  if (!p) return fail(p.error_text());
+  std::error_code ec;
+  auto st = fs::symlink_status(p.value(), ec);
+  if (ec || !fs::exists(st)) return fail("failed to remove file " + text + ": the file does not exist");
+  if (fs::is_directory(st)) return fail("failed to remove file " + text + ": it is a folder");
+  if (!fs::remove(p.value(), ec) || ec) return fail("failed to remove file " + text + ": " + describe(ec));
+  return json(nullptr);
+}
+
+result<json> remove_dir(const fs_scope& scope, const json& a) {
+  const auto& text = a["path"].get_ref<const std::string&>();
+  // A link to a folder is removed itself: what it points to (perhaps the teacher's own files) stays.
+  auto p = scope.check(text, false);
+  if (!p) return fail(p.error_text());
+  std::string what = "failed to remove folder " + text + ": ";
+  if (scope.is_base_folder(p.value())) return fail(what + "this folder may not be removed");
+  bool recursive = a.contains("recursive") && a["recursive"].is_boolean() && a["recursive"].get<bool>();
+  std::error_code ec;
+  if (fs::is_symlink(fs::symlink_status(p.value(), ec))) {
+    if (!fs::is_directory(p.value(), ec)) return fail(what + "it is not a folder");
+    if (!fs::remove(p.value(), ec) || ec) return fail(what + describe(ec));
+    return json(nullptr);
+  }
+  if (!fs::exists(p.value(), ec)) return fail(what + "the folder does not exist");
+  if (!fs::is_directory(p.value(), ec)) return fail(what + "it is not a folder");
+  if (recursive) fs::remove_all(p.value(), ec);
+  else fs::remove(p.value(), ec);
+  if (ec) return fail(what + describe(ec));
+  return json(nullptr);
+}
+
+// Moves a file within the allowed folders. Without `overwrite` an existing destination is refused
+// (nothing is replaced); with it the destination is replaced in one step. A move within one file
+// system is a rename: atomic, and no byte is copied.
+result<json> rename_file(const fs_scope& scope, const json& a) {
+  const auto& from_text = a["oldPath"].get_ref<const std::string&>();
+  const auto& to_text = a["newPath"].get_ref<const std::string&>();
+  auto from = scope.check(from_text);
+  if (!from) return fail(from.error_text());
+  auto to = scope.check(to_text);
+  if (!to) return fail(to.error_text());
+  bool overwrite = a.contains("overwrite") && a["overwrite"].is_boolean() && a["overwrite"].get<bool>();
+  std::string what = "failed to rename " + from_text + " to " + to_text + ": ";
+  std::error_code ec;
+  auto st = fs::symlink_status(from.value(), ec);
+  if (ec || !fs::exists(st)) return fail(what + "the source file does not exist");
+  if (!fs::is_regular_file(st)) return fail(what + "the source is not a file");
+  if (from.value() == to.value()) return json(nullptr);
+  auto dst = fs::symlink_status(to.value(), ec);
+  if (fs::exists(dst)) {
+    if (!overwrite) return fail(what + "the destination exists already");
+    if (fs::is_directory(dst)) return fail(what + "the destination is a folder");
+  }
+  fs::rename(from.value(), to.value(), ec);
+  if (ec) return fail(what + describe(ec));
+  return json(nullptr);
+}
+
+// The entries of one folder (not its subfolders), sorted by name; links are reported, never followed.
+result<json> read_dir(const fs_scope& scope, const json& a) {
+  const auto& text = a["path"].get_ref<const std::string&>();
+  auto p = scope.check(text);
+  if (!p) return fail(p.error_text());
+  std::string what = "failed to read folder " + text + ": ";
+  std::error_code ec;
+  if (!fs::is_directory(p.value(), ec)) return fail(what + "it is not a folder");
+  std::vector<json> entries;
+  for (fs::directory_iterator it(p.value(), ec), end; !ec && it != end; it.increment(ec)) {
+    auto st = it->symlink_status(ec);
+    if (ec) break;
+    entries.push_back({{"name", it->path().filename().string()},
+                       {"isDirectory", fs::is_directory(st)},
+                       {"isFile", fs::is_regular_file(st)},
+                       {"isSymlink", fs::is_symlink(st)}});
+  }
+  if (ec) return fail(what + describe(ec));
+  std::sort(entries.begin(), entries.end(), [](const json& x, const json& y) { return x["name"] < y["name"]; });
+  return json(std::move(entries));
+}
+
+}  // namespace
+
+void register_fs_bridge(command_table& table, fs_scope scope) {
+  auto folder = [](fs::path p) {
+    return [p](const call_context&, const json&) -> result<json> { return json(p.string()); };
+  };
+  table.add_sync("plugin:path|app_data_dir", {}, folder(scope.app_data()));
+  table.add_sync("plugin:path|document_dir", {}, folder(scope.documents()));
+  table.add_sync("plugin:path|download_dir", {}, folder(scope.downloads()));
+
+  auto bind = [scope](result<json> (*op)(const fs_scope&, const json&)) {
+    return [scope, op](const json& a) { return op(scope, a); };
+  };
+  const arg_spec path{"path", arg_type::text};
+  const arg_spec recursive{"recursive", arg_type::boolean, true};
+  add_file_op(table, "plugin:fs|create_dir", {path, recursive}, bind(create_dir));
+  add_file_op(table, "plugin:fs|exists", {path}, bind(exists));
+  add_file_op(table, "plugin:fs|read_text_file", {path}, bind(read_text_file));
+  add_file_op(table, "plugin:fs|write_text_file", {path, {"contents", arg_type::text}}, bind(write_text_file));
+  add_file_op(table, "plugin:fs|read_file", {path}, bind(read_file));
+  add_file_op(table, "plugin:fs|write_file", {path, {"bytes", arg_type::bytes}}, bind(write_file));
+  add_file_op(table, "plugin:fs|copy_file", {{"source", arg_type::text}, {"destination", arg_type::text}},
+              bind(copy_file));
+  add_file_op(table, "plugin:fs|remove_file", {path}, bind(remove_file));
+  add_file_op(table, "plugin:fs|remove_dir", {path, recursive}, bind(remove_dir));
+  add_file_op(table, "plugin:fs|rename",
+              {{"oldPath", arg_type::text}, {"newPath", arg_type::text}, {"overwrite", arg_type::boolean, true}},
+              bind(rename_file));
+  add_file_op(table, "plugin:fs|read_dir", {path}, bind(read_dir));
+}
+
+}  // namespace varno::shell

@@ -1,0 +1,528 @@
+#include "sql_bridge.h"
+
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <exception>
+#include <list>
+#include <set>
+#include <unordered_map>
+
+#include <sqlite3.h>
+
+#include "bridge/access_checks.h"
+#include "bridge/json_text.h"
+#include "bridge/log.h"
+#include "bridge/task_pool.h"
+#include "file_access.h"
+#include "sqlite_support.h"
+
+namespace varno::shell {
+
+namespace {
+
+constexpr const char* log_target = "sql";
+constexpr int busy_timeout_ms = 5000;
+constexpr std::size_t statement_cache_size = 100;
+constexpr std::size_t logged_statement_length = 300;
+
+std::string migration_error(const std::string& cause) { return "while executing migrations: " + cause; }
+std::string not_loaded(const std::string& db) { return "database " + db + " is not loaded"; }
+
+// Prepared single-statement texts, least recently used dropped first.
+class statement_cache {
+ public:
+  ~statement_cache() { clear(); }
+
+  statement_ptr take(const std::string& sql) {
+    auto it = m_index.find(sql);
+    if (it == m_index.end()) return nullptr;
+    statement_ptr stmt(it->second->second);
+    m_lru.erase(it->second);
+    m_index.erase(it);
+    return stmt;
+  }
+
+  void put(const std::string& sql, statement_ptr stmt) {
+    sqlite3_reset(stmt.get());
+    sqlite3_clear_bindings(stmt.get());
+    m_lru.emplace_front(sql, stmt.release());
+    m_index[sql] = m_lru.begin();
+    if (m_lru.size() > statement_cache_size) {
+      sqlite3_finalize(m_lru.back().second);
+      m_index.erase(m_lru.back().first);
+      m_lru.pop_back();
+    }
+  }
+
+  void clear() {
+    for (auto& [_, stmt] : m_lru) sqlite3_finalize(stmt);
+    m_lru.clear();
+    m_index.clear();
+  }
+
+ private:
+  std::list<std::pair<std::string, sqlite3_stmt*>> m_lru;
+  std::unordered_map<std::string, std::list<std::pair<std::string, sqlite3_stmt*>>::iterator> m_index;
+};
+
+bool blank(const char* from, const char* to) {
+  return std::all_of(from, to, [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; });
+}
+
+// "$3", "?3" → 3; a bare "?" takes its own index; anything else is refused.
+result<std::size_t> value_position(sqlite3_stmt* stmt, int index) {
+  const char* name = sqlite3_bind_parameter_name(stmt, index);
+  if (!name) return static_cast<std::size_t>(index);
+  std::string_view digits(name + 1);
+  bool numeric = (name[0] == '$' || name[0] == '?') && !digits.empty() && digits.size() < 10 &&
+                 std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
+  if (!numeric) return fail(std::string("parameter ") + name + " is not positional: write $1, $2, ...");
+  return static_cast<std::size_t>(std::stoul(std::string(digits)));
+}
+
+// A text binds as that text; every other value as its JSON text (null → 'null', true → 'true').
+status bind_values(sqlite3_stmt* stmt, const json& values, std::vector<std::string>& keep) {
+  int count = sqlite3_bind_parameter_count(stmt);
+  for (int i = 1; i <= count; ++i) {
+    auto position = value_position(stmt, i);
+    if (!position) return fail(position.error_text());
+    std::size_t n = position.value();
+    if (n == 0 || n > values.size()) {
+      const char* name = sqlite3_bind_parameter_name(stmt, i);
+      return fail("the statement uses " + std::string(name ? name : "?") + " but " + std::to_string(values.size()) +
+                  " values were given");
+    }
+    const json& value = values[n - 1];
+    int rc;
+    if (value.is_string()) {
+      const auto& text = value.get_ref<const std::string&>();
+      rc = sqlite3_bind_text64(stmt, i, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8);
+    } else {
+      keep.push_back(value.dump());
+      rc = sqlite3_bind_text64(stmt, i, keep.back().data(), keep.back().size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+    }
+    if (rc != SQLITE_OK) return fail(db_error(sqlite3_db_handle(stmt)));
+  }
+  return {};
+}
+
+// Rows written straight as JSON text, [{"column": value, ...}, ...]: integers and reals as numbers
+// (a real that is not finite as null), texts as texts, blobs as arrays of byte values, NULL as null.
+class row_text {
+ public:
+  row_text() { m_out.push_back('['); }
+
+  void start_statement(sqlite3_stmt* stmt) {
+    m_keys.clear();
+    for (int i = 0, n = sqlite3_column_count(stmt); i < n; ++i) {
+      json_bytes key;
+      append_json_string(key, sqlite3_column_name(stmt, i));
+      key.push_back(':');
+      m_keys.push_back(std::move(key));
+    }
+  }
+
+  void add_row(sqlite3_stmt* stmt) {
+    if (!m_first) m_out.push_back(',');
+    m_first = false;
+    m_out.push_back('{');
+    for (int i = 0; i < static_cast<int>(m_keys.size()); ++i) {
+      if (i) m_out.push_back(',');
+      m_out.insert(m_out.end(), m_keys[i].begin(), m_keys[i].end());
+      add_value(stmt, i);
+    }
+    m_out.push_back('}');
+  }
+
+  json_bytes finish() {
+    m_out.push_back(']');
+    return std::move(m_out);
+  }
+
+ private:
+  void add_number(auto value) {
+    char buf[32];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
+    m_out.insert(m_out.end(), buf, ec == std::errc() ? end : buf);
+  }
+
+  void add_value(sqlite3_stmt* stmt, int i) {
+    switch (sqlite3_column_type(stmt, i)) {
+      case SQLITE_INTEGER: add_number(static_cast<long long>(sqlite3_column_int64(stmt, i))); break;
+      case SQLITE_FLOAT: {
+        double d = sqlite3_column_double(stmt, i);
+        if (std::isfinite(d)) add_number(d);
+        else append_raw(m_out, "null");
+        break;
+      }
+      case SQLITE_TEXT: {
+        auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
+        append_json_string(m_out, {text, static_cast<std::size_t>(sqlite3_column_bytes(stmt, i))});
+        break;
+      }
+      case SQLITE_BLOB: {
+        auto* bytes = static_cast<const unsigned char*>(sqlite3_column_blob(stmt, i));
+        m_out.push_back('[');
+        for (int k = 0, n = sqlite3_column_bytes(stmt, i); k < n; ++k) {
+          if (k) m_out.push_back(',');
+          add_number(static_cast<unsigned>(bytes[k]));
+        }
+        m_out.push_back(']');
+        break;
+      }
+      default: append_raw(m_out, "null");
+    }
+  }
+
+  json_bytes m_out;
+  std::vector<json_bytes> m_keys;
+  bool m_first = true;
+};
+
+// The statement as one line, cut to a readable length (values are never logged).
+std::string statement_summary(const std::string& sql) {
+  std::string out;
+  bool space = false;
+  for (char c : sql) {
+    if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
+      space = !out.empty();
+      continue;
+    }
+    if (space) out += ' ';
+    space = false;
+    out += c;
+    if (out.size() >= logged_statement_length) {
+      out += "...";
+      break;
+    }
+  }
+  return out;
+}
+
+void log_statement(const std::string& sql, std::int64_t affected, std::size_t returned,
+                   std::chrono::steady_clock::duration took) {
+  double ms = std::chrono::duration<double, std::milli>(took).count();
+  char tail[128];
+  std::snprintf(tail, sizeof tail, " | rows affected: %lld, rows returned: %zu, elapsed: %.3fms",
+                static_cast<long long>(affected), returned, ms);
+  log().write(ms >= 1000.0 ? log_level::warn : log_level::info, log_target, statement_summary(sql) + tail);
+}
+
+struct run_outcome {
+  std::int64_t rows_affected = 0;
+  std::int64_t last_insert_id = 0;
+};
+
+json execute_answer(const run_outcome& o) {
+  return json{{"rowsAffected", o.rows_affected}, {"lastInsertId", o.last_insert_id}};
+}
+
+status check_values(const json& values) {
+  if (values.is_null() || values.is_array()) return {};
+  return fail(std::string("the values of a statement must be an array, found ") + json_type_name(values));
+}
+
+}  // namespace
+
+struct sql_bridge::connection {
+  sqlite3* db = nullptr;
+  statement_cache cache;
+
+  ~connection() {
+    cache.clear();
+    sqlite3_close_v2(db);
+  }
+
+  // Runs every statement of the text with the same values; rows go into `rows` when given.
+  result<run_outcome> run(const std::string& sql, const json& values, row_text* rows) {
+    if (auto ok = check_values(values); !ok) return fail(ok.error_text());
+    static const json no_values = json::array();
+    const json& vals = values.is_array() ? values : no_values;
+
+    auto started = std::chrono::steady_clock::now();
+    run_outcome outcome;
+    std::size_t returned = 0;
+    const char* at = sql.c_str();
+    const char* end = at + sql.size();
+    bool first = true;
+    while (at < end) {
+      statement_ptr stmt = first ? cache.take(sql) : nullptr;
+      const char* tail = end;
+      bool cacheable = static_cast<bool>(stmt);
+      if (!stmt) {
+        sqlite3_stmt* raw = nullptr;
+        if (sqlite3_prepare_v3(db, at, static_cast<int>(end - at), SQLITE_PREPARE_PERSISTENT, &raw, &tail) != SQLITE_OK)
+          return fail(db_error(db));
+        stmt.reset(raw);
+        if (!stmt) break;  // only blanks or comments left
+        cacheable = first && blank(tail, end);
+      }
+      first = false;
+
+      std::vector<std::string> keep;
+      if (auto bound = bind_values(stmt.get(), vals, keep); !bound) return fail(bound.error_text());
+
+      if (rows) rows->start_statement(stmt.get());
+      auto total_before = sqlite3_total_changes64(db);
+      for (;;) {
+        int rc = sqlite3_step(stmt.get());
+        if (rc == SQLITE_DONE) break;
+        if (rc != SQLITE_ROW) {
+          auto text = db_error(db);
+          log_statement(sql, 0, returned, std::chrono::steady_clock::now() - started);
+          return fail(text);
+        }
+        ++returned;
+        if (rows) rows->add_row(stmt.get());
+      }
+      // changes() keeps the count of the last INSERT/UPDATE/DELETE; only count it if this statement changed rows.
+      if (sqlite3_total_changes64(db) != total_before) outcome.rows_affected += sqlite3_changes64(db);
+      if (cacheable) cache.put(sql, std::move(stmt));
+      at = tail;
+    }
+    outcome.last_insert_id = sqlite3_last_insert_rowid(db);
+    log_statement(sql, outcome.rows_affected, returned, std::chrono::steady_clock::now() - started);
+    return outcome;
+  }
+};
+
+namespace {
+
+// Statements may touch only the opened database: ATTACH (and VACUUM INTO, which attaches its
+// output) could otherwise write any file the process can reach. The one attach allowed is the
+// nameless temporary database that a plain VACUUM uses.
+int authorize(void*, int action, const char* first, const char*, const char*, const char*) {
+  if (action == SQLITE_ATTACH) return first && *first == '\0' ? SQLITE_OK : SQLITE_DENY;
+  if (action == SQLITE_PRAGMA && first &&
+      (sqlite3_stricmp(first, "temp_store_directory") == 0 || sqlite3_stricmp(first, "data_store_directory") == 0))
+    return SQLITE_DENY;
+  return SQLITE_OK;
+}
+
+void confine(sqlite3* db) {
+  sqlite3_set_authorizer(db, authorize, nullptr);
+  sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
+  sqlite3_enable_load_extension(db, 0);
+}
+
+}  // namespace
+
+sql_bridge::sql_bridge(std::filesystem::path data_folder, migration_list migrations, open_statements at_open)
+    : m_data_folder(std::move(data_folder)), m_pending(std::move(migrations)), m_at_open(std::move(at_open)) {}
+
+sql_bridge::~sql_bridge() = default;
+
+result<std::filesystem::path> sql_bridge::file_for(const std::string& db) const {
+  constexpr std::string_view scheme = "sqlite:";
+  if (db.compare(0, scheme.size(), scheme) != 0)
+    return fail("unsupported connection string " + db + ": expected sqlite:<file>");
+  std::filesystem::path name(db.substr(scheme.size()));
+  // The file must stay inside the application data folder.
+  auto folder = m_data_folder.lexically_normal();
+  auto file = (folder / name).lexically_normal();
+  if (name.empty() || name.has_root_path() || !path_below(file, folder))
+    return fail("connection string " + db + " does not name a file inside the application data folder");
+  // Checked again with every link on the way followed: a link inside the folder must not lead out of it.
+  auto real_folder = resolve_links(folder.string());
+  auto real_file = resolve_links(file.string());
+  if (!real_folder || !real_file || !path_below(real_file.value(), real_folder.value()))
+    return fail("connection string " + db + " does not name a file inside the application data folder");
+  return real_file.value();
+}
+
+result<json> sql_bridge::load(const std::string& db) {
+  std::lock_guard lock(m_mutex);
+  if (m_open.count(db)) return json(db);  // keep the opening and any transaction in progress on it
+
+  if (m_data_folder.empty()) return fail("No App path was found!");
+  auto file = file_for(db);
+  if (!file) return fail(file.error_text());
+  std::error_code ec;
+  std::filesystem::create_directories(file.value().parent_path(), ec);
+  if (ec) return fail("Problem creating App directory!");
+  bool fresh = !std::filesystem::exists(file.value(), ec);
+
+  auto conn = std::make_unique<connection>();
+  int rc = sqlite3_open_v2(file.value().c_str(), &conn->db,
+                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW, nullptr);
+  if (rc != SQLITE_OK) return fail(conn->db ? db_error(conn->db) : db_error(sqlite3_errstr(rc)));
+  sqlite3_busy_timeout(conn->db, busy_timeout_ms);
+  confine(conn->db);
+  if (fresh) {
+    if (auto ok = exec(conn->db, "PRAGMA journal_mode = WAL"); !ok) return fail(ok.error_text());
+  }
+  if (auto ok = exec(conn->db, "PRAGMA foreign_keys = ON"); !ok) return fail(ok.error_text());
+
+  // A migration leaves the pending list only once it has succeeded, so a failed one is tried (and
+  // reported) again by the next load instead of leaving a database without its schema.
+  if (auto pending = m_pending.find(db); pending != m_pending.end()) {
+    if (auto ok = run_migrations(conn->db, pending->second); !ok) {
+      log_error(log_target, migration_error(ok.error_text()));
+      return fail(migration_error(ok.error_text()));
+    }
+    m_pending.erase(pending);
+  }
+  // Only speed depends on these (indexes): a failure leaves the data as it was and the file usable.
+  if (auto steps = m_at_open.find(db); steps != m_at_open.end()) {
+    auto ok = exec(conn->db, ("BEGIN;\n" + steps->second + "\nCOMMIT;").c_str());
+    if (!ok) {
+      rollback_if_open(conn->db);
+      log_warn(log_target, "open statements of " + db + " failed: " + ok.error_text());
+    }
+  }
+  m_open[db] = std::move(conn);
+  log_info(log_target, "opened " + db + " at " + file.value().string());
+  return json(db);
+}
+
+result<sql_bridge::connection*> sql_bridge::find(const std::optional<std::string>& db) {
+  if (db) {
+    auto it = m_open.find(*db);
+    if (it == m_open.end()) return fail(not_loaded(*db));
+    return it->second.get();
+  }
+  if (m_open.size() == 1) return m_open.begin()->second.get();
+  if (m_open.empty()) return fail("no database is loaded");
+  return fail("several databases are loaded: name the one to use");
+}
+
+result<json_bytes> sql_bridge::select_text(const std::optional<std::string>& db, const std::string& query,
+                                           const json& values) {
+  std::lock_guard lock(m_mutex);
+  auto conn = find(db);
+  if (!conn) return fail(conn.error_text());
+  row_text rows;
+  auto ran = conn.value()->run(query, values, &rows);
+  if (!ran) return fail(ran.error_text());
+  return rows.finish();
+}
+
+result<json> sql_bridge::select(const std::optional<std::string>& db, const std::string& query, const json& values) {
+  auto text = select_text(db, query, values);
+  if (!text) return fail(text.error_text());
+  return json::parse(text.value().begin(), text.value().end());
+}
+
+result<json> sql_bridge::execute(const std::optional<std::string>& db, const std::string& query, const json& values) {
+  std::lock_guard lock(m_mutex);
+  auto conn = find(db);
+  if (!conn) return fail(conn.error_text());
+  auto ran = conn.value()->run(query, values, nullptr);
+  if (!ran) return fail(ran.error_text());
+  return execute_answer(ran.value());
+}
+
+result<json> sql_bridge::transaction(const std::optional<std::string>& db, const json& statements) {
+  const std::string command = "plugin:sql|transaction";
+  if (!statements.is_array()) return fail(argument_error(command, "statements", "expected array"));
+  for (std::size_t i = 0; i < statements.size(); ++i) {
+    const json& s = statements[i];
+    auto values = s.is_object() ? s.find("values") : s.end();
+    if (!s.is_object() || !s.contains("query") || !s["query"].is_string() ||
+        (values != s.end() && !values->is_array() && !values->is_null()))
+      return fail(argument_error(command, "statements",
+                                 "element " + std::to_string(i) + " is not an object {query: text, values?: array}"));
+  }
+
+  std::lock_guard lock(m_mutex);
+  auto found = find(db);
+  if (!found) return fail(found.error_text());
+  connection& conn = *found.value();
+
+  // Inside a transaction the page began itself, nest as a savepoint so the page's own work survives.
+  bool nested = !sqlite3_get_autocommit(conn.db);
+  if (auto ok = exec(conn.db, nested ? "SAVEPOINT bridge_transaction" : "BEGIN IMMEDIATE"); !ok)
+    return fail(ok.error_text());
+  auto undo = [&] {
+    if (nested) (void)exec(conn.db, "ROLLBACK TO bridge_transaction; RELEASE bridge_transaction");
+    else rollback_if_open(conn.db);
+  };
+
+  json answers = json::array();
+  for (std::size_t i = 0; i < statements.size(); ++i) {
+    const json& s = statements[i];
+    static const json no_values = json::array();
+    auto values = s.find("values");
+    auto ran = conn.run(s["query"].get_ref<const std::string&>(), values == s.end() ? no_values : *values, nullptr);
+    if (!ran) {
+      undo();
+      log_warn(log_target, "transaction rolled back at statement " + std::to_string(i + 1) + " of " +
+                               std::to_string(statements.size()) + ": " + ran.error_text());
+      return fail(ran.error_text());
+    }
+    if (sqlite3_get_autocommit(conn.db)) {
+      // A COMMIT or ROLLBACK among the statements ended the transaction: what ran so far cannot be undone.
+      log_warn(log_target, "transaction ended early by statement " + std::to_string(i + 1));
+      return fail("statement " + std::to_string(i + 1) +
+                  " ended the transaction early: leave BEGIN, COMMIT and ROLLBACK out of a transaction's statements");
+    }
+    answers.push_back(execute_answer(ran.value()));
+  }
+  if (auto ok = exec(conn.db, nested ? "RELEASE bridge_transaction" : "COMMIT"); !ok) {
+    undo();
+    return fail(ok.error_text());
+  }
+  return answers;
+}
+
+result<json> sql_bridge::close(const std::optional<std::string>& db) {
+  std::lock_guard lock(m_mutex);
+  if (!db) {
+    m_open.clear();
+    return json(true);
+  }
+  auto it = m_open.find(*db);
+  if (it == m_open.end()) return fail(not_loaded(*db));
+  m_open.erase(it);
+  log_info(log_target, "closed " + *db);
+  return json(true);
+}
+
+std::vector<std::string> sql_bridge::loaded() const {
+  std::lock_guard lock(m_mutex);
+  std::vector<std::string> out;
+  for (const auto& [name, _] : m_open) out.push_back(name);
+  return out;
+}
+
+void register_sql_bridge(command_table& table, std::shared_ptr<sql_bridge> bridge) {
+  // One worker for every database: statements run one at a time, in the order the page sent them.
+  auto worker = std::make_shared<serial_queue>();
+  using operation = std::function<result<json>(sql_bridge&, const json&)>;
+  auto add = [&](const std::string& name, std::vector<arg_spec> args, operation op) {
+    add_on_worker(table, worker, name, std::move(args), [bridge, op](const json& a) { return op(*bridge, a); });
+  };
+  auto optional_text = [](const json& args, const char* key) -> std::optional<std::string> {
+    auto it = args.find(key);
+    if (it == args.end() || it->is_null()) return std::nullopt;
+    return it->get<std::string>();
+  };
+  auto values_of = [](const json& args) -> json {
+    auto it = args.find("values");
+    return it == args.end() || it->is_null() ? json::array() : *it;
+  };
+
+  add("plugin:sql|load", {{"db", arg_type::text}},
+      [](sql_bridge& b, const json& a) { return b.load(a.at("db").get<std::string>()); });
+  add("plugin:sql|select", {{"db", arg_type::text, true}, {"query", arg_type::text}, {"values", arg_type::array, true}},
+      [=](sql_bridge& b, const json& a) -> result<json> {
+        // The rows go to the page as the JSON text written here, never as a tree of values.
+        auto text = b.select_text(optional_text(a, "db"), a.at("query").get<std::string>(), values_of(a));
+        if (!text) return fail(text.error_text());
+        return json_text_answer(std::move(text).value());
+      });
+  add("plugin:sql|execute",
+      {{"db", arg_type::text, true}, {"query", arg_type::text}, {"values", arg_type::array, true}},
+      [=](sql_bridge& b, const json& a) {
+        return b.execute(optional_text(a, "db"), a.at("query").get<std::string>(), values_of(a));
+      });
+  add("plugin:sql|transaction", {{"db", arg_type::text, true}, {"statements", arg_type::array}},
+      [=](sql_bridge& b, const json& a) { return b.transaction(optional_text(a, "db"), a.at("statements")); });
+  add("plugin:sql|close", {{"db", arg_type::text, true}},
+      [=](sql_bridge& b, const json& a) { return b.close(optional_text(a, "db")); });
+}
+
+}  // namespace varno::shell

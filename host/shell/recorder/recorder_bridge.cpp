@@ -1,0 +1,209 @@
+#include "recorder_bridge.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <system_error>
+#include <vector>
+
+#include "bridge/access_checks.h"
+#include "bridge/log.h"
+#include "bridge/task_pool.h"
+#include "screencast_portal.h"
+#include "serving/media_server.h"
+
+namespace varno::shell {
+
+namespace fs = std::filesystem;
+
+screen_path pick_screen_path(const char* session_type, const char* wayland_display, const char* x_display) {
+  auto set = [](const char* v) { return v && *v; };
+  if ((set(session_type) && std::string(session_type) == "wayland") || set(wayland_display)) return screen_path::portal;
+  if (set(x_display)) return screen_path::x11;
+  return screen_path::none;
+}
+
+struct recorder_service::active {
+  std::string id;
+  fs::path file;
+  std::unique_ptr<screencast_session> cast;  // kept open while the portal's stream records
+  std::unique_ptr<recording> rec;
+};
+
+recorder_service::recorder_service(recorder_settings settings)
+    : m_settings(std::move(settings)), m_on_ended(std::make_shared<std::function<void(const json&)>>()) {}
+
+recorder_service::~recorder_service() { shutdown(); }
+
+void recorder_service::set_on_ended(std::function<void(const json&)> fn) {
+  std::lock_guard lock(m_mutex);
+  *m_on_ended = std::move(fn);
+}
+
+void recorder_service::shutdown() {
+  std::unique_ptr<active> a;
+  {
+    std::lock_guard lock(m_mutex);
+    a = std::move(m_active);
+    *m_on_ended = nullptr;
+  }
+  if (a && a->rec) (void)a->rec->stop();
+}
+
+result<json> recorder_service::start(const json& args) {
+  // The page starts only while it has no recording of its own: one still running here belongs to
+  // a page that was reloaded meanwhile. It is finished and kept, so it neither blocks nor is lost.
+  bool stale;
+  {
+    std::lock_guard lock(m_mutex);
+    stale = m_active != nullptr;
+  }
+  if (stale) {
+    auto kept = stop();
+    log().write(log_level::warn, "recorder",
+                kept ? "a recording left by a reloaded page is kept in " + m_settings.staging.string()
+                     : "a recording left by a reloaded page failed: " + kept.error_text());
+  }
+  std::string microphone;
+  if (args.contains("microphone") && args["microphone"].is_string()) microphone = args["microphone"].get<std::string>();
+
+  recording_options options;
+  options.audio.type = m_settings.test_sound ? audio_source::kind::test : audio_source::kind::device;
+  options.audio.label = microphone;
+  auto a = std::make_unique<active>();
+  if (m_settings.video) {
+    options.video = *m_settings.video;
+  } else {
+    switch (pick_screen_path(std::getenv("XDG_SESSION_TYPE"), std::getenv("WAYLAND_DISPLAY"), std::getenv("DISPLAY"))) {
+      case screen_path::x11: options.video.type = video_source::kind::x11; break;
+      case screen_path::portal: {
+        auto cast = screencast_session::open();
+        if (!cast) return fail(cast.error_text());
+        auto fd = cast.value()->pipewire_fd();
+        if (!fd) return fail(fd.error_text());
+        options.video.type = video_source::kind::pipewire;
+        options.video.pipewire_fd = fd.value();
+        options.video.node = cast.value()->node();
+        a->cast = std::move(cast.value());
+        break;
+      }
+      case screen_path::none:
+        return fail("no screen source: this session has neither an X display nor a Wayland desktop portal");
+    }
+  }
+
+  std::error_code ec;
+  fs::create_directories(m_settings.staging, ec);
+  if (ec) return fail("cannot create the folder " + m_settings.staging.string() + ": " + ec.message());
+  a->id = random_token(16);
+  a->file = m_settings.staging / (a->id + ".webm");
+  options.output = a->file;
+
+  auto notify = m_on_ended;
+  std::mutex* guard = &m_mutex;
+  auto rec = recording::start(options, [notify, guard](const std::string& error) {
+    std::function<void(const json&)> fn;
+    {
+      std::lock_guard lock(*guard);
+      fn = *notify;
+    }
+    log().write(log_level::info, "recorder", "the recording ended by itself" + (error.empty() ? "" : ": " + error));
+    if (fn) fn({{"error", error.empty() ? json(nullptr) : json(error)}});
+  });
+  if (!rec) return fail(rec.error_text());
+  a->rec = std::move(rec.value());
+  std::string id = a->id;
+  std::lock_guard lock(m_mutex);
+  m_active = std::move(a);
+  return json{{"recording", id}};
+}
+
+result<json> recorder_service::stop() {
+  std::unique_ptr<active> a;
+  {
+    std::lock_guard lock(m_mutex);
+    a = std::move(m_active);
+  }
+  if (!a) return fail("no recording is running");
+  auto length = a->rec->stop();
+  a->rec.reset();
+  a->cast.reset();  // the portal session ends with the recording
+  if (!length) {
+    std::error_code ec;
+    fs::remove(a->file, ec);
+    return fail(length.error_text());
+  }
+  std::lock_guard lock(m_mutex);
+  m_finished[a->id] = a->file;
+  return json{{"recording", a->id}, {"durationMs", length.value() / 1000000}};
+}
+
+result<json> recorder_service::save(const json& args) {
+  const std::string id = args["recording"].get<std::string>();
+  const fs::path destination(args["destination"].get<std::string>());
+  fs::path source;
+  {
+    std::lock_guard lock(m_mutex);
+    auto it = m_finished.find(id);
+    if (it == m_finished.end()) return fail("no finished recording " + id);
+    source = it->second;
+  }
+  std::error_code ec;
+  if (!destination.is_absolute() || destination.filename().empty() || destination.filename() == "." ||
+      destination.filename() == "..")
+    return fail("not a file path: " + destination.string());
+  fs::create_directories(m_settings.recordings, ec);
+  if (ec) return fail("cannot create the folder " + m_settings.recordings.string() + ": " + ec.message());
+  fs::path folder = fs::weakly_canonical(destination.parent_path(), ec);
+  fs::path allowed = fs::weakly_canonical(m_settings.recordings, ec);
+  if (ec || folder != allowed) return fail("recordings are saved only in " + m_settings.recordings.string());
+  if (fs::exists(fs::symlink_status(destination, ec))) return fail("a file already exists at " + destination.string());
+  fs::rename(source, destination, ec);
+  if (ec == std::errc::cross_device_link) {
+    ec.clear();
+    fs::copy_file(source, destination, ec);
+    if (!ec) fs::remove(source, ec);
+  }
+  if (ec) return fail("cannot save the recording to " + destination.string() + ": " + ec.message());
+  std::lock_guard lock(m_mutex);
+  m_finished.erase(id);
+  return json(nullptr);
+}
+
+result<json> recorder_service::unsaved() {
+  std::lock_guard lock(m_mutex);
+  const fs::path running = m_active ? m_active->file : fs::path();
+  std::vector<std::pair<std::int64_t, std::string>> left;
+  std::error_code ec;
+  for (fs::directory_iterator it(m_settings.staging, ec), end; !ec && it != end; it.increment(ec)) {
+    const fs::path& file = it->path();
+    std::error_code entry_ec;
+    // An empty file holds nothing to keep (a start that failed before any data).
+    if (file.extension() != ".webm" || file == running || !it->is_regular_file(entry_ec) ||
+        it->file_size(entry_ec) == 0)
+      continue;
+    auto written = it->last_write_time(entry_ec);
+    if (entry_ec) continue;
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                  std::chrono::file_clock::to_sys(written).time_since_epoch())
+                  .count();
+    m_finished[file.stem().string()] = file;
+    left.emplace_back(ms, file.stem().string());
+  }
+  std::sort(left.begin(), left.end());
+  json answer = json::array();
+  for (const auto& [ms, id] : left) answer.push_back({{"recording", id}, {"finishedAt", ms}});
+  return answer;
+}
+
+void register_recorder_bridge(command_table& table, std::shared_ptr<recorder_service> service) {
+  auto worker = std::make_shared<serial_queue>();
+  add_on_worker(table, worker, "plugin:recorder|start", {{"microphone", arg_type::any, true}},
+                [service](const json& args) { return service->start(args); });
+  add_on_worker(table, worker, "plugin:recorder|stop", {}, [service](const json&) { return service->stop(); });
+  add_on_worker(table, worker, "plugin:recorder|save", {{"recording", arg_type::text}, {"destination", arg_type::text}},
+                [service](const json& args) { return service->save(args); });
+  add_on_worker(table, worker, "plugin:recorder|unsaved", {}, [service](const json&) { return service->unsaved(); });
+}
+
+}  // namespace varno::shell
