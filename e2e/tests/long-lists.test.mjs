@@ -136,7 +136,7 @@ describe("long lists in the real app", () => {
 
   test("the catalogue's manage tab reaches the last class with its courses, keeps a folded card folded, and moves a course", async () => {
     const { driver } = app;
-    await openFromSidebar(driver, "Pembelajaran", "pembelajaran-kelas-card");
+    await openFromSidebar(driver, "Lumevo", "pembelajaran-kelas-card");
     await driver.findElement(By.xpath("//a[normalize-space(.)='Create Materi']")).click();
     await driver.wait(async () => (await drawn(driver, "pembelajaran-kelas-card"))[0] === order[0], 10000);
 
