@@ -84,7 +84,10 @@ describe("a large scanned PDF in the real app", () => {
       assert.equal(answer.status, 206);
       assert.equal(answer.contentRange, `bytes ${begin}-${end}/${size}`);
       const body = Buffer.from(answer.body, "base64");
-      assert.ok(body.subarray(0, end - begin + 1).equals(bytes.subarray(begin, end + 1)), `bytes ${begin}-${end} differ`);
+      assert.ok(
+        body.subarray(0, end - begin + 1).equals(bytes.subarray(begin, end + 1)),
+        `bytes ${begin}-${end} differ`,
+      );
       read += end - begin + 1;
     }
     // Page 1, the cross-reference table and the page objects, not the other 299 pictures.

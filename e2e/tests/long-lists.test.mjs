@@ -109,7 +109,10 @@ describe("long lists in the real app", () => {
     }
     await driver.actions().sendKeys(" ").perform();
     order = moved(order, CLASSES - 1, CLASSES - 3);
-    await driver.wait(async () => (await drawn(driver, "kelas-card")).slice(-3).join() === order.slice(-3).join(), 5000);
+    await driver.wait(
+      async () => (await drawn(driver, "kelas-card")).slice(-3).join() === order.slice(-3).join(),
+      5000,
+    );
     await driver.wait(async () => {
       const stored = await storedOrder(driver, "SELECT id, name, after_id FROM classes");
       return stored.every((n, i) => n === order[i]);
@@ -125,7 +128,10 @@ describe("long lists in the real app", () => {
     for (let y = 0; y < Math.round(height * 1.3); y += 8) drag.move({ origin: Origin.POINTER, y: 8 }).pause(16);
     await drag.pause(300).release().perform();
     order = moved(order, 0, 1);
-    await driver.wait(async () => (await drawn(driver, "kelas-card")).slice(0, 3).join() === order.slice(0, 3).join(), 5000);
+    await driver.wait(
+      async () => (await drawn(driver, "kelas-card")).slice(0, 3).join() === order.slice(0, 3).join(),
+      5000,
+    );
     await driver.wait(async () => {
       const stored = await storedOrder(driver, "SELECT id, name, after_id FROM classes");
       return stored.every((n, i) => n === order[i]);
@@ -147,7 +153,11 @@ describe("long lists in the real app", () => {
     const lastCard = `//*[@data-testid='pembelajaran-kelas-card'][.//h3[.='${order.at(-1)}']]`;
     const lastId = `k${order.at(-1).slice(-4)}`;
     const courses = [`Mapel ${lastId.slice(1)}-1`, `Mapel ${lastId.slice(1)}-2`];
-    await driver.wait(async () => (await driver.findElements(By.xpath(`${lastCard}//*[normalize-space(.)='${courses[1]}']`))).length > 0, 5000);
+    await driver.wait(
+      async () =>
+        (await driver.findElements(By.xpath(`${lastCard}//*[normalize-space(.)='${courses[1]}']`))).length > 0,
+      5000,
+    );
 
     // Keyboard: the second course of the last class to the top.
     const second = await driver.findElement(
@@ -163,10 +173,10 @@ describe("long lists in the real app", () => {
       const stored = await storedOrder(driver, `SELECT id, name, after_id FROM courses WHERE class_id = '${lastId}'`);
       return stored[0] === courses[1];
     }, 5000);
-    assert.deepEqual(
-      await storedOrder(driver, `SELECT id, name, after_id FROM courses WHERE class_id = '${lastId}'`),
-      [courses[1], courses[0]],
-    );
+    assert.deepEqual(await storedOrder(driver, `SELECT id, name, after_id FROM courses WHERE class_id = '${lastId}'`), [
+      courses[1],
+      courses[0],
+    ]);
 
     await scrollTo(driver, "top");
     await driver.wait(async () => (await drawn(driver, "pembelajaran-kelas-card"))[0] === order[0], 5000);
