@@ -2,14 +2,14 @@
 // - first frame and a seek to 90 % of a large H.264 video through the loopback media endpoint,
 //   against reading the same byte window straight from the file (and the endpoint's own answer
 //   for that window, fetched by the page);
-// - page 1 of a 300-page PDF in the presentation page's viewer, against a 3-page PDF.
+// - page 1 of a scanned 300-page PDF (100 MB) in the presentation page's viewer, against a 3-page one.
 import { randomUUID } from "node:crypto";
 import { execFileSync } from "node:child_process";
 import { existsSync, linkSync, mkdirSync, openSync, readSync, closeSync, statSync, copyFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
 import { By, until } from "../../e2e/node_modules/selenium-webdriver/index.js";
-import { makePdf } from "../../e2e/fixtures/media.mjs";
+import { makeScannedPdf } from "../../e2e/fixtures/media.mjs";
 import { invoke, startAtDashboard } from "../../e2e/harness.mjs";
 
 const ROUNDS = 5;
@@ -85,7 +85,9 @@ try {
 
   const play = await driver.executeAsyncScript(
     `const [url, rounds, done] = arguments;
-     const frame = (v) => new Promise((r) => (v.requestVideoFrameCallback ? v.requestVideoFrameCallback(() => r()) : v.addEventListener("loadeddata", () => r(), { once: true })));
+     // The first frame decoded: "loadeddata" (a paused video never presents a frame, so
+     // requestVideoFrameCallback would never fire).
+     const frame = (v) => new Promise((r) => (v.readyState >= 2 ? r() : v.addEventListener("loadeddata", () => r(), { once: true })));
      (async () => {
        const first = [], seek = [];
        let duration = 0;
@@ -162,7 +164,8 @@ try {
   let afterId = "null";
   for (const pages of [3, 300]) {
     const id = randomUUID();
-    makePdf(join(appData, "content", "pembelajaran", "file", `${id}.pdf`), pages);
+    // Scanned pages of about 330 KB each: 100 MB for 300 pages, 1 MB for 3.
+    makeScannedPdf(join(appData, "content", "pembelajaran", "file", `${id}.pdf`), pages, 330_000);
     await sql(driver, "INSERT INTO chapter_files VALUES ($1, $2, $3, $4, $5, $6, 1)", [
       id,
       `${pages} halaman.pdf`,

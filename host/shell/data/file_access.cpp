@@ -206,6 +206,8 @@ file_answer plan_file_answer(const std::string& path, const std::string& range_h
   answer.total = size;
   answer.content_type = mime_type_for(resolved.value());
   answer.headers.emplace_back("Accept-Ranges", "bytes");
+  // A page of another origin (the app) reads a range's place and the file's size from these.
+  answer.headers.emplace_back("Access-Control-Expose-Headers", "Accept-Ranges, Content-Range, Content-Length");
   auto range = parse_range(range_header, size);
   if (!range) {
     answer.status = 416;

@@ -13,7 +13,15 @@ export {
 } from "./common/SelectInput";
 export { Dropdown, Dropup, type DropdownItemType, type DropdownProps, type DropupItemType } from "./common/Dropdown";
 export { Card } from "./common/Card";
-export { FoldCard, FoldToggle, type FoldCardProps } from "./common/FoldCard";
+export {
+  FoldCard,
+  FoldToggle,
+  useFoldStates,
+  type FoldCardProps,
+  type FoldControl,
+  type FoldStates,
+} from "./common/FoldCard";
+export { VirtualColumn, type VirtualColumnProps } from "./common/VirtualColumn";
 export { KelasSaveHeader, type KelasSaveHeaderProps } from "./common/KelasSaveHeader";
 export { Breadcrumb } from "./common/Breadcrumb";
 export { Typography } from "./common/Typography";

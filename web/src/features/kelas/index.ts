@@ -7,4 +7,5 @@ export type { KelasInitialData } from "./helper/kelas-entries";
 export { EmptyClassList } from "./components/EmptyClassList";
 export { EmptyLayout } from "./components/EmptyLayout";
 export { KelasPageFrame, type KelasPageFrameProps } from "./components/KelasPageFrame";
+export { KelasColumn } from "./components/KelasColumn";
 export { KelasMainLayout } from "./layout/kelas-main.layout";

@@ -2,7 +2,7 @@ import { useNavigate } from "@tanstack/react-router";
 import { PlusIcon } from "@/assets/icons";
 import { BukuDigitalIllustrator, PointingIllustrator } from "@/assets/illustrations";
 import { Button, DeleteModal, EditModal, FoldCard, Icon } from "@/components";
-import { KelasPageFrame, useKelasStore } from "@/features/kelas";
+import { KelasColumn, KelasPageFrame, useKelasStore } from "@/features/kelas";
 import { useDB } from "@/hooks";
 import type { BukuDigitalType } from "@/shared";
 import { useBukuDigitalStore } from "../stores/buku_digital.store";
@@ -81,16 +81,20 @@ export function BukuDigitalLayout() {
         </>
       }
     >
-      {classes.map((kelas) => (
-        <FoldCard
-          key={kelas.id}
-          testId="buku-kelas-card"
-          title={kelas.name}
-          action={<TambahBukuButton kelasId={kelas.id} />}
-        >
-          <BukuGrid books={entries[kelas.id]?.buku_digital ?? []} />
-        </FoldCard>
-      ))}
+      <KelasColumn
+        classes={classes}
+        estimateSize={320}
+        renderCard={(kelas, fold) => (
+          <FoldCard
+            testId="buku-kelas-card"
+            title={kelas.name}
+            fold={fold}
+            action={<TambahBukuButton kelasId={kelas.id} />}
+          >
+            <BukuGrid books={entries[kelas.id]?.buku_digital ?? []} />
+          </FoldCard>
+        )}
+      />
     </KelasPageFrame>
   );
 }

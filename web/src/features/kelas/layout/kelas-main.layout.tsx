@@ -1,6 +1,6 @@
 import { DragDropContext, Droppable } from "@hello-pangea/dnd";
 import { PlusIcon } from "@/assets/icons";
-import { Button, Icon, SectionTitle } from "@/components";
+import { Button, Icon, SectionTitle, VirtualColumn } from "@/components";
 import { useDB, useStrictDroppable } from "@/hooks";
 import { EmptyClassList } from "../components/EmptyClassList";
 import { EmptyLayout } from "../components/EmptyLayout";
@@ -40,30 +40,40 @@ export function KelasMainLayout() {
       <DragDropContext onDragEnd={handler._handleDragEnd(db)}>
         {droppable && (
           <Droppable droppableId={KELAS_DROP_ID}>
-            {(provided) => (
-              <div
-                ref={provided.innerRef}
-                {...provided.droppableProps}
-                className="mx-auto flex w-full max-w-[64rem] flex-col"
-              >
-                {classes.length === 0 ? (
+            {(provided) =>
+              classes.length === 0 ? (
+                <div
+                  ref={provided.innerRef}
+                  {...provided.droppableProps}
+                  className="mx-auto flex w-full max-w-[64rem] flex-col"
+                >
                   <EmptyLayout>
                     <EmptyClassList renderButtonAdd={() => addButton} />
                   </EmptyLayout>
-                ) : (
-                  classes.map((kelas, index) => (
-                    <KelasList
-                      key={kelas.id}
-                      kelas={kelas}
-                      index={index}
-                      onEditClick={() => handler._handleModalEditOpen(kelas)}
-                      onDeleteClick={() => handler._handleModalDeleteOpen(kelas)}
-                    />
-                  ))
-                )}
-                {provided.placeholder}
-              </div>
-            )}
+                </div>
+              ) : (
+                <VirtualColumn
+                  innerRef={provided.innerRef}
+                  {...provided.droppableProps}
+                  className="mx-auto w-full max-w-[64rem]"
+                  count={classes.length}
+                  itemKey={(index) => classes[index]!.id}
+                  trailing={provided.placeholder}
+                  estimateSize={150}
+                  renderItem={(index) => {
+                    const kelas = classes[index]!;
+                    return (
+                      <KelasList
+                        kelas={kelas}
+                        index={index}
+                        onEditClick={() => handler._handleModalEditOpen(kelas)}
+                        onDeleteClick={() => handler._handleModalDeleteOpen(kelas)}
+                      />
+                    );
+                  }}
+                />
+              )
+            }
           </Droppable>
         )}
       </DragDropContext>

@@ -1,24 +1,26 @@
 import { Link } from "@tanstack/react-router";
 import { PlusIcon } from "@/assets/icons";
 import { ModulAjarIllustrator, PointingIllustrator } from "@/assets/illustrations";
-import { FoldCard, Icon } from "@/components";
+import { FoldCard, Icon, type FoldControl } from "@/components";
 import type { KelasInfoType, ModulAjarType } from "@/shared";
 import { ModulCard } from "./ModulCard";
 
 export interface KelasModulAjarItemCardProps {
   kelas: KelasInfoType;
   modules: ModulAjarType[];
+  fold?: FoldControl;
   onRename: (kelasId: string, modul: ModulAjarType) => void;
   onDelete: (kelasId: string, modul: ModulAjarType) => void;
 }
 
 /** One class's section of the modules page: open when first drawn; the chevron folds it. */
-export function KelasModulAjarItemCard({ kelas, modules, onRename, onDelete }: KelasModulAjarItemCardProps) {
+export function KelasModulAjarItemCard({ kelas, modules, fold, onRename, onDelete }: KelasModulAjarItemCardProps) {
   return (
     <FoldCard
       as="section"
       testId="modul-kelas-card"
       title={kelas.name}
+      fold={fold}
       bodyClassName="mt-[1.5rem]"
       action={
         <Link

@@ -1,7 +1,7 @@
 import { useState } from "react";
 import { toast } from "react-toastify";
 import { DeleteModal, EditModal } from "@/components";
-import { KelasPageFrame, useKelasStore } from "@/features/kelas";
+import { KelasColumn, KelasPageFrame, useKelasStore } from "@/features/kelas";
 import { useDB } from "@/hooks";
 import type { ModulAjarType } from "@/shared";
 import { KelasModulAjarItemCard } from "../components/KelasModulAjarItemCard";
@@ -71,15 +71,19 @@ export function ModulAjarMainLayout() {
         </>
       }
     >
-      {classes.map((kelas) => (
-        <KelasModulAjarItemCard
-          key={kelas.id}
-          kelas={kelas}
-          modules={entries[kelas.id]?.teaching_modules ?? []}
-          onRename={(kelasId, modul) => setDialog({ kind: "rename", selected: { kelasId, modul } })}
-          onDelete={(kelasId, modul) => setDialog({ kind: "delete", selected: { kelasId, modul } })}
-        />
-      ))}
+      <KelasColumn
+        classes={classes}
+        estimateSize={320}
+        renderCard={(kelas, fold) => (
+          <KelasModulAjarItemCard
+            kelas={kelas}
+            fold={fold}
+            modules={entries[kelas.id]?.teaching_modules ?? []}
+            onRename={(kelasId, modul) => setDialog({ kind: "rename", selected: { kelasId, modul } })}
+            onDelete={(kelasId, modul) => setDialog({ kind: "delete", selected: { kelasId, modul } })}
+          />
+        )}
+      />
     </KelasPageFrame>
   );
 }

@@ -1,7 +1,7 @@
 import type { ReactNode } from "react";
 import { useNavigate } from "@tanstack/react-router";
 import { PlusIcon } from "@/assets/icons";
-import { Button, FoldCard, Icon } from "@/components";
+import { Button, FoldCard, Icon, type FoldControl } from "@/components";
 import type { KelasInfoType } from "@/shared";
 
 /** "Tambah Materi": opens the add-course form of the class. */
@@ -22,14 +22,16 @@ export function TambahMateriButton({ kelasId }: { kelasId: string }) {
 export function KelasCard({
   kelas,
   action,
+  fold,
   children,
 }: {
   kelas: KelasInfoType;
   action?: ReactNode;
+  fold?: FoldControl;
   children: ReactNode;
 }) {
   return (
-    <FoldCard testId="pembelajaran-kelas-card" title={kelas.name} action={action}>
+    <FoldCard testId="pembelajaran-kelas-card" title={kelas.name} action={action} fold={fold}>
       {children}
     </FoldCard>
   );

@@ -1,7 +1,15 @@
-import { useRef, useState } from "react";
+import { useState } from "react";
 import { useNavigate } from "@tanstack/react-router";
 import { BabIcon, DigiboardIcon, PembelajaranIcon } from "@/assets/icons";
-import { Button, Icon, SelectInput, SelectTitle, SelectWrapper, type SelectValueType } from "@/components";
+import {
+  Button,
+  Icon,
+  SelectInput,
+  SelectTitle,
+  SelectWrapper,
+  type FoldControl,
+  type SelectValueType,
+} from "@/components";
 import { useDB } from "@/hooks";
 import type { KelasInfoType, PembelajaranListType } from "@/shared";
 import { errorText, logError } from "@/shell";
@@ -9,27 +17,52 @@ import { pembelajaranQuery } from "../helper/pembelajaran-query";
 import { EmptyPelajaran } from "./EmptyPelajaran";
 import { KelasCard, TambahMateriButton } from "./KelasCard";
 
+/** What a card has chosen: the course, the chapter and the chapters of the course. */
+export interface CourseChoice {
+  pelajaran: SelectValueType | null;
+  bab: SelectValueType | null;
+  babList: SelectValueType[];
+}
+
+/** The choices of the cards of one drawing of the tab, by class id (a card out of view keeps its own). */
+export type CourseChoices = Map<string, CourseChoice>;
+
+const NO_CHOICE: CourseChoice = { pelajaran: null, bab: null, babList: [] };
+
 /** A class card of "Show Materi": pick a course and a chapter, then present it. */
-export function KelasListItem({ kelas, courses }: { kelas: KelasInfoType; courses: PembelajaranListType[] }) {
+export function KelasListItem({
+  kelas,
+  courses,
+  fold,
+  choices,
+}: {
+  kelas: KelasInfoType;
+  courses: PembelajaranListType[];
+  fold?: FoldControl;
+  choices?: CourseChoices;
+}) {
   const db = useDB();
   const navigate = useNavigate();
-  const [pelajaran, setPelajaran] = useState<SelectValueType | null>(null);
-  const [bab, setBab] = useState<SelectValueType | null>(null);
-  const [babList, setBabList] = useState<SelectValueType[]>([]);
-  // Only the answer for the course chosen last is shown.
-  const latest = useRef<string | null>(null);
+  const [ownChoices] = useState<CourseChoices>(() => new Map());
+  const memory = choices ?? ownChoices;
+  const [choice, setChoice] = useState<CourseChoice>(() => memory.get(kelas.id) ?? NO_CHOICE);
+  // The memory is written at once, so an answer that arrives after the card left the view is kept.
+  const remember = (change: Partial<CourseChoice>) => {
+    const next = { ...(memory.get(kelas.id) ?? NO_CHOICE), ...change };
+    memory.set(kelas.id, next);
+    setChoice(next);
+  };
+  const { pelajaran, bab, babList } = choice;
+  const setBab = (value: SelectValueType) => remember({ bab: value });
 
   const choosePelajaran = async (value: SelectValueType) => {
     if (!db) return;
-    if (value.id !== pelajaran?.id) {
-      setBab(null);
-      setBabList([]);
-    }
-    setPelajaran(value);
-    latest.current = value.id;
+    remember(value.id !== pelajaran?.id ? { pelajaran: value, bab: null, babList: [] } : { pelajaran: value });
     try {
       const chapters = await pembelajaranQuery.selectAllBabWithPelajaranID(value.id, db);
-      if (latest.current === value.id) setBabList(chapters.map((c) => ({ id: c.id, name: c.name })));
+      // Only the answer for the course chosen last is shown.
+      if (memory.get(kelas.id)?.pelajaran?.id === value.id)
+        remember({ babList: chapters.map((c) => ({ id: c.id, name: c.name })) });
     } catch (error) {
       void logError(`!==== selectAllBabWithPelajaranID | ${errorText(error)} ====!`).catch(() => undefined);
     }
@@ -45,7 +78,11 @@ export function KelasListItem({ kelas, courses }: { kelas: KelasInfoType; course
   };
 
   return (
-    <KelasCard kelas={kelas} action={courses.length === 0 ? <TambahMateriButton kelasId={kelas.id} /> : undefined}>
+    <KelasCard
+      kelas={kelas}
+      fold={fold}
+      action={courses.length === 0 ? <TambahMateriButton kelasId={kelas.id} /> : undefined}
+    >
       {courses.length === 0 ? (
         <EmptyPelajaran />
       ) : (

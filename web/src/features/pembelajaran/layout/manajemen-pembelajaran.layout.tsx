@@ -2,7 +2,7 @@ import { useState } from "react";
 import { useNavigate } from "@tanstack/react-router";
 import { toast } from "react-toastify";
 import { DeleteModal } from "@/components";
-import { useKelasStore } from "@/features/kelas";
+import { KelasColumn, useKelasStore } from "@/features/kelas";
 import { useDB } from "@/hooks";
 import type { PembelajaranListType } from "@/shared";
 import { errorText, logError } from "@/shell";
@@ -52,24 +52,27 @@ export function ManajemenPembelajaranLayout() {
 
   return (
     <PembelajaranFrame classes={classes} activeIndex={1}>
-      {classes.map((kelas) => (
-        <KelasListItemManagement
-          key={kelas.id}
-          kelas={kelas}
-          courses={entries[kelas.id]?.courses ?? []}
-          onDragEnd={(result) => {
-            if (db) void pembelajaranAction.changePelajaranPosition(result, kelas.id, db);
-          }}
-          onEdit={(pelajaran) =>
-            void navigate({
-              to: "/dashboard/pembelajaran/$kelas_id/$id/edit",
-              params: { kelas_id: kelas.id, id: pelajaran.id },
-              replace: true,
-            })
-          }
-          onDelete={setToDelete}
-        />
-      ))}
+      <KelasColumn
+        classes={classes}
+        renderCard={(kelas, fold) => (
+          <KelasListItemManagement
+            kelas={kelas}
+            fold={fold}
+            courses={entries[kelas.id]?.courses ?? []}
+            onDragEnd={(result) => {
+              if (db) void pembelajaranAction.changePelajaranPosition(result, kelas.id, db);
+            }}
+            onEdit={(pelajaran) =>
+              void navigate({
+                to: "/dashboard/pembelajaran/$kelas_id/$id/edit",
+                params: { kelas_id: kelas.id, id: pelajaran.id },
+                replace: true,
+              })
+            }
+            onDelete={setToDelete}
+          />
+        )}
+      />
       <DeleteModal
         open={toDelete !== null}
         onClose={() => setToDelete(null)}

@@ -1,5 +1,6 @@
-import { useKelasStore } from "@/features/kelas";
-import { KelasListItem } from "../components/KelasListItem";
+import { useState } from "react";
+import { KelasColumn, useKelasStore } from "@/features/kelas";
+import { KelasListItem, type CourseChoices } from "../components/KelasListItem";
 import { usePembelajaranStore } from "../stores/pembelajaran.store";
 import { PembelajaranFrame } from "./pembelajaran-frame";
 
@@ -7,11 +8,16 @@ import { PembelajaranFrame } from "./pembelajaran-frame";
 export function PembelajaranDefaultLayout() {
   const classes = useKelasStore((s) => s.classes);
   const entries = usePembelajaranStore((s) => s.classes_indeed);
+  const [choices] = useState<CourseChoices>(() => new Map());
   return (
     <PembelajaranFrame classes={classes} activeIndex={0}>
-      {classes.map((kelas) => (
-        <KelasListItem key={kelas.id} kelas={kelas} courses={entries[kelas.id]?.courses ?? []} />
-      ))}
+      <KelasColumn
+        classes={classes}
+        estimateSize={200}
+        renderCard={(kelas, fold) => (
+          <KelasListItem kelas={kelas} fold={fold} choices={choices} courses={entries[kelas.id]?.courses ?? []} />
+        )}
+      />
     </PembelajaranFrame>
   );
 }

@@ -34,9 +34,9 @@ const scaleOf = () => {
 };
 
 describe("the file viewer", () => {
-  it("shows a document by its last extension and a picture otherwise", () => {
+  it("shows a document by its last extension and a picture otherwise", async () => {
     const { rerender, props } = viewer({ data: files[2] });
-    expect(screen.getByTestId("pdf-document")).toHaveTextContent("Loading PDF…");
+    expect(await screen.findByTestId("pdf-document")).toHaveTextContent("Loading PDF…");
     rerender(<FileViewer {...props} data={files[3]} />);
     expect(screen.getByRole("img", { name: "x.pdf.png" })).toBeInTheDocument();
   });

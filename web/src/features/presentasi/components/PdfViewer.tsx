@@ -2,7 +2,14 @@ import { useCallback, useEffect, useRef, useState, type MouseEvent } from "react
 import { Document, Page, pdfjs } from "react-pdf";
 import "react-pdf/dist/esm/Page/AnnotationLayer.css";
 import "react-pdf/dist/esm/Page/TextLayer.css";
-import { PDF_DOCUMENT_OPTIONS, PDF_WORKER_URL, handlePdfLinkClick } from "@/shared";
+import {
+  PDF_DOCUMENT_OPTIONS,
+  PDF_RANGED_OPTIONS,
+  PDF_WORKER_URL,
+  handlePdfLinkClick,
+  openRangedFile,
+  type RangedFile,
+} from "@/shared";
 
 pdfjs.GlobalWorkerOptions.workerSrc = PDF_WORKER_URL;
 
@@ -38,6 +45,42 @@ function useWidth() {
   return [ref, width] as const;
 }
 
+type PdfSource = string | InstanceType<typeof pdfjs.PDFDataRangeTransport>;
+
+/** A transport through which PDF.js reads only the ranges it asks for; a failed read is tried once more. */
+function rangeTransport(file: RangedFile, signal: AbortSignal): PdfSource {
+  const transport = new pdfjs.PDFDataRangeTransport(file.length, file.initial);
+  const read = (begin: number, end: number, tries: number): void => {
+    file.read(begin, end, signal).then(
+      (bytes) => transport.onDataRange(begin, bytes),
+      () => {
+        if (!signal.aborted && tries > 1) read(begin, end, tries - 1);
+      },
+    );
+  };
+  transport.requestDataRange = (begin: number, end: number) => read(begin, end, 2);
+  return transport;
+}
+
+/**
+ * The document as PDF.js gets it: by ranges when the server answers them, so the first page does
+ * not wait for the last; otherwise the URL, read whole. Null while the first range is on its way.
+ */
+function usePdfSource(url: string): PdfSource | null {
+  const [source, setSource] = useState<{ url: string; file: PdfSource } | null>(null);
+  useEffect(() => {
+    const controller = new AbortController();
+    openRangedFile(url, controller.signal).then(
+      (file) => {
+        if (!controller.signal.aborted) setSource({ url, file: file ? rangeTransport(file, controller.signal) : url });
+      },
+      () => undefined,
+    );
+    return () => controller.abort();
+  }, [url]);
+  return source?.url === url ? source.file : null;
+}
+
 /**
  * Every page of a document one under the other at the area's width. A page is drawn only while
  * it is near the view, so a long document opens as fast as a short one and keeps few canvases.
@@ -63,6 +106,7 @@ export function PdfViewer({ url }: { url: string }) {
     };
   }, [area]);
   const [widthRef, width] = useWidth();
+  const source = usePdfSource(url);
   const [layout, setLayout] = useState<Layout | null>(null);
   useEffect(() => setLayout(null), [url]);
 
@@ -97,20 +141,24 @@ export function PdfViewer({ url }: { url: string }) {
       onClickCapture={(e: MouseEvent) => handlePdfLinkClick(e.nativeEvent)}
     >
       <div ref={widthRef} className="w-full">
-        <Document
-          key={url}
-          file={url}
-          options={PDF_DOCUMENT_OPTIONS}
-          onLoadSuccess={(pdf) => void onLoadSuccess(pdf)}
-          onItemClick={goToPage}
-          loading={<p className="p-[1rem] text-center text-cape-600">{PDF_TEXTS.loading}</p>}
-          error={<p className="p-[1rem] text-center text-cinnabar">{PDF_TEXTS.error}</p>}
-          className="flex flex-col items-center gap-[0.5rem]"
-        >
-          {layout && width > 0 && (
-            <Pages pages={layout.pages} height={Math.round(width * layout.ratio)} width={width} view={view} />
-          )}
-        </Document>
+        {source === null ? (
+          <p className="p-[1rem] text-center text-cape-600">{PDF_TEXTS.loading}</p>
+        ) : (
+          <Document
+            key={url}
+            file={source}
+            options={typeof source === "string" ? PDF_DOCUMENT_OPTIONS : PDF_RANGED_OPTIONS}
+            onLoadSuccess={(pdf) => void onLoadSuccess(pdf)}
+            onItemClick={goToPage}
+            loading={<p className="p-[1rem] text-center text-cape-600">{PDF_TEXTS.loading}</p>}
+            error={<p className="p-[1rem] text-center text-cinnabar">{PDF_TEXTS.error}</p>}
+            className="flex flex-col items-center gap-[0.5rem]"
+          >
+            {layout && width > 0 && (
+              <Pages pages={layout.pages} height={Math.round(width * layout.ratio)} width={width} view={view} />
+            )}
+          </Document>
+        )}
       </div>
     </div>
   );
