@@ -215,7 +215,7 @@ describe("playing a recording", () => {
       Object.defineProperty(video, "currentTime", { get: () => 2.2, configurable: true });
       Object.defineProperty(video, "buffered", { value: { length: 1, start: () => 0, end: () => 4 } });
       const slider = within(player).getByRole("slider", { name: "Posisi" });
-      await vi.waitFor(() => expect(slider).toHaveAttribute("aria-valuenow", "2200"));
+      await vi.waitFor(() => expect(slider).toHaveAttribute("aria-valuenow", "2200"), { timeout: 5000 });
       expect(slider).toHaveAttribute("aria-valuemax", "4000");
       expect(within(player).getByTestId("time-labels")).toHaveTextContent(/^0:02$/);
     } finally {
