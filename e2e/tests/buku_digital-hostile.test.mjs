@@ -53,7 +53,6 @@ const CASES = [
     { "mobile/style/style.css": "url(../".repeat(34_286) },
   ],
   ["a start page of '<head ' without a '>'", { "mobile/index.html": "<head ".repeat(40_000) }],
-  ["a configuration of 10 MB", { "mobile/javascript/config.js": CONFIG + "./".repeat(5_000_000) }],
 ];
 
 describe("hostile books in the real app", () => {
@@ -93,11 +92,21 @@ describe("hostile books in the real app", () => {
   async function showBooks() {
     const { driver } = app;
     await driver.executeScript("location.assign('/dashboard/kelas')");
-    const link = By.xpath("//aside//a[normalize-space(.)='Buku Digital']");
-    await (await driver.wait(until.elementLocated(link), 15000)).click();
+    // Found and pressed in the new page in one step: the books page of a refused book may still show.
+    await driver.wait(
+      () =>
+        driver.executeScript(`if (location.pathname !== "/dashboard/kelas") return false;
+        const link = [...document.querySelectorAll("aside a")].find((a) => a.textContent.trim() === "Buku Digital");
+        link?.click();
+        return Boolean(link);`),
+      15000,
+    );
   }
 
-  /** Opens a book from its card with the page's timer running; answers the toast and the longest stall. */
+  /**
+   * Opens a book from its card with the page's timer running; answers the toast, the longest stall and
+   * the page's time from the press to the toast.
+   */
   async function openTimed(name) {
     const { driver } = app;
     const button = `button[aria-label='Buka ${name}']`;
@@ -110,6 +119,15 @@ describe("hostile books in the real app", () => {
         stall.worst = Math.max(stall.worst, now - stall.last - 20);
         stall.last = now;
       }, 20);
+      const toasts = ["Berhasil membuka buku digital", "Gagal membuka buku digital"];
+      const seen = new MutationObserver(() => {
+        if (toasts.some((t) => document.body.innerText.includes(t))) {
+          stall.toastAt = performance.now();
+          seen.disconnect();
+        }
+      });
+      seen.observe(document.body, { childList: true, subtree: true, characterData: true });
+      stall.pressedAt = performance.now();
       document.querySelector(arguments[0]).click();`,
       button,
     );
@@ -124,8 +142,10 @@ describe("hostile books in the real app", () => {
     );
     const text = await toast.getText();
     const took = Date.now() - started;
-    const worst = await driver.executeScript("clearInterval(window.__stallTimer); return window.__stall.worst");
-    return { text, worst, took };
+    const { worst, shownAfter } = await driver.executeScript(
+      "clearInterval(window.__stallTimer); const s = window.__stall; return { worst: s.worst, shownAfter: s.toastAt - s.pressedAt }",
+    );
+    return { text, worst, took, shownAfter };
   }
 
   for (const [name, change] of CASES) {
@@ -148,6 +168,22 @@ describe("hostile books in the real app", () => {
       assert.equal(config.split("UIBaseURL:").length, 2, "one UIBaseURL entry");
     });
   }
+
+  test("a configuration of 10 MB is refused at once with the book's failure toast", async () => {
+    const title = `Buku ${randomUUID().slice(0, 8)}`;
+    const id = await storeBook(title, { ...plain, "mobile/javascript/config.js": CONFIG + "./".repeat(5_000_000) });
+    await showBooks();
+    const { text, worst, shownAfter } = await openTimed(title);
+    console.log(`# 10 MB configuration: ${text} after ${Math.round(shownAfter)} ms in the page`);
+    assert.equal(text, "Gagal membuka buku digital");
+    assert.ok(shownAfter < 1000, `the failure showed after ${Math.round(shownAfter)} ms`);
+    assert.ok(worst < 1500, `the page stalled ${Math.round(worst)} ms`);
+    const config = readFileSync(
+      join(app.appData, "user-local/buku-digital/content", id, "mobile/javascript/config.js"),
+      "utf8",
+    );
+    assert.equal(config, CONFIG + "./".repeat(5_000_000), "the unpacked file is left as packed");
+  });
 
   test("a configuration that would grow past the limit is refused with the book's failure toast", async () => {
     const title = `Buku ${randomUUID().slice(0, 8)}`;

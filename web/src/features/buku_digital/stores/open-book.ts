@@ -12,11 +12,17 @@ export const OPEN_BOOK_ERROR = {
   badId: "Buku tidak dikenal",
   noRow: "Buku tidak ditemukan",
   badPath: "Berkas buku di luar folder buku",
+  tooLarge: "Berkas buku terlalu besar",
 } as const;
+
+/** Real books' rewritten files are kilobytes; one past this is refused before it is read. */
+export const BOOK_FILE_MAX_BYTES = 2 * 1024 * 1024;
 
 // Bytes both ways (the binary path), decoded and encoded in the worker: a long file costs the page
 // nothing.
 async function rewriteFile(path: string, rewrite: BookFileRewrite): Promise<void> {
+  const size = await invoke("get_metadata", { filePath: path });
+  if (size > BOOK_FILE_MAX_BYTES) throw new Error(`${OPEN_BOOK_ERROR.tooLarge}: ${path}`);
   const bytes = await readFile(path);
   await writeFile(path, await rewriteOffThread({ ...rewrite, bytes }));
 }
