@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from "vitest";
 import * as shell from "@/shell";
-import { backupJobStore, exclusiveJob } from "./backup-job";
+import { backupJobStore, exclusiveJob, followJob, runningJob } from "./backup-job";
 
 describe("one backup job at a time", () => {
   it("refuses a second job while one runs, and frees the slot after a failure", async () => {
@@ -16,5 +16,31 @@ describe("one backup job at a time", () => {
     await expect(exclusiveJob("import", async () => Promise.reject(new Error("x")))).rejects.toThrow("x");
     expect(backupJobStore.getState().running).toBeNull();
     expect(await exclusiveJob("import", async () => "again")).toBe("again");
+  });
+});
+
+describe("a followed job", () => {
+  const texts = { loading: "Memuat", success: "Berhasil", error: "Gagal" };
+  const ended = { ...runningJob("import-1", "import", "rows"), state: "succeeded" as const, endedAt: 1 };
+
+  // Last in the file: the page stays "leaving" once it has heard beforeunload.
+  it("is taken once shown, and left to the next page when this one is going away first", async () => {
+    vi.spyOn(shell, "onJobEvent").mockReturnValue(() => undefined);
+    const take = vi.spyOn(shell, "takeJob").mockResolvedValue(true);
+    let end!: (job: shell.HostJob) => void;
+    vi.spyOn(shell, "waitForJob").mockImplementation(() => new Promise((resolve) => (end = resolve)));
+
+    const shown = followJob(runningJob("import-1", "import", "rows"), texts);
+    await vi.waitFor(() => expect(end).toBeTypeOf("function"));
+    end(ended);
+    expect((await shown)?.job).toEqual(ended);
+    expect(take).toHaveBeenCalledWith("import-1");
+
+    take.mockClear();
+    const left = followJob(runningJob("import-1", "import", "rows"), texts);
+    window.dispatchEvent(new Event("beforeunload"));
+    end(ended);
+    expect(await left).toBeNull();
+    expect(take).not.toHaveBeenCalled();
   });
 });

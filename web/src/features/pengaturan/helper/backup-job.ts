@@ -27,6 +27,15 @@ export async function exclusiveJob<T>(kind: "export" | "import", job: () => Prom
 
 // ---- the host's job and its toasts -------------------------------------------------------------
 
+// A page that is going away (a reload) leaves the outcome of its jobs to the next page.
+let leaving = false;
+if (typeof window !== "undefined") window.addEventListener("beforeunload", () => (leaving = true));
+
+/** Whether this page is being replaced: what it would show or take now belongs to the next page. */
+export function pageIsLeaving(): boolean {
+  return leaving;
+}
+
 /** Phases whose progress counts files. */
 const COUNTED_PHASES = new Set(["copy", "pack", "unpack", "move"]);
 
@@ -53,9 +62,13 @@ export interface JobTexts {
 /**
  * Shows a host job's loading toast with its progress until it ends, then its success or error toast;
  * the outcome is then taken, so a later page does not show it again. Answers the ended job and the
- * toast's id.
+ * toast's id, or null when this page went away first (the next page shows the outcome).
  */
-export async function followJob(job: HostJob, texts: JobTexts, shown?: Id): Promise<{ job: HostJob; toastId: Id }> {
+export async function followJob(
+  job: HostJob,
+  texts: JobTexts,
+  shown?: Id,
+): Promise<{ job: HostJob; toastId: Id } | null> {
   const id: Id = shown ?? toast.loading(loadingContent(texts.loading, job));
   const unlisten = onJobEvent((changed) => {
     if (changed.id === job.id && changed.state === "running")
@@ -69,6 +82,7 @@ export async function followJob(job: HostJob, texts: JobTexts, shown?: Id): Prom
   } finally {
     unlisten();
   }
+  if (leaving) return null;
   const ok = ended.state === "succeeded";
   toast.update(id, {
     render: ok ? texts.success : texts.error,

@@ -80,7 +80,9 @@ export const EXPORT_TEXTS: JobTexts = {
 
 /** Follows a running export (or shows the outcome of an ended one); answers the success toast's id. */
 export async function followExport(job: HostJob, shown?: Id): Promise<Id | undefined> {
-  const { job: ended, toastId } = await followJob(job, EXPORT_TEXTS, shown);
+  const followed = await followJob(job, EXPORT_TEXTS, shown);
+  if (!followed) return undefined;
+  const { job: ended, toastId } = followed;
   if (ended.state !== "succeeded") {
     console.error(ended.error);
     return undefined;

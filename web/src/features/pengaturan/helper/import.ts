@@ -47,7 +47,7 @@ import {
   type ContentFileRef,
   type StoredTable,
 } from "./backup-record";
-import { exclusiveJob, followJob, runningJob, type JobTexts } from "./backup-job";
+import { exclusiveJob, followJob, pageIsLeaving, runningJob, type JobTexts } from "./backup-job";
 import { restoredEntries } from "./restore-hooks";
 
 /** Rows per INSERT: far below SQLite's limit of bound values. */
@@ -203,9 +203,6 @@ export function writePlan(plan: ImportPlan): ImportWritePlan {
   };
 }
 
-let leaving = false;
-if (typeof window !== "undefined") window.addEventListener("beforeunload", () => (leaving = true));
-
 /**
  * The page's part of a running import: once the host has unpacked the archive, check it and hand
  * the host its plan (or its refusal). Any page may do it; the host takes the first answer only.
@@ -222,7 +219,7 @@ export async function checkImport(db: Database, id: string): Promise<void> {
     plan = await planImport(db, await appDataDir(), asAbsolutePath(folder));
   } catch (error) {
     // A page that is going away fails its calls: the next page checks again instead.
-    if (leaving) return;
+    if (pageIsLeaving()) return;
     await invoke("plugin:backup|import_refused", { id, error: errorText(error) }).catch(() => undefined);
     return;
   }
@@ -260,7 +257,9 @@ export async function publishImport(db: Database, kelas_id: string): Promise<voi
  */
 export async function followImport(db: Database, job: HostJob, shown?: Id): Promise<void> {
   if (job.state === "running") void checkImport(db, job.id);
-  const { job: ended } = await followJob(job, IMPORT_TEXTS, shown);
+  const followed = await followJob(job, IMPORT_TEXTS, shown);
+  if (!followed) return;
+  const ended = followed.job;
   if (ended.state === "succeeded") {
     const kelas_id = ended.detail.kelas_id;
     if (typeof kelas_id === "string")
