@@ -93,8 +93,9 @@ describe("a second press in the course forms' dialogs submits once", () => {
     await renameItem(driver, 0, "ringkasan.pdf", "Ringkasan Bab 1", "a double click on Simpan");
     await renameItem(driver, 0, "pembuka.mp4", "Pembuka Bab 1", "Enter twice");
     assert.deepEqual((await itemNames(driver)).sort(), ["Pembuka Bab 1.mp4", "Ringkasan Bab 1.pdf"]);
-    // Every chapter needs an item before the form saves.
+    // Every chapter needs a media item and a file before the form saves.
     await upload(driver, 1, "file", "peta.png");
+    await upload(driver, 1, "media", "pembuka.mp4");
     await driver.wait(() => saveButton(driver).isEnabled(), 5000);
     await saveButton(driver).click();
     await driver.wait(until.elementLocated(xpathText("Berhasil menyimpan bab")), 15000);
@@ -108,6 +109,8 @@ describe("a second press in the course forms' dialogs submits once", () => {
     await renameItem(driver, 0, "Ringkasan Bab 1.pdf", "Ringkasan", "Enter twice");
     await upload(driver, 2, "file", "soal.png");
     await upload(driver, 3, "file", "latihan.png");
+    await upload(driver, 2, "media", "pembuka.mp4");
+    await upload(driver, 3, "media", "pembuka.mp4");
     await settle(driver, async () => (await babNames(driver)).length === 4);
     assert.deepEqual(await babNames(driver), ["Bab 1", "Bab 2", "Bab 3", "Bab 4"]);
     await driver.wait(() => saveButton(driver).isEnabled(), 5000);
@@ -128,6 +131,9 @@ describe("a second press in the course forms' dialogs submits once", () => {
       "Pembuka Bab 1.mp4",
       "Ringkasan.pdf",
       "latihan.png",
+      "pembuka.mp4",
+      "pembuka.mp4",
+      "pembuka.mp4",
       "peta.png",
       "soal.png",
     ]);

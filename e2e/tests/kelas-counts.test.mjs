@@ -1,10 +1,13 @@
 import assert from "node:assert/strict";
 import { randomUUID } from "node:crypto";
-import { rmSync } from "node:fs";
+import { rmSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 import { By, until } from "selenium-webdriver";
 import { invoke, startAtDashboard } from "../harness.mjs";
-import { addBab, click, nameInDialog, noDialog, picks, saveButton, sql, xpathText } from "../course-forms.mjs";
+import { addBab, click, nameInDialog, noDialog, picks, saveButton, sql, upload, xpathText } from "../course-forms.mjs";
+
+for (const name of ["pembuka.mp4", "ringkasan.pdf"]) writeFileSync(join(picks, name), `isi ${name}`);
 
 const execute = async (driver, query, values) => {
   const answer = await invoke(driver, "plugin:sql|execute", { db: "sqlite:varno.db", query, values });
@@ -53,6 +56,9 @@ describe("the class cards count what each class holds", () => {
       );
       await field.sendKeys(name);
       await addBab(driver, "Bab 1");
+      // A chapter needs a media item and a file before the form saves.
+      await upload(driver, 0, "media", "pembuka.mp4");
+      await upload(driver, 0, "file", "ringkasan.pdf");
       await driver.wait(() => saveButton(driver).isEnabled(), 5000);
       await saveButton(driver).click();
       await driver.wait(until.elementLocated(xpathText("Berhasil menyimpan bab")), 15000);

@@ -121,6 +121,7 @@ describe("screen recorder in the real app", () => {
     await sleep(400);
     await screenshot(driver, "recorder-panel");
 
+    const asked = Date.now();
     await panel.findElement(button("Rekam Sekarang")).click();
     await driver.wait(until.elementLocated(button("Berhenti Rekam")), 15000);
     const began = Date.now();
@@ -131,6 +132,8 @@ describe("screen recorder in the real app", () => {
     await screenshot(driver, "recorder-recording");
     await sleep(Math.max(0, 3000 - (Date.now() - began)));
     await driver.findElement(button("Berhenti Rekam")).click();
+    // A busy machine lands the stop late: the recording is at most as long as the time it ran.
+    const longest = Date.now() - asked + 500;
     // The host finishes encoding what is queued; a busy machine takes longer.
     const saved = await driver.wait(until.elementLocated(text("Berhasil menyimpan rekaman layar")), 60000);
     assert.equal((await driver.findElements(By.css('[data-testid="camera-preview"]'))).length, 0);
@@ -154,7 +157,14 @@ describe("screen recorder in the real app", () => {
     await driver.wait(until.elementLocated(By.xpath("//aside//a[normalize-space(.)='Rekaman Materi']")), 10000).click();
     await driver.wait(until.elementLocated(text("Daftar Rekaman")), 10000);
     const badge = await driver.wait(until.elementLocated(By.css('[data-testid="video-duration"]')), 5000);
-    await driver.wait(async () => /^0:0[2-4]$/.test(await badge.getText()), 10000, "a finite duration near 3 s");
+    await driver.wait(
+      async () => {
+        const shown = /^0:(\d\d)$/.exec(await badge.getText());
+        return shown !== null && Number(shown[1]) >= 2 && Number(shown[1]) * 1000 <= longest;
+      },
+      10000,
+      "a finite duration near 3 s",
+    );
     await screenshot(driver, "recordings-list");
 
     // Play, pause, seek to a third on the bar, close.
@@ -170,7 +180,7 @@ describe("screen recorder in the real app", () => {
       "the player has the length",
     );
     const max = Number(await slider.getAttribute("aria-valuemax"));
-    assert.ok(max >= 2000 && max <= 4000, `length ${max} ms`);
+    assert.ok(max >= 2000 && max <= longest, `length ${max} ms, ran at most ${longest} ms`);
     await driver.findElement(By.css(`${player} button[aria-label='Layar video']`)).click();
     await driver.wait(async () => (await media("paused")) === true, 5000, "a click on the picture pauses");
     const track = await driver.findElement(By.css(`${player} [data-testid='seek-track']`));
@@ -185,7 +195,9 @@ describe("screen recorder in the real app", () => {
       5000,
       "the bar moves the recording",
     );
-    assert.ok(Math.abs(Number(await slider.getAttribute("aria-valuenow")) - max / 3) < 300);
+    // The player draws its bar again as the time moves: ask for it anew.
+    const bar = await driver.findElement(By.css(`${player} [role='slider'][aria-label='Posisi']`));
+    assert.ok(Math.abs(Number(await bar.getAttribute("aria-valuenow")) - max / 3) < 300);
     await screenshot(driver, "recording-player");
     await driver.actions().sendKeys(Key.ESCAPE).perform();
     await gone(driver, "#full-video", 5000);
