@@ -4,7 +4,8 @@ import { existsSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { Builder } from "selenium-webdriver";
+import assert from "node:assert/strict";
+import { Builder, By, Key, until } from "selenium-webdriver";
 
 function freePort() {
   return new Promise((resolve, reject) => {
@@ -165,3 +166,34 @@ export const countOf = (driver, css) =>
 
 // Waits until nothing matches (a dialog closed, an overlay gone).
 export const gone = (driver, css, ms = 5000) => driver.wait(async () => (await countOf(driver, css)) === 0, ms);
+
+/**
+ * Adds a class through "Tambah Kelas" on the class page: the name typed and Enter pressed, then the
+ * dialog gone. The outcome's toast is the caller's to check.
+ */
+export async function addKelas(driver, name) {
+  const button = By.xpath("//button[normalize-space(.)='Tambah Kelas']");
+  await driver.wait(until.elementLocated(button), 10000);
+  // A dialog still closing (the one before) lies over the page and takes the click.
+  await gone(driver, "[role='dialog']", 5000);
+  // A click that lands while the previous dialog is still fading out opens nothing: try again.
+  let field;
+  for (let attempt = 0; !field && attempt < 3; attempt++) {
+    const buttons = await driver.findElements(button);
+    const clicked = await buttons[0].click().then(
+      () => true,
+      () => false, // intercepted by the closing dialog's backdrop
+    );
+    if (!clicked) {
+      await driver.sleep(300);
+      continue;
+    }
+    field = await driver
+      .wait(until.elementLocated(By.css("input[placeholder='SD, SMP, SMA / Lainnya...']")), 3000)
+      .catch(() => undefined);
+  }
+  assert.ok(field, "the class dialog did not open");
+  await driver.wait(until.elementIsVisible(field), 5000);
+  await field.sendKeys(name, Key.ENTER);
+  await gone(driver, "[role='dialog']", 5000);
+}

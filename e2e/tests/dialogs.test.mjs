@@ -3,14 +3,13 @@ import { rmSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 import { By, Key, until } from "selenium-webdriver";
-import { startAtDashboard } from "../harness.mjs";
+import { addKelas, startAtDashboard } from "../harness.mjs";
 import {
   babCards,
   babNames,
   CHAPTER_PLACEHOLDER,
   click,
   dialogField,
-  nameInDialog,
   noDialog,
   picks,
   saveButton,
@@ -74,8 +73,7 @@ describe("a second press in the course forms' dialogs submits once", () => {
   test("one chapter per submission and renames that keep their extension, in the add and the edit form", async () => {
     const { driver } = app;
     await driver.findElement(By.xpath("//aside//a[normalize-space(.)='Kelas']")).click();
-    await click(driver, By.xpath("//button[normalize-space(.)='Tambah Kelas']"));
-    await nameInDialog(driver, "SD, SMP, SMA / Lainnya...", "Kelas 9");
+    await addKelas(driver, "Kelas 9");
     await driver.wait(until.elementLocated(By.css("[data-testid='kelas-card']")), 10000);
     const [{ id: kelas }] = await sql(driver, "SELECT id FROM classes");
 

@@ -4,8 +4,8 @@ import { rmSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 import { By, until } from "selenium-webdriver";
-import { invoke, startAtDashboard } from "../harness.mjs";
-import { addBab, click, nameInDialog, noDialog, picks, saveButton, sql, upload, xpathText } from "../course-forms.mjs";
+import { addKelas, invoke, startAtDashboard } from "../harness.mjs";
+import { addBab, click, noDialog, picks, saveButton, sql, upload, xpathText } from "../course-forms.mjs";
 
 for (const name of ["pembuka.mp4", "ringkasan.pdf"]) writeFileSync(join(picks, name), `isi ${name}`);
 
@@ -39,8 +39,7 @@ describe("the class cards count what each class holds", () => {
   test("after adds and deletes in this run, without a reload", async () => {
     const { driver } = app;
     await showKelas(driver).catch(() => undefined); // no card yet: the empty page
-    await click(driver, By.xpath("//button[normalize-space(.)='Tambah Kelas']"));
-    await nameInDialog(driver, "SD, SMP, SMA / Lainnya...", "Kelas 7A");
+    await addKelas(driver, "Kelas 7A");
     await driver.wait(async () => (await cards(driver)).length === 1, 10000);
     assert.deepEqual(await cards(driver), [["Kelas 7A", 0, 0, 0]]);
     const [{ id: kelas }] = await sql(driver, "SELECT id FROM classes");

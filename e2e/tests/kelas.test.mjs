@@ -3,37 +3,12 @@ import { mkdirSync, writeFileSync, existsSync } from "node:fs";
 import { dirname, join } from "node:path";
 import { after, before, describe, test } from "node:test";
 import { By, Key, until } from "selenium-webdriver";
-import { invoke, screenshot, sleep, startAtDashboard, gone } from "../harness.mjs";
+import { addKelas, invoke, screenshot, sleep, startAtDashboard } from "../harness.mjs";
 
 const cardNames = (driver) =>
   driver.executeScript(
     `return [...document.querySelectorAll('[data-testid="kelas-card"] h3')].map((h) => h.textContent)`,
   );
-
-async function addKelas(driver, name) {
-  // A dialog still closing (the one before) lies over the page and takes the click.
-  await gone(driver, "[role='dialog']", 5000);
-  // A click that lands while the previous dialog is still fading out opens nothing: try again.
-  let field;
-  for (let attempt = 0; !field && attempt < 3; attempt++) {
-    const buttons = await driver.findElements(By.xpath("//button[normalize-space(.)='Tambah Kelas']"));
-    const clicked = await buttons[0].click().then(
-      () => true,
-      () => false, // intercepted by the closing dialog's backdrop
-    );
-    if (!clicked) {
-      await driver.sleep(300);
-      continue;
-    }
-    field = await driver
-      .wait(until.elementLocated(By.css("input[placeholder='SD, SMP, SMA / Lainnya...']")), 3000)
-      .catch(() => undefined);
-  }
-  assert.ok(field, "the class dialog did not open");
-  await driver.wait(until.elementIsVisible(field), 5000);
-  await field.sendKeys(name, Key.ENTER);
-  await gone(driver, "[role='dialog']", 5000);
-}
 
 describe("classes in the real app", () => {
   let app;

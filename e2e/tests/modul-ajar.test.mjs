@@ -3,7 +3,7 @@ import { mkdirSync, readdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 import { By, Key, until } from "selenium-webdriver";
-import { invoke, screenshot, startAtDashboard, gone } from "../harness.mjs";
+import { addKelas, invoke, screenshot, startAtDashboard, gone } from "../harness.mjs";
 
 const sql = (driver, query, values = []) =>
   invoke(driver, "plugin:sql|select", { db: "sqlite:varno.db", query, values });
@@ -59,17 +59,8 @@ describe("teaching modules in the real app", () => {
     app = await startAtDashboard();
     const { driver } = app;
     await driver.findElement(By.xpath("//aside//a[normalize-space(.)='Kelas']")).click();
-    await (
-      await driver.wait(until.elementLocated(By.xpath("//button[normalize-space(.)='Tambah Kelas']")), 10000)
-    ).click();
-    const field = await driver.wait(
-      until.elementLocated(By.css("input[placeholder='SD, SMP, SMA / Lainnya...']")),
-      5000,
-    );
-    await driver.wait(until.elementIsVisible(field), 5000);
-    await field.sendKeys("Kelas 7A", Key.ENTER);
+    await addKelas(driver, "Kelas 7A");
     await toast(driver, "Berhasil membuat kelas baru");
-    await gone(driver, "[role='dialog']", 5000);
     kelasId = (await sql(driver, "SELECT id FROM classes WHERE name = 'Kelas 7A'")).value[0].id;
   });
   after(async () => app?.stop());

@@ -3,13 +3,12 @@ import { existsSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 import { By, Key, until } from "selenium-webdriver";
-import { screenshot, sleep, startAtDashboard } from "../harness.mjs";
+import { addKelas, screenshot, sleep, startAtDashboard } from "../harness.mjs";
 import {
   addBab,
   babCards,
   babNames,
   click,
-  nameInDialog,
   noDialog,
   picks,
   saveButton,
@@ -37,8 +36,7 @@ describe("course forms in the real app", () => {
     // A class first.
     await driver.findElement(By.xpath("//aside//a[normalize-space(.)='Kelas']")).click();
     await driver.wait(until.elementLocated(xpathText("Kelas Masih Kosong")), 10000);
-    await (await driver.findElements(By.xpath("//button[normalize-space(.)='Tambah Kelas']")))[0].click();
-    await nameInDialog(driver, "SD, SMP, SMA / Lainnya...", "Kelas 7A");
+    await addKelas(driver, "Kelas 7A");
 
     // The add form, from the catalogue's "Create Materi" tab.
     await driver.findElement(By.css("aside a[href^='/dashboard/pembelajaran']")).click();

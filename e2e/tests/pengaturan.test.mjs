@@ -3,8 +3,8 @@ import { existsSync, mkdirSync, mkdtempSync, readdirSync, writeFileSync } from "
 import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
 import { after, before, describe, test } from "node:test";
-import { By, Key, until } from "selenium-webdriver";
-import { invoke, screenshot, sleep, startAtDashboard } from "../harness.mjs";
+import { By, until } from "selenium-webdriver";
+import { addKelas, invoke, screenshot, sleep, startAtDashboard } from "../harness.mjs";
 
 // The app's open and save dialogs answer from this list (test build only).
 const scratch = mkdtempSync(join(tmpdir(), "varno-e2e-settings-"));
@@ -67,11 +67,8 @@ async function sidebar(driver, label) {
   }, 5000);
 }
 
-async function addKelas(driver, name) {
-  await (await driver.findElements(By.xpath("//button[normalize-space(.)='Tambah Kelas']")))[0].click();
-  const field = await driver.wait(until.elementLocated(By.css("input[placeholder='SD, SMP, SMA / Lainnya...']")), 5000);
-  await driver.wait(until.elementIsVisible(field), 5000);
-  await field.sendKeys(name, Key.ENTER);
+async function addKelasShown(driver, name) {
+  await addKelas(driver, name);
   await text(driver, "Berhasil membuat kelas baru");
 }
 
@@ -115,7 +112,7 @@ describe("settings page in the real app", () => {
     const { driver, appData } = app;
     await sidebar(driver, "Kelas");
     await text(driver, "Kelas Masih Kosong");
-    await addKelas(driver, "Kelas Cadangan");
+    await addKelasShown(driver, "Kelas Cadangan");
     const [{ id: kelas }] = await sql(driver, "SELECT id FROM classes WHERE name = 'Kelas Cadangan'");
     const [course, chapter, media] = [crypto.randomUUID(), crypto.randomUUID(), crypto.randomUUID()];
     const source = `/content/pembelajaran/media/${media}.wav`;
