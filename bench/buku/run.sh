@@ -4,14 +4,11 @@
 #   bench/buku/run.sh [BUILD_DIR] [SIZE_MB] [ROUNDS]      (default build, 200 MB, 5 rounds)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
-build="$(realpath "${1:-$root/build}")"
 size_mb="${2:-200}"
-export VARNO_TEST_BIN=${VARNO_TEST_BIN:-$build/host/varno-test}
-[[ -x $VARNO_TEST_BIN ]] || { echo "no test build of the host at $VARNO_TEST_BIN" >&2; exit 1; }
-[[ -d $root/e2e/node_modules ]] || (cd "$root/e2e" && npm ci --no-audit --no-fund)
+source "$root/bench/lib/app.sh" "${1:-$root/build}"
 
 work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
+trap 'rm -rf "$work"; kill ${bench_wm:-} ${bench_xvfb:-} 2>/dev/null || true' EXIT
 echo "making a ${size_mb} MB book package in $work"
 python3 - "$work/book" "$size_mb" <<'PY'
 import os, random, sys
@@ -38,7 +35,4 @@ while left > 0:
     i += 1
 PY
 (cd "$work/book" && zip -q -r -6 "$work/book.zip" mobile)
-source "$root/scripts/node-env.sh"
-source "$root/bench/lib/display.sh"
-trap 'rm -rf "$work"; kill ${bench_wm:-} ${bench_xvfb:-} 2>/dev/null || true' EXIT
 node "$root/bench/buku/run.mjs" "$work/book.zip" "${3:-5}"

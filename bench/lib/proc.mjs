@@ -26,19 +26,25 @@ export function tree(pid) {
   return out;
 }
 
-/** PSS of a process and its descendants, in MiB; and how many processes. */
+/**
+ * PSS of a process and its descendants, in MiB; their private memory (USS, which other processes
+ * sharing the same libraries do not change); and how many processes.
+ */
 export function pssTree(pid) {
-  let kib = 0;
+  let pss = 0;
+  let uss = 0;
   const pids = tree(pid);
+  const kib = (text, field) => Number(new RegExp(`^${field}:\\s+(\\d+) kB`, "m").exec(text)?.[1] ?? 0);
   for (const p of pids) {
     try {
-      const m = /^Pss:\s+(\d+) kB/m.exec(readFileSync(`/proc/${p}/smaps_rollup`, "utf8"));
-      if (m) kib += Number(m[1]);
+      const text = readFileSync(`/proc/${p}/smaps_rollup`, "utf8");
+      pss += kib(text, "Pss");
+      uss += kib(text, "Private_Clean") + kib(text, "Private_Dirty");
     } catch {
       /* gone */
     }
   }
-  return { mib: kib / 1024, processes: pids.length };
+  return { mib: pss / 1024, uss: uss / 1024, processes: pids.length };
 }
 
 /** The first process named `name` (its comm) in the tree under `root`, or null. */

@@ -6,7 +6,9 @@
 // Buku Digital and Modul Ajar. A page's time runs from the click event to the frame in which the last
 // card in view shows its content (counters, courses, books, modules, covers loaded); it is taken in
 // the page. Then the proportional set size (PSS) of the app's whole process tree (host, network and
-// web processes). Medians and min–max per size, and each size's median against the 10-class one.
+// web processes) and its private memory (USS: other WebKit processes on the machine share libraries
+// with it and so lower its PSS, not its USS). Medians and min–max per size, and each size's median
+// against the 10-class one.
 //   node bench/scale/run.mjs [ROUNDS] [SIZES]   (SIZES e.g. 10,100,1000)
 import { copyFileSync, mkdirSync, mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -187,7 +189,7 @@ async function round(home) {
     const host = findByName(process.pid, "varno-test");
     if (!host) throw new Error("no varno-test process found");
     await sleep(1000);
-    const idle = pssTree(host).mib;
+    const idle = pssTree(host);
     const times = [];
     let drawn = 0;
     for (const page of PAGES) {
@@ -197,7 +199,7 @@ async function round(home) {
     }
     await sleep(1000);
     const mem = pssTree(host);
-    return { times, idle, pss: mem.mib, processes: mem.processes, drawn };
+    return { times, idle: idle.mib, pss: mem.mib, uss: mem.uss, processes: mem.processes, drawn };
   } finally {
     await app.stop();
   }
@@ -207,7 +209,7 @@ const cover = makePng(join(work, "cover.png"));
 const homes = new Map();
 for (const n of sizes) homes.set(n, await seed(n, cover));
 
-const results = new Map(sizes.map((n) => [n, { times: PAGES.map(() => []), idle: [], pss: [], drawn: 0 }]));
+const results = new Map(sizes.map((n) => [n, { times: PAGES.map(() => []), idle: [], pss: [], uss: [], drawn: 0 }]));
 for (let i = 0; i < rounds; ++i) {
   const order = sizes.map((_, j) => sizes[(i + j) % sizes.length]);
   for (const n of order) {
@@ -216,6 +218,7 @@ for (let i = 0; i < rounds; ++i) {
     r.times.forEach((ms, p) => ms !== null && into.times[p].push(ms));
     into.idle.push(r.idle);
     into.pss.push(r.pss);
+    into.uss.push(r.uss);
     into.drawn = Math.max(into.drawn, r.drawn);
     into.processes = r.processes;
   }
@@ -237,6 +240,7 @@ console.log("click on the entry → last card in view drawn");
 PAGES.forEach((page, p) => row(`  ${page.name}`, (r) => r.times[p], "ms"));
 row("PSS at the dashboard", (r) => r.idle, "MiB");
 row("PSS after the pages", (r) => r.pss, "MiB");
+row("private (USS) after the pages", (r) => r.uss, "MiB");
 const drawn = Math.max(...sizes.map((n) => results.get(n).drawn));
 console.log(`(PSS of the whole tree, ${base.processes} processes; at most ${drawn} cards in view on a page)`);
 rmSync(work, { recursive: true, force: true });
