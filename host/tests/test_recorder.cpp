@@ -335,12 +335,13 @@ TEST_F(RecorderBridge, EachRecordingIsAJobThatEndsWithItsStop) {
   ASSERT_TRUE(ended);
   EXPECT_EQ(ended->state, job_state::succeeded);
   EXPECT_EQ(ended->detail["durationMs"], done.value()["durationMs"]);
-  // The next recording is a job of its own.
+  // The next recording is a job of its own, listed before the ended one.
   ASSERT_TRUE(call(table, "plugin:recorder|start", json::object()));
   auto next = jobs->list();
   ASSERT_EQ(next.size(), 2u);
-  EXPECT_NE(next[1].id, running[0].id);
-  EXPECT_EQ(next[1].state, job_state::running);
+  EXPECT_NE(next[0].id, running[0].id);
+  EXPECT_EQ(next[0].state, job_state::running);
+  EXPECT_EQ(next[1].id, running[0].id);
   ASSERT_TRUE(call(table, "plugin:recorder|stop", json::object()));
 }
 

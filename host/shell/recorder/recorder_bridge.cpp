@@ -193,7 +193,7 @@ result<json> recorder_service::stop() {
     job = std::exchange(m_job, {});
   }
   if (jobs && !job.empty())
-    jobs->finish(job, length ? status{} : status{fail(length.error_text())},
+    jobs->finish(job, length ? shell::status{} : shell::status{fail(length.error_text())},
                  {{"recording", a->id}, {"durationMs", length ? json(length.value() / 1000000) : json(nullptr)}});
   if (!length)
     log().write(log_level::warn, "recorder",

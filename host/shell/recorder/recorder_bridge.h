@@ -87,7 +87,7 @@ class recorder_service {
   } m_shown;
   std::function<void(const json&)> m_on_stopped;
   std::shared_ptr<job_registry> m_jobs;
-  std::string m_job;  // the running recording's job id
+  std::string m_job;                                        // the running recording's job id
   std::map<std::string, std::filesystem::path> m_finished;  // recordings stopped and not yet saved
   std::shared_ptr<std::function<void(const json&)>> m_on_ended;
 };
