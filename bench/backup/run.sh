@@ -1,11 +1,8 @@
 #!/usr/bin/env bash
-# Backup export and import of a class with BENCH_MB of media (default 1024) through the page's own
-# job code and the test host, against Info-ZIP's zip and unzip in the same run. Run by hand:
-#   bench/backup/run.sh [SIZE_MB]
+# The backup and import of a class with SIZE_MB of media (default 1024) in the real app, against
+# Info-ZIP's zip and unzip in the same run (see run.mjs), under Xvfb with a window manager. By hand:
+#   bench/backup/run.sh [BUILD_DIR] [SIZE_MB] [ROUNDS]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
-export BENCH_MB="${1:-${BENCH_MB:-1024}}"
-export VARNO_BRIDGE_SERVER="${VARNO_BRIDGE_SERVER:-$root/build/host/varno-bridge-server}"
-[[ -x $VARNO_BRIDGE_SERVER ]] || { echo "build the host first (scripts/build.sh)" >&2; exit 1; }
-cd "$root/web"
-npx vitest run --config ../bench/backup/vitest.config.mts --reporter=verbose
+source "$root/bench/lib/app.sh" "${1:-$root/build}"
+node "$root/bench/backup/run.mjs" "${2:-1024}" "${3:-3}"

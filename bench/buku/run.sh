@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
-# Opening a digital book (unpack and rewrite) of ~200 MB through the page's code and the real host,
-# against Info-ZIP's unzip of the same package. Run by hand, not from CI.
-#   bench/buku/run.sh [SIZE_MB]      (default 200; needs the host built: scripts/build.sh)
+# Opening a digital book of ~200 MB in the real app, against Info-ZIP's unzip of the same package
+# (see run.mjs), under Xvfb with a window manager. Run by hand, not from CI.
+#   bench/buku/run.sh [BUILD_DIR] [SIZE_MB] [ROUNDS]      (default build, 200 MB, 5 rounds)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
-size_mb="${1:-200}"
-export VARNO_BRIDGE_SERVER="${VARNO_BRIDGE_SERVER:-$root/${BUILD_DIR:-build}/host/varno-bridge-server}"
+size_mb="${2:-200}"
+source "$root/bench/lib/app.sh" "${1:-$root/build}"
 
 work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
+trap 'rm -rf "$work"; kill ${bench_wm:-} ${bench_xvfb:-} 2>/dev/null || true' EXIT
 echo "making a ${size_mb} MB book package in $work"
 python3 - "$work/book" "$size_mb" <<'PY'
 import os, random, sys
@@ -35,5 +35,4 @@ while left > 0:
     i += 1
 PY
 (cd "$work/book" && zip -q -r -6 "$work/book.zip" mobile)
-cd "$root/web"
-BENCH_BOOK_ZIP="$work/book.zip" npx vitest run --config ../bench/buku/vitest.config.ts 2>&1 | grep -E 'book package|open|unzip|ratio|FAIL|Error' || true
+node "$root/bench/buku/run.mjs" "$work/book.zip" "${3:-5}"

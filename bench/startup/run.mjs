@@ -7,67 +7,19 @@
 //    window idle: the proportional set size (PSS) of the whole process tree, host and web processes.
 //   node bench/startup/run.mjs BUILD_DIR BARE_BINARY [ROUNDS]
 import { spawn } from "node:child_process";
-import { mkdtempSync, readFileSync, readdirSync, rmSync } from "node:fs";
+import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { createInterface } from "node:readline";
 import { startApp } from "../../e2e/harness.mjs";
+import { findByName, pssTree, startedAt } from "../lib/proc.mjs";
 import { median, summary } from "../lib/stats.mjs";
 
 const [build, bare, roundsArg] = process.argv.slice(2);
 const rounds = Number(roundsArg ?? 5);
 const host = join(build, "host", "varno");
 process.env.VARNO_TEST_BIN ??= join(build, "host", "varno-test");
-const ticks = 100; // USER_HZ of /proc/<pid>/stat
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-
-/** Wall-clock time (epoch ms) at which a process started, from /proc (10 ms resolution). */
-function startedAt(pid) {
-  const stat = readFileSync(`/proc/${pid}/stat`, "utf8");
-  const start = Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[19]) / ticks;
-  const uptime = Number(readFileSync("/proc/uptime", "utf8").split(" ")[0]);
-  return Date.now() - (uptime - start) * 1000;
-}
-
-function children(pid) {
-  try {
-    return readFileSync(`/proc/${pid}/task/${pid}/children`, "utf8").split(" ").filter(Boolean).map(Number);
-  } catch {
-    return [];
-  }
-}
-
-function tree(pid) {
-  const out = [pid];
-  for (let i = 0; i < out.length; ++i) out.push(...children(out[i]));
-  return out;
-}
-
-/** PSS of a process and its descendants, in MiB; and how many processes. */
-function pssTree(pid) {
-  let kib = 0;
-  const pids = tree(pid);
-  for (const p of pids) {
-    try {
-      const m = /^Pss:\s+(\d+) kB/m.exec(readFileSync(`/proc/${p}/smaps_rollup`, "utf8"));
-      if (m) kib += Number(m[1]);
-    } catch {
-      /* gone */
-    }
-  }
-  return { mib: kib / 1024, processes: pids.length };
-}
-
-function findByName(root, name) {
-  for (const p of tree(root)) {
-    try {
-      if (readFileSync(`/proc/${p}/comm`, "utf8").trim() === name) return p;
-    } catch {
-      /* gone */
-    }
-  }
-  return null;
-}
 
 async function bareRound(stay) {
   const proc = spawn(bare, stay ? ["--stay"] : [], { stdio: ["ignore", "pipe", "ignore"] });
