@@ -1,11 +1,25 @@
 // Starts the real application through WebKitWebDriver and gives tests a Selenium driver on it.
 import { spawn } from "node:child_process";
-import { existsSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import assert from "node:assert/strict";
 import { Builder, By, Key, until } from "selenium-webdriver";
+
+/** The processes started with `home` as their data folder (the driver, the app, its web processes). */
+function processesOf(home) {
+  const mine = [];
+  for (const pid of readdirSync("/proc")) {
+    if (!/^\d+$/.test(pid)) continue;
+    try {
+      if (readFileSync(`/proc/${pid}/environ`, "latin1").includes(`XDG_DATA_HOME=${home}\0`)) mine.push(Number(pid));
+    } catch {
+      /* gone, or not ours to read */
+    }
+  }
+  return mine;
+}
 
 function freePort() {
   return new Promise((resolve, reject) => {
@@ -76,6 +90,17 @@ export async function startApp({
         /* the app may have exited already */
       }
       wd.kill();
+      // A session that the driver lost (the web process crashed) leaves the app running, and its
+      // processes hold the driver's stderr open: they get a few seconds to end, then are killed.
+      for (let i = 0; i < 50 && processesOf(home).length > 0; i++) await sleep(100);
+      for (const pid of processesOf(home)) {
+        try {
+          process.kill(pid, "SIGKILL");
+        } catch {
+          /* gone meanwhile */
+        }
+      }
+      wd.stderr.destroy();
       if (!keepData && !dataHome) rmSync(home, { recursive: true, force: true });
     },
   };
