@@ -222,3 +222,55 @@ export async function addKelas(driver, name) {
   await field.sendKeys(name, Key.ENTER);
   await gone(driver, "[role='dialog']", 5000);
 }
+
+/**
+ * Focuses the first element that `xpath` finds, once it is there (a list drawn by parts may draw
+ * it a moment later, or draw it again in between: the find and the focus happen in one script).
+ */
+export async function focusXPath(driver, xpath, ms = 20000) {
+  await driver.wait(
+    () =>
+      driver.executeScript(
+        `const el = document.evaluate(arguments[0], document, null, XPathResult.FIRST_ORDERED_NODE_TYPE, null)
+           .singleNodeValue;
+         if (!el) return false;
+         el.focus();
+         return document.activeElement === el;`,
+        xpath,
+      ),
+    ms,
+    `nothing to focus at ${xpath}`,
+  );
+}
+
+/**
+ * Moves the focused drag-and-drop row by keyboard: Space lifts it, `steps` arrow presses move it
+ * (negative: up) and Space drops it. Each key waits for the list's spoken announcement of the one
+ * before, so under load no key lands before the list is ready for it.
+ */
+export async function keyboardMove(driver, steps, ms = 20000) {
+  const context = await driver.executeScript(
+    `return document.activeElement?.getAttribute("data-rfd-drag-handle-context-id") ?? null`,
+  );
+  assert.notEqual(context, null, "the focused element is no drag handle");
+  const announcement = () =>
+    driver.executeScript(
+      `return document.getElementById("rfd-announcement-" + arguments[0])?.textContent ?? ""`,
+      context,
+    );
+  const press = async (key, expected) => {
+    const before = await announcement();
+    await driver.actions().sendKeys(key).perform();
+    await driver.wait(
+      async () => {
+        const now = await announcement();
+        return now !== before && expected.test(now);
+      },
+      ms,
+      `no announcement like ${expected} after a key press (last: "${before}")`,
+    );
+  };
+  await press(" ", /lifted/);
+  for (let i = 0; i < Math.abs(steps); i++) await press(steps < 0 ? Key.ARROW_UP : Key.ARROW_DOWN, /moved/);
+  await press(" ", /dropped/);
+}

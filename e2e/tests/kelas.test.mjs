@@ -3,7 +3,7 @@ import { mkdirSync, writeFileSync, existsSync } from "node:fs";
 import { dirname, join } from "node:path";
 import { after, before, describe, test } from "node:test";
 import { By, Key, until } from "selenium-webdriver";
-import { addKelas, invoke, screenshot, sleep, startAtDashboard } from "../harness.mjs";
+import { addKelas, invoke, keyboardMove, screenshot, sleep, startAtDashboard } from "../harness.mjs";
 
 const cardNames = (driver) =>
   driver.executeScript(
@@ -98,14 +98,7 @@ describe("classes in the real app", () => {
     await driver.wait(async () => (await cardNames(driver)).length === 3, 5000);
     const cards = await driver.findElements(By.css('[data-testid="kelas-card"]'));
     await driver.executeScript("arguments[0].focus()", cards[2]);
-    const actions = driver.actions();
-    await actions.sendKeys(" ").perform();
-    await sleep(300);
-    await driver.actions().sendKeys(Key.ARROW_UP).perform();
-    await sleep(300);
-    await driver.actions().sendKeys(Key.ARROW_UP).perform();
-    await sleep(300);
-    await driver.actions().sendKeys(" ").perform();
+    await keyboardMove(driver, -2);
     await driver.wait(async () => (await cardNames(driver))[0] === "Kelas 10", 5000);
     await sleep(500);
     await driver.executeScript("window.__beforeReload = true; location.reload()");

@@ -1,7 +1,7 @@
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
-import { By, Key, Origin, until } from "selenium-webdriver";
-import { invoke, screenshot, sleep, startAtDashboard } from "../harness.mjs";
+import { By, Origin, until } from "selenium-webdriver";
+import { focusXPath, invoke, keyboardMove, screenshot, sleep, startAtDashboard } from "../harness.mjs";
 
 const CLASSES = 1000;
 const name = (i) => `Kelas ${String(i).padStart(4, "0")}`;
@@ -43,24 +43,41 @@ const drawn = (driver, testId) =>
     testId,
   );
 
+// Counted in the page: element handles can go stale while the list draws again.
+const xpathCount = (driver, xpath) =>
+  driver.executeScript(
+    "return document.evaluate(arguments[0], document, null, XPathResult.ORDERED_NODE_SNAPSHOT_TYPE, null).snapshotLength",
+    xpath,
+  );
+
 const scrollTo = (driver, where) =>
   driver.executeScript(
     `const main = document.querySelector("main"); main.scrollTop = arguments[0] === "end" ? main.scrollHeight : 0;`,
     where,
   );
 
-/** Scrolls the content area to its end until the last card drawn is `last` (row heights are measured as they come). */
-async function scrollToLast(driver, testId, last) {
-  await driver.wait(async () => {
-    await scrollTo(driver, "end");
-    await sleep(150);
-    return (await drawn(driver, testId)).at(-1) === last;
-  }, 20000);
+/**
+ * Scrolls the content area to its end until the last card drawn is `last` and, when given, `ready`
+ * (an XPath) is drawn too. Rows are measured as they are drawn, so a card whose content comes a
+ * frame later moves the end again: each try scrolls anew.
+ */
+async function scrollToLast(driver, testId, last, ready) {
+  await driver.wait(
+    async () => {
+      await scrollTo(driver, "end");
+      await sleep(150);
+      if ((await drawn(driver, testId)).at(-1) !== last) return false;
+      return !ready || (await xpathCount(driver, ready)) > 0;
+    },
+    20000,
+    `the last card drawn is not ${last}${ready ? " with " + ready : ""}`,
+  );
 }
 
 async function openFromSidebar(driver, label, testId) {
-  await driver.findElement(By.xpath(`//aside//a[normalize-space(.)='${label}']`)).click();
-  await driver.wait(async () => (await drawn(driver, testId)).length > 0, 15000);
+  const link = await driver.wait(until.elementLocated(By.xpath(`//aside//a[normalize-space(.)='${label}']`)), 15000);
+  await link.click();
+  await driver.wait(async () => (await drawn(driver, testId)).length > 0, 20000);
 }
 
 describe("long lists in the real app", () => {
@@ -84,8 +101,13 @@ describe("long lists in the real app", () => {
        SELECT printf('c%04d-%d', i, j), printf('k%04d', i), printf('Mapel %04d-%d', i, j),
               CASE j WHEN 1 THEN 'null' ELSE printf('c%04d-1', i) END, 1, 1, 1 FROM n, c`,
     );
-    await driver.executeScript("location.reload()");
-    await driver.wait(until.elementLocated(By.css("aside")), 15000);
+    // The old page's sidebar stays until the new page replaces it: wait for the new page's.
+    await driver.executeScript("window.__beforeReload = true; location.reload()");
+    await driver.wait(
+      async () =>
+        await driver.executeScript("return window.__beforeReload !== true && !!document.querySelector('aside a')"),
+      30000,
+    );
   });
   after(async () => app?.stop());
 
@@ -99,29 +121,22 @@ describe("long lists in the real app", () => {
     await scrollToLast(driver, "kelas-card", name(CLASSES));
 
     // Keyboard: the last class two places up.
-    const last = await driver.findElement(By.xpath(`//*[@data-testid='kelas-card'][.//h3[.='${name(CLASSES)}']]`));
-    await driver.executeScript("arguments[0].focus()", last);
-    await driver.actions().sendKeys(" ").perform();
-    await sleep(300);
-    for (let i = 0; i < 2; i++) {
-      await driver.actions().sendKeys(Key.ARROW_UP).perform();
-      await sleep(300);
-    }
-    await driver.actions().sendKeys(" ").perform();
+    await focusXPath(driver, `//*[@data-testid='kelas-card'][.//h3[.='${name(CLASSES)}']]`);
+    await keyboardMove(driver, -2);
     order = moved(order, CLASSES - 1, CLASSES - 3);
     await driver.wait(
       async () => (await drawn(driver, "kelas-card")).slice(-3).join() === order.slice(-3).join(),
-      5000,
+      20000,
     );
     await driver.wait(async () => {
       const stored = await storedOrder(driver, "SELECT id, name, after_id FROM classes");
       return stored.every((n, i) => n === order[i]);
-    }, 5000);
+    }, 20000);
     assert.deepEqual(await storedOrder(driver, "SELECT id, name, after_id FROM classes"), order);
 
     // Mouse: the first class dragged below the second.
     await scrollTo(driver, "top");
-    await driver.wait(async () => (await drawn(driver, "kelas-card"))[0] === name(1), 5000);
+    await driver.wait(async () => (await drawn(driver, "kelas-card"))[0] === name(1), 20000);
     const card = await driver.findElement(By.xpath(`//*[@data-testid='kelas-card'][.//h3[.='${name(1)}']]`));
     const { height } = await card.getRect();
     const drag = driver.actions({ async: true }).move({ origin: card }).press();
@@ -130,12 +145,12 @@ describe("long lists in the real app", () => {
     order = moved(order, 0, 1);
     await driver.wait(
       async () => (await drawn(driver, "kelas-card")).slice(0, 3).join() === order.slice(0, 3).join(),
-      5000,
+      20000,
     );
     await driver.wait(async () => {
       const stored = await storedOrder(driver, "SELECT id, name, after_id FROM classes");
       return stored.every((n, i) => n === order[i]);
-    }, 5000);
+    }, 20000);
     assert.deepEqual(await storedOrder(driver, "SELECT id, name, after_id FROM classes"), order);
     await screenshot(driver, "long-kelas-list");
   });
@@ -144,42 +159,39 @@ describe("long lists in the real app", () => {
     const { driver } = app;
     await openFromSidebar(driver, "Lumevo", "pembelajaran-kelas-card");
     await driver.findElement(By.xpath("//a[normalize-space(.)='Create Materi']")).click();
-    await driver.wait(async () => (await drawn(driver, "pembelajaran-kelas-card"))[0] === order[0], 10000);
+    await driver.wait(async () => (await drawn(driver, "pembelajaran-kelas-card"))[0] === order[0], 20000);
 
     // Fold the first card; it stays folded after its card was scrolled away and drawn again.
     const firstCard = `//*[@data-testid='pembelajaran-kelas-card'][.//h3[.='${order[0]}']]`;
-    await driver.findElement(By.xpath(`${firstCard}//button[@aria-label='Tutup']`)).click();
-    await scrollToLast(driver, "pembelajaran-kelas-card", order.at(-1));
+    await (
+      await driver.wait(until.elementLocated(By.xpath(`${firstCard}//button[@aria-label='Tutup']`)), 20000)
+    ).click();
+    await driver.wait(async () => (await xpathCount(driver, `${firstCard}//button[@aria-label='Buka']`)) === 1, 20000);
     const lastCard = `//*[@data-testid='pembelajaran-kelas-card'][.//h3[.='${order.at(-1)}']]`;
     const lastId = `k${order.at(-1).slice(-4)}`;
     const courses = [`Mapel ${lastId.slice(1)}-1`, `Mapel ${lastId.slice(1)}-2`];
-    await driver.wait(
-      async () =>
-        (await driver.findElements(By.xpath(`${lastCard}//*[normalize-space(.)='${courses[1]}']`))).length > 0,
-      5000,
+    await scrollToLast(
+      driver,
+      "pembelajaran-kelas-card",
+      order.at(-1),
+      `${lastCard}//*[normalize-space(.)='${courses[1]}']`,
     );
 
     // Keyboard: the second course of the last class to the top.
-    const second = await driver.findElement(
-      By.xpath(`${lastCard}//*[@data-rfd-drag-handle-draggable-id='c${lastId.slice(1)}-2']`),
-    );
-    await driver.executeScript("arguments[0].focus()", second);
-    await driver.actions().sendKeys(" ").perform();
-    await sleep(300);
-    await driver.actions().sendKeys(Key.ARROW_UP).perform();
-    await sleep(300);
-    await driver.actions().sendKeys(" ").perform();
+    await focusXPath(driver, `${lastCard}//*[@data-rfd-drag-handle-draggable-id='c${lastId.slice(1)}-2']`);
+    await keyboardMove(driver, -1);
     await driver.wait(async () => {
       const stored = await storedOrder(driver, `SELECT id, name, after_id FROM courses WHERE class_id = '${lastId}'`);
       return stored[0] === courses[1];
-    }, 5000);
+    }, 20000);
     assert.deepEqual(await storedOrder(driver, `SELECT id, name, after_id FROM courses WHERE class_id = '${lastId}'`), [
       courses[1],
       courses[0],
     ]);
 
     await scrollTo(driver, "top");
-    await driver.wait(async () => (await drawn(driver, "pembelajaran-kelas-card"))[0] === order[0], 5000);
-    assert.equal(await driver.findElement(By.xpath(`${firstCard}//button[@aria-label='Buka']`)).isDisplayed(), true);
+    await driver.wait(async () => (await drawn(driver, "pembelajaran-kelas-card"))[0] === order[0], 20000);
+    await driver.wait(async () => (await xpathCount(driver, `${firstCard}//button[@aria-label='Buka']`)) === 1, 20000);
+    assert.equal(await xpathCount(driver, `${firstCard}//button[@aria-label='Tutup']`), 0);
   });
 });

@@ -3,7 +3,7 @@ import { existsSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 import { By, Key, until } from "selenium-webdriver";
-import { addKelas, screenshot, sleep, startAtDashboard } from "../harness.mjs";
+import { addKelas, keyboardMove, screenshot, sleep, startAtDashboard } from "../harness.mjs";
 import {
   addBab,
   babCards,
@@ -97,11 +97,7 @@ describe("course forms in the real app", () => {
     await sleep(300);
     const handle = await (await babCards(driver))[1].findElement(By.css("[data-rfd-drag-handle-draggable-id]"));
     await driver.executeScript("arguments[0].focus()", handle);
-    await driver.actions().sendKeys(" ").perform();
-    await sleep(300);
-    await driver.actions().sendKeys(Key.ARROW_UP).perform();
-    await sleep(300);
-    await driver.actions().sendKeys(" ").perform();
+    await keyboardMove(driver, -1);
     await driver.wait(async () => (await babNames(driver))[0] === "Bab 2", 5000);
     await sleep(300);
     const bab1 = (await babCards(driver))[1];
