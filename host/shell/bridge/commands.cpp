@@ -110,7 +110,7 @@ std::vector<std::string> command_table::names() const {
   return out;
 }
 
-void command_table::dispatch(const std::string& name, const json& args, const call_context& ctx, reply_fn reply) const {
+void command_table::dispatch(const std::string& name, json args, const call_context& ctx, reply_fn reply) const {
   auto it = m_commands.find(name);
   if (it == m_commands.end()) {
     reply(fail("command " + name + " not found"));
@@ -125,7 +125,7 @@ void command_table::dispatch(const std::string& name, const json& args, const ca
     if (cmd.sync) {
       reply(cmd.sync(ctx, args));
     } else {
-      cmd.async(ctx, args, reply);
+      cmd.async(ctx, std::move(args), reply);
     }
   } catch (const std::exception& e) {
     reply(fail(e.what()));
@@ -136,19 +136,18 @@ void command_table::dispatch(const std::string& name, const json& args, const ca
 
 void add_on_worker(command_table& table, std::shared_ptr<serial_queue> worker, const std::string& name,
                    std::vector<arg_spec> args, std::function<result<json>(const json& args)> operation) {
-  table.add_async(name, std::move(args),
-                  [worker, name, operation](const call_context&, const json& args, reply_fn reply) {
-                    worker->submit([name, operation, args, reply = std::move(reply)] {
-                      auto answer = [&]() -> result<json> {
-                        try {
-                          return operation(args);
-                        } catch (const std::exception& e) {
-                          return fail(name + " failed: " + e.what());
-                        }
-                      }();
-                      reply(std::move(answer));
-                    });
-                  });
+  table.add_async(name, std::move(args), [worker, name, operation](const call_context&, json args, reply_fn reply) {
+    worker->submit([name, operation, args = std::move(args), reply = std::move(reply)] {
+      auto answer = [&]() -> result<json> {
+        try {
+          return operation(args);
+        } catch (const std::exception& e) {
+          return fail(name + " failed: " + e.what());
+        }
+      }();
+      reply(std::move(answer));
+    });
+  });
 }
 
 }  // namespace varno::shell

@@ -35,7 +35,8 @@ struct call_context {
 using reply_fn = std::function<void(result<json>)>;
 
 using sync_handler = std::function<result<json>(const call_context&, const json& args)>;
-using async_handler = std::function<void(const call_context&, const json& args, reply_fn reply)>;
+// Takes its arguments by value: a handler that keeps them (work queued elsewhere) moves them.
+using async_handler = std::function<void(const call_context&, json args, reply_fn reply)>;
 
 class command_table {
  public:
@@ -47,7 +48,7 @@ class command_table {
   // Starts work elsewhere; the handler must call reply exactly once.
   void add_async(std::string name, std::vector<arg_spec> args, async_handler handler);
 
-  void dispatch(const std::string& name, const json& args, const call_context& ctx, reply_fn reply) const;
+  void dispatch(const std::string& name, json args, const call_context& ctx, reply_fn reply) const;
 
   bool has(const std::string& name) const { return m_commands.count(name) != 0; }
   // In name order.

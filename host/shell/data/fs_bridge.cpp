@@ -85,16 +85,15 @@ using file_op = std::function<result<json>(const json& args)>;
 
 // File work leaves the window thread: reads and writes can be hundreds of megabytes.
 void add_file_op(command_table& table, std::string name, std::vector<arg_spec> args, file_op op) {
-  table.add_async(std::move(name), std::move(args),
-                  [op = std::move(op)](const call_context&, const json& a, reply_fn reply) {
-                    task_pool::shared().submit([op, a, reply = std::move(reply)] {
-                      try {
-                        reply(op(a));
-                      } catch (const std::exception& e) {
-                        reply(fail(e.what()));
-                      }
-                    });
-                  });
+  table.add_async(std::move(name), std::move(args), [op = std::move(op)](const call_context&, json a, reply_fn reply) {
+    task_pool::shared().submit([op, a = std::move(a), reply = std::move(reply)] {
+      try {
+        reply(op(a));
+      } catch (const std::exception& e) {
+        reply(fail(e.what()));
+      }
+    });
+  });
 }
 
 result<json> create_dir(const fs_scope& scope, const json& a) {

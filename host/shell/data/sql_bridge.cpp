@@ -571,9 +571,10 @@ void register_sql_bridge(command_table& table, std::shared_ptr<sql_bridge> bridg
     if (it == args.end() || it->is_null()) return std::nullopt;
     return it->get<std::string>();
   };
-  auto values_of = [](const json& args) -> json {
+  auto values_of = [](const json& args) -> const json& {
+    static const json none = json::array();
     auto it = args.find("values");
-    return it == args.end() || it->is_null() ? json::array() : *it;
+    return it == args.end() || it->is_null() ? none : *it;
   };
 
   add("plugin:sql|load", {{"db", arg_type::text}},
@@ -581,14 +582,14 @@ void register_sql_bridge(command_table& table, std::shared_ptr<sql_bridge> bridg
   add("plugin:sql|select", {{"db", arg_type::text, true}, {"query", arg_type::text}, {"values", arg_type::array, true}},
       [=](sql_bridge& b, const json& a) -> result<json> {
         // The rows go to the page as the JSON text written here, never as a tree of values.
-        auto text = b.select_text(optional_text(a, "db"), a.at("query").get<std::string>(), values_of(a));
+        auto text = b.select_text(optional_text(a, "db"), a.at("query").get_ref<const std::string&>(), values_of(a));
         if (!text) return fail(text.error_text());
         return json_text_answer(std::move(text).value());
       });
   add("plugin:sql|execute",
       {{"db", arg_type::text, true}, {"query", arg_type::text}, {"values", arg_type::array, true}},
       [=](sql_bridge& b, const json& a) {
-        return b.execute(optional_text(a, "db"), a.at("query").get<std::string>(), values_of(a));
+        return b.execute(optional_text(a, "db"), a.at("query").get_ref<const std::string&>(), values_of(a));
       });
   add("plugin:sql|transaction", {{"db", arg_type::text, true}, {"statements", arg_type::array}},
       [=](sql_bridge& b, const json& a) { return b.transaction(optional_text(a, "db"), a.at("statements")); });

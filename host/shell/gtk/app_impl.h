@@ -7,6 +7,7 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <string_view>
 
 #include <webkit2/webkit2.h>
 
@@ -49,15 +50,15 @@ struct application::impl {
   app_window* find(const std::string& label);
   status create_window(const window_config& wc);
   WebKitWebView* make_view(app_window* w);
-  void dispatch(app_window* w, const std::string& cmd, const json& args, reply_fn reply);
+  void dispatch(app_window* w, const std::string& cmd, json args, reply_fn reply);
 };
 
 std::shared_ptr<desktop_ops> make_desktop(application::impl* app);
 
 // The app's own documents: app://localhost and every path, query or fragment below it.
 bool is_app_document(const std::string& uri);
-// Arguments as the page sent them: an object, or one JSON text of it (parsed with a depth limit).
-result<json> call_arguments(const json& sent);
+// Arguments as the page sent them: one JSON text (parsed with a depth limit).
+result<json> call_arguments(std::string_view sent);
 // The content security policy of a document served by the asset protocol (see schemes.cpp).
 std::string asset_document_policy(const std::filesystem::path& file);
 

@@ -1,5 +1,7 @@
 #include <unistd.h>
 #include <cstdio>
+#include <memory>
+#include <string_view>
 
 #include "app_impl.h"
 #include "bridge/access_checks.h"
@@ -167,14 +169,24 @@ void answer(WebKitScriptMessageReply* reply, JSCContext* ctx, const page_answer&
   g_object_unref(value);
 }
 
+// A message's property as UTF-8 text, or null when it is missing or not a string.
+std::unique_ptr<gchar, decltype(&g_free)> string_property(JSCValue* message, const char* name) {
+  std::unique_ptr<gchar, decltype(&g_free)> text(nullptr, g_free);
+  if (!jsc_value_is_object(message)) return text;
+  JSCValue* value = jsc_value_object_get_property(message, name);
+  if (value && jsc_value_is_string(value)) text.reset(jsc_value_to_string(value));
+  if (value) g_object_unref(value);
+  return text;
+}
+
 gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer data) {
   auto* w = static_cast<app_window*>(data);
   JSCContext* ctx = jsc_value_get_context(value);
-  gchar* raw = jsc_value_to_json(value, 0);
-  json message = json::parse(raw ? raw : "null", nullptr, false);
-  g_free(raw);
-  if (!message.is_object() || !message.contains("key") || message["key"] != w->owner->key || !message.contains("cmd") ||
-      !message["cmd"].is_string()) {
+  // The bridge script sends {key, cmd, args} with the arguments as one JSON text: the text is read
+  // as it is, never serialised again with the message around it.
+  auto key = string_property(value, "key");
+  auto name = string_property(value, "cmd");
+  if (!key || w->owner->key != key.get() || !name) {
     webkit_script_message_reply_return_error_message(reply, "the command bridge refused a call without its key");
     return TRUE;
   }
@@ -183,7 +195,8 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
     webkit_script_message_reply_return_error_message(reply, "the command bridge answers only the app's own pages");
     return TRUE;
   }
-  auto parsed = call_arguments(message.contains("args") ? message["args"] : json::object());
+  auto args_text = string_property(value, "args");
+  auto parsed = call_arguments(args_text ? std::string_view(args_text.get()) : std::string_view("{}"));
   if (!parsed) {
     webkit_script_message_reply_return_error_message(reply, parsed.error_text().c_str());
     return TRUE;
@@ -192,9 +205,9 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
   g_object_ref(ctx);
   webkit_script_message_reply_ref(reply);
   application::impl* app = w->owner;
-  std::string cmd = message["cmd"].get<std::string>();
+  std::string cmd = name.get();
   // The answer always reaches the page on the window thread; it may come after the application has gone.
-  app->dispatch(w, cmd, args, [ui = app->ui, reply, ctx, cmd](result<json> r) {
+  app->dispatch(w, cmd, std::move(args), [ui = app->ui, reply, ctx, cmd](result<json> r) {
     ui->post([reply, ctx, a = prepare_answer(cmd, std::move(r))] {
       answer(reply, ctx, a);
       webkit_script_message_reply_unref(reply);
@@ -224,15 +237,14 @@ void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, 
 
 // The bridge script sends the arguments as one JSON text (any value it could not turn into JSON
 // was refused on the page). Very deep nesting is refused here: no command takes it.
-result<json> call_arguments(const json& sent) {
-  if (!sent.is_string()) return sent;
+result<json> call_arguments(std::string_view sent) {
   constexpr int max_depth = 256;
   bool too_deep = false;
   json::parser_callback_t limit = [&too_deep](int depth, json::parse_event_t, json&) {
     if (depth > max_depth) too_deep = true;
     return !too_deep;
   };
-  json args = json::parse(sent.get_ref<const std::string&>(), limit, false);
+  json args = json::parse(sent, limit, false);
   if (too_deep) return fail("the arguments are nested more than " + std::to_string(max_depth) + " levels deep");
   if (args.is_discarded()) return fail("the arguments are not valid JSON");
   return args;
@@ -338,8 +350,8 @@ status application::impl::create_window(const window_config& wc) {
   return {};
 }
 
-void application::impl::dispatch(app_window* w, const std::string& cmd, const json& args, reply_fn reply) {
-  commands.dispatch(cmd, args, call_context{w->label}, std::move(reply));
+void application::impl::dispatch(app_window* w, const std::string& cmd, json args, reply_fn reply) {
+  commands.dispatch(cmd, std::move(args), call_context{w->label}, std::move(reply));
 }
 
 application::application(app_config config, asset_lookup assets, const command_table& commands)

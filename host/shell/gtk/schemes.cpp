@@ -170,7 +170,7 @@ void on_ipc_request(WebKitURISchemeRequest* request, gpointer data) {
   }
   auto cmd = percent_decode(strip_query(uri).substr(base.size()));
   auto args_text = query_value(uri, "args");
-  auto parsed = call_arguments(json(args_text ? *args_text : "{}"));
+  auto parsed = call_arguments(args_text ? std::string_view(*args_text) : std::string_view("{}"));
   json args = parsed ? std::move(parsed).value() : json(json::value_t::discarded);
   if (!cmd || args.is_discarded() || !args.is_object()) {
     finish_bytes(request, 400, "text/plain", "malformed command request");
@@ -203,7 +203,7 @@ void on_ipc_request(WebKitURISchemeRequest* request, gpointer data) {
     return;
   }
   g_object_ref(request);
-  app->dispatch(caller, *cmd, args, [ui = app->ui, request](result<json> r) {
+  app->dispatch(caller, *cmd, std::move(args), [ui = app->ui, request](result<json> r) {
     // The body is made where the command finished, off the window thread.
     int status = 200;
     std::string type = "application/json";
