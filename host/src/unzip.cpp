@@ -5,15 +5,20 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <random>
+#include <set>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include "utf8.h"
@@ -144,7 +149,91 @@ std::optional<std::uint64_t> free_space(std::filesystem::path path) {
 struct planned_entry {
   std::string name;  // decoded
   bool folder;
+  std::uint64_t size;
 };
+
+// A file entry to write: where it goes below the target folder.
+struct file_job {
+  size_t index;
+  std::vector<std::string> parts;  // the folders, then the file's own name
+  std::uint64_t size;
+};
+
+// Writes file entries on one thread or several, each with a reader of its own. The first failure
+// stops the others from taking more entries.
+class parallel_writer {
+ public:
+  parallel_writer(const std::string& zip_path, int root, std::vector<file_job> jobs, const unzip_progress& progress)
+      : m_zip_path(zip_path), m_root(root), m_jobs(std::move(jobs)), m_progress(progress) {}
+
+  // One thread writes in archive order; more take the largest entries first.
+  std::string run(const zip_reader& first, size_t threads) {
+    if (threads > 1)
+      std::stable_sort(m_jobs.begin(), m_jobs.end(),
+                       [](const file_job& a, const file_job& b) { return a.size > b.size; });
+    std::vector<std::thread> helpers;
+    for (size_t t = 1; t < threads; ++t)
+      helpers.emplace_back([this] {
+        auto own = zip_reader::open(m_zip_path);
+        if (!own) return stop("the archive cannot be opened again: " + m_zip_path);
+        work(*own);
+      });
+    work(first);
+    for (auto& h : helpers) h.join();
+    return m_failure;
+  }
+
+ private:
+  void work(const zip_reader& archive) {
+    std::string last_folder;
+    unique_fd last;
+    for (;;) {
+      size_t next = m_next.fetch_add(1);
+      if (next >= m_jobs.size() || m_failed.load()) return;
+      const file_job& job = m_jobs[next];
+      std::string parent;
+      for (size_t i = 0; i + 1 < job.parts.size(); ++i) parent += job.parts[i] + '/';
+      if (!last || parent != last_folder) {
+        last.reset();
+        auto dir = open_folder(m_root, job.parts, job.parts.size() - 1);
+        if (!dir)
+          return stop("cannot make the folder of " + parent + job.parts.back() + " (or a link stands in its way)");
+        last.reset(*dir);
+        last_folder = parent;
+      }
+      if (auto why = write_entry(archive, job.index, last.get(), job.parts.back()); !why.empty()) return stop(why);
+      std::lock_guard lock(m_mutex);
+      ++m_done;
+      if (m_progress && !m_failed.load()) m_progress(m_done, m_jobs.size());
+    }
+  }
+
+  void stop(const std::string& why) {
+    std::lock_guard lock(m_mutex);
+    if (!m_failed.exchange(true)) m_failure = why;
+  }
+
+  const std::string& m_zip_path;
+  int m_root;
+  std::vector<file_job> m_jobs;
+  const unzip_progress& m_progress;
+  std::atomic<size_t> m_next{0};
+  std::atomic<bool> m_failed{false};
+  std::mutex m_mutex;
+  size_t m_done = 0;
+  std::string m_failure;
+};
+
+// Threads for writing `jobs`: one per core up to 8, fewer for few or small entries. Two entries of
+// one path keep their archive order, on one thread.
+size_t writer_threads(const std::vector<file_job>& jobs, std::uint64_t total) {
+  constexpr std::uint64_t bytes_per_thread = std::uint64_t{4} << 20;
+  std::set<std::vector<std::string>> paths;
+  for (const auto& job : jobs)
+    if (!paths.insert(job.parts).second) return 1;
+  size_t cores = std::max(1u, std::thread::hardware_concurrency());
+  return std::max<size_t>(1, std::min({cores, size_t{8}, jobs.size(), static_cast<size_t>(total / bytes_per_thread)}));
+}
 
 std::string extract(const std::string& zip_path, const std::string& out_path, const unzip_progress& progress) {
   struct stat st;
@@ -157,56 +246,50 @@ std::string extract(const std::string& zip_path, const std::string& out_path, co
   std::vector<planned_entry> plan;
   plan.reserve(archive->size());
   std::uint64_t total = 0;
-  std::size_t files = 0;
   for (size_t index = 0; index < archive->size(); ++index) {
     auto raw = archive->raw_name(index);
     if (!raw) return "entry " + std::to_string(index) + " has no name";
     std::string name = decode_entry_name(*raw);
     bool folder = !name.empty() && name.back() == '/';
+    std::uint64_t size = 0;
     if (!folder) {
-      auto size = archive->declared_size(index);
-      if (!size) return "entry " + std::to_string(index) + " declares no size";
-      if (*size > unpack_limits::max_total - total) return "the archive declares more data than can be unpacked";
-      total += *size;
-      ++files;
+      auto declared = archive->declared_size(index);
+      if (!declared) return "entry " + std::to_string(index) + " declares no size";
+      size = *declared;
+      if (size > unpack_limits::max_total - total) return "the archive declares more data than can be unpacked";
+      total += size;
     }
-    plan.push_back({std::move(name), folder});
+    plan.push_back({std::move(name), folder, size});
   }
   if (auto why = unpack_refusal(total, static_cast<std::uint64_t>(st.st_size), free_space(out_path)); !why.empty())
     return why;
 
-  unique_fd root;
-  // Consecutive entries mostly share a folder: keep the last one open.
-  std::string last_folder;
-  unique_fd last;
-  std::size_t done = 0;
-  if (progress) progress(0, files);
+  std::vector<file_job> jobs;
+  std::vector<std::vector<std::string>> folders;
   for (size_t index = 0; index < plan.size(); ++index) {
-    const auto& [name, folder] = plan[index];
+    const auto& [name, folder, size] = plan[index];
     std::string safe = safe_entry_name(name);
     if (!folder && safe.empty()) return "entry " + std::to_string(index) + " names the target folder itself";
-
-    if (!root) {
-      std::error_code ec;
-      std::filesystem::create_directories(out_path, ec);
-      root.reset(::open(out_path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-      if (!root) return "cannot open the target folder " + out_path;
-    }
     std::vector<std::string> parts = safe.empty() ? std::vector<std::string>{} : split(safe);
-    size_t folders = folder ? parts.size() : parts.size() - 1;
-    std::string parent = folder ? safe : safe.substr(0, safe.size() - parts.back().size());
-    if (!last || parent != last_folder) {
-      last.reset();
-      auto dir = open_folder(root.get(), parts, folders);
-      if (!dir) return "cannot make the folder of " + safe + " (or a link stands in its way)";
-      last.reset(*dir);
-      last_folder = parent;
-    }
-    if (folder) continue;
-    if (auto why = write_entry(*archive, index, last.get(), parts.back()); !why.empty()) return why;
-    if (progress) progress(++done, files);
+    if (folder) folders.push_back(std::move(parts));
+    else jobs.push_back({index, std::move(parts), size});
   }
-  return {};
+
+  std::error_code ec;
+  std::filesystem::create_directories(out_path, ec);
+  unique_fd root(::open(out_path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!root) return "cannot open the target folder " + out_path;
+  // Folder entries first (a file's own folders are made as it is written).
+  for (const auto& parts : folders) {
+    auto dir = open_folder(root.get(), parts, parts.size());
+    if (!dir)
+      return "cannot make the folder " + (parts.empty() ? std::string(".") : parts.back()) +
+             " (or a link stands in its way)";
+    ::close(*dir);
+  }
+  if (progress) progress(0, jobs.size());
+  size_t threads = writer_threads(jobs, total);
+  return parallel_writer(zip_path, root.get(), std::move(jobs), progress).run(*archive, threads);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <ctime>
 #include <map>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <set>
 
@@ -462,3 +463,44 @@ TEST_F(archive_test, many_entries_use_the_archive_level_extension) {
 }
 
 }  // namespace
+
+TEST_F(archive_test, a_large_archive_unpacks_on_several_threads_whole_or_refused_without_partial_files) {
+  // 48 MiB in 48 entries over nested folders: enough for one writer per core.
+  std::vector<zip_entry> entries;
+  std::map<std::string, std::string> expected;
+  for (unsigned i = 0; i < 48; ++i) {
+    std::string name =
+        "kelas" + std::to_string(i % 5) + "/bab" + std::to_string(i % 3) + "/m" + std::to_string(i) + ".bin";
+    std::string data = mixed_data((1 << 20) + i * 977, i + 10);
+    entries.push_back({name, data, i % 4 == 0 ? stored : deflated});
+    expected[name] = data;
+  }
+  entries.push_back({"kelas9/kosong/", ""});
+
+  std::vector<std::pair<size_t, size_t>> calls;
+  std::mutex calls_mutex;
+  auto progress = [&](size_t done, size_t total) {
+    std::lock_guard lock(calls_mutex);
+    calls.emplace_back(done, total);
+  };
+  write_text(m_dir / "in.zip", build_zip(entries));
+  ASSERT_TRUE(extract_zip_to_target_dir((m_dir / "in.zip").string(), (m_dir / "out").string(), progress).ok());
+  EXPECT_EQ(tree(m_dir / "out"), expected);
+  EXPECT_TRUE(fs::is_directory(m_dir / "out/kelas9/kosong"));
+  ASSERT_EQ(calls.size(), 49u);
+  for (size_t i = 0; i < calls.size(); ++i) EXPECT_EQ(calls[i], std::make_pair(i, size_t{48}));
+
+  // One damaged entry among them: refused, and no file is left half written or under a temporary name.
+  entries[30].crc = 0x12345678;
+  write_text(m_dir / "in.zip", build_zip(entries));
+  std::string cause;
+  auto r = extract_zip_to_target_dir((m_dir / "in.zip").string(), (m_dir / "bad").string(), {}, &cause);
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error_text(), cant_extract);
+  EXPECT_NE(cause.find("m30.bin"), std::string::npos) << cause;
+  for (const auto& [name, data] : tree(m_dir / "bad")) {
+    EXPECT_EQ(name.find(".part-"), std::string::npos) << name;
+    EXPECT_EQ(data, expected.at(name)) << name;
+  }
+  EXPECT_FALSE(fs::exists(m_dir / "bad" / entries[30].name));
+}
