@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <libdeflate.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -183,9 +184,69 @@ std::vector<piece> plan(const std::vector<source_file>& files) {
   return pieces;
 }
 
-// Raw deflate at level 6; every piece but a file's last ends on a byte boundary (sync flush) so the
-// pieces concatenate into one valid stream.
-void deflate_piece(z_stream& z, const source_file& file, const piece& p, piece_out& out) {
+// What one worker thread deflates with: libdeflate's compressor at level 6, and zlib's inflater to
+// find where a piece's blocks begin.
+struct deflater {
+  libdeflate_compressor* compressor = libdeflate_alloc_compressor(6);
+  z_stream inflater{};
+  bool inflater_ready = inflateInit2(&inflater, -MAX_WBITS) == Z_OK;
+  std::vector<unsigned char> sink = std::vector<unsigned char>(size_t{1} << 16);
+
+  deflater() = default;
+  deflater(const deflater&) = delete;
+  deflater& operator=(const deflater&) = delete;
+  ~deflater() {
+    if (compressor) libdeflate_free_compressor(compressor);
+    if (inflater_ready) inflateEnd(&inflater);
+  }
+  bool usable() const { return compressor && inflater_ready; }
+};
+
+// libdeflate ends every stream with a final block. For a piece that others follow, the final bit of
+// its last block is cleared (the block found by inflating block by block) and the stream is brought
+// to a byte boundary with an empty stored block where it does not end on one, as a sync flush ends.
+bool make_continuable(deflater& d, std::vector<unsigned char>& data) {
+  z_stream& z = d.inflater;
+  if (data.empty() || inflateReset(&z) != Z_OK) return false;
+  z.next_in = data.data();
+  z.avail_in = static_cast<uInt>(data.size());
+  size_t header_byte = 0;
+  unsigned char header_bit = 1;  // the current block's final bit
+  int unused = 0;                // bits after the final block's end in the last byte
+  for (;;) {
+    z.next_out = d.sink.data();
+    z.avail_out = static_cast<uInt>(d.sink.size());
+    int rc = inflate(&z, Z_BLOCK);
+    if (rc != Z_OK && rc != Z_STREAM_END) return false;
+    bool block_ended = rc == Z_STREAM_END || (z.data_type & 128);
+    if (!block_ended) continue;  // the output was full: the block goes on
+    unused = z.data_type & 7;
+    if (rc == Z_STREAM_END || (z.data_type & 64)) break;  // that was the final block
+    // Another block follows; its header starts at the first unused bit.
+    size_t used = static_cast<size_t>(z.next_in - data.data());
+    if (unused != 0) {
+      header_byte = used - 1;
+      header_bit = static_cast<unsigned char>(0x100 >> unused);
+    } else {
+      header_byte = used;
+      header_bit = 1;
+    }
+    if (header_byte >= data.size()) return false;
+  }
+  if (z.avail_in != 0) return false;  // bytes after the final block
+  if (!(data[header_byte] & header_bit)) return false;
+  data[header_byte] &= static_cast<unsigned char>(~header_bit);
+  if (unused == 0) return true;
+  data.back() &= static_cast<unsigned char>((0x100 >> unused) - 1);  // padding bits are zero
+  // A stored block's 3 header bits go into the padding, or spill into one more byte.
+  if (unused < 3) data.push_back(0);
+  for (unsigned char b : {0x00, 0x00, 0xFF, 0xFF}) data.push_back(b);
+  return true;
+}
+
+// Raw deflate at level 6; every piece but a file's last ends on a byte boundary with its blocks open
+// to more, so the pieces concatenate into one valid stream.
+void deflate_piece(deflater& d, const source_file& file, const piece& p, piece_out& out) {
   int fd = ::open(file.path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     out.error = os_error(errno);
@@ -206,21 +267,12 @@ void deflate_piece(z_stream& z, const source_file& file, const piece& p, piece_o
   }
   ::close(fd);
   out.read = got;
-  out.crc = static_cast<uint32_t>(crc32(0, input.data(), static_cast<uInt>(got)));
+  out.crc = libdeflate_crc32(0, input.data(), got);
 
-  if (deflateReset(&z) != Z_OK) {
-    out.error = "deflate failed";
-    return;
-  }
-  out.data.resize(deflateBound(&z, static_cast<uLong>(got)) + 16);
-  z.next_in = input.data();
-  z.avail_in = static_cast<uInt>(got);
-  z.next_out = out.data.data();
-  z.avail_out = static_cast<uInt>(out.data.size());
-  int rc = deflate(&z, p.last ? Z_FINISH : Z_SYNC_FLUSH);
-  bool done = p.last ? rc == Z_STREAM_END : rc == Z_OK && z.avail_in == 0;
-  out.data.resize(z.total_out);
-  if (!done) out.error = "deflate failed";
+  out.data.resize(libdeflate_deflate_compress_bound(d.compressor, got));
+  size_t written = libdeflate_deflate_compress(d.compressor, input.data(), got, out.data.data(), out.data.size());
+  out.data.resize(written);
+  if (written == 0 || (!p.last && !make_continuable(d, out.data))) out.error = "deflate failed";
 }
 
 void put16(std::string& b, uint16_t v) {
@@ -408,16 +460,8 @@ class piece_pool {
 
  private:
   void work() {
-    // One compressor per thread, reset for every piece.
-    z_stream z{};
-    bool usable = deflateInit2(&z, 6, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) == Z_OK;
-    struct closer {
-      z_stream& z;
-      bool usable;
-      ~closer() {
-        if (usable) deflateEnd(&z);
-      }
-    } close_at_exit{z, usable};
+    // One compressor per thread, for every piece it takes.
+    deflater d;
     for (;;) {
       size_t i;
       {
@@ -427,7 +471,7 @@ class piece_pool {
         i = m_next++;
       }
       piece_out out;
-      if (usable) deflate_piece(z, m_files[m_pieces[i].file], m_pieces[i], out);
+      if (d.usable()) deflate_piece(d, m_files[m_pieces[i].file], m_pieces[i], out);
       else out.error = "deflate failed";
       out.ready = true;
       {

@@ -46,7 +46,8 @@ def main():
                 "size": info.file_size,
                 "extra": info.extra.hex(),
                 "local_extra": extra_len,
-                "level6": packed == level6,
+                "packed_size": len(packed),
+                "zlib6_size": len(level6),
             })
             if len(sys.argv) > 2:
                 target = os.path.join(sys.argv[2], info.filename)
