@@ -171,13 +171,21 @@ class parallel_writer {
     if (threads > 1)
       std::stable_sort(m_jobs.begin(), m_jobs.end(),
                        [](const file_job& a, const file_job& b) { return a.size > b.size; });
+    // Every reader is opened here, before any thread starts (opening reads the time zone).
+    std::vector<std::unique_ptr<zip_reader>> readers;
+    for (size_t t = 1; t < threads; ++t) {
+      auto own = zip_reader::open(m_zip_path);
+      if (!own) return "the archive cannot be opened again: " + m_zip_path;
+      readers.push_back(std::move(own));
+    }
     std::vector<std::thread> helpers;
-    for (size_t t = 1; t < threads; ++t)
-      helpers.emplace_back([this] {
-        auto own = zip_reader::open(m_zip_path);
-        if (!own) return stop("the archive cannot be opened again: " + m_zip_path);
-        work(*own);
-      });
+    for (auto& reader : readers) {
+      try {
+        helpers.emplace_back([this, &reader] { work(*reader); });
+      } catch (const std::system_error&) {
+        break;  // no more threads to be had: the ones there do the work
+      }
+    }
     work(first);
     for (auto& h : helpers) h.join();
     return m_failure;
