@@ -169,7 +169,10 @@ int main(int argc, char** argv) {
     }
     server.stop();
   });
-  std::cout << port << ' ' << token << std::endl;
+  // One write, so a log line that a start-up job writes meanwhile stays on its own line.
+  const std::string first_line = std::to_string(port) + ' ' + token + '\n';
+  std::fwrite(first_line.data(), 1, first_line.size(), stdout);
+  std::fflush(stdout);
   server.listen_after_bind();
   watcher.join();
   return 0;

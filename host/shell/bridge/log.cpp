@@ -69,9 +69,11 @@ void logger::write(const log_record& record) {
       std::fflush(m_file);
     }
     if (m_stdout) {
+      // One locked write: another thread's output never lands inside the line.
+      line += '\n';
       std::fwrite(line.data(), 1, line.size(), stdout);
-      std::fputc('\n', stdout);
       std::fflush(stdout);
+      line.pop_back();
     }
     page = m_page_sink;
   }
