@@ -51,10 +51,10 @@ export function describeImportKill(phases) {
           await clickButton(driver, "//button[normalize-space(.)='Import']");
           await killWhenCaught(fx.app);
           // The page that came up after the crash took the outcome (and, in "check", did the check).
-          // The last phase is short: the host may end the job before the kill lands, and the page
-          // it kills may already have told its outcome.
-          const told = phase === "rows" ? /FINISH IMPORTING/ : /loading its page again[^]*FINISH IMPORTING/;
-          await eventually(() => told.test(appLog(appData)));
+          // The last phase is short: the host may end the job before the kill lands, and the page it
+          // kills may already have taken the outcome, and may or may not have told it before it died.
+          if (phase !== "rows")
+            await eventually(() => /loading its page again[^]*FINISH IMPORTING/.test(appLog(appData)));
           await eventually(() => jobFolders(appData).length === 0);
           assert.doesNotMatch(appLog(appData), /importAllData \|/);
           assert.deepEqual(dbRows(appData), rowsBefore);
