@@ -274,3 +274,17 @@ export async function keyboardMove(driver, steps, ms = 20000) {
   for (let i = 0; i < Math.abs(steps); i++) await press(steps < 0 ? Key.ARROW_UP : Key.ARROW_DOWN, /moved/);
   await press(" ", /dropped/);
 }
+
+/** Opens the delete dialog of a class card through its menu and types the confirmation; "Hapus Permanent" is the caller's. */
+export async function confirmKelasDelete(driver, card) {
+  await card.findElement(By.css("button[aria-label='Menu']")).click();
+  await (
+    await driver.wait(until.elementLocated(By.xpath("//*[@role='menuitem'][normalize-space(.)='Hapus']")), 5000)
+  ).click();
+  const confirm = await driver.wait(
+    until.elementLocated(By.css("input[placeholder='Masukan kata : hapus kelas']")),
+    5000,
+  );
+  await driver.wait(until.elementIsVisible(confirm), 5000);
+  await confirm.sendKeys("hapus kelas");
+}

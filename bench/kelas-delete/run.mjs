@@ -9,7 +9,7 @@
 import { existsSync, mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { By, until } from "../../e2e/node_modules/selenium-webdriver/index.js";
-import { invoke, startAtDashboard } from "../../e2e/harness.mjs";
+import { confirmKelasDelete, invoke, startAtDashboard } from "../../e2e/harness.mjs";
 import { median, summary } from "../lib/stats.mjs";
 
 const rounds = Number(process.argv[2] ?? 5);
@@ -83,16 +83,7 @@ async function deleteThroughPage(driver, name) {
     until.elementLocated(By.xpath(`//*[@data-testid='kelas-card'][.//h3[normalize-space(.)='${name}']]`)),
     15000,
   );
-  await card.findElement(By.css("button[aria-label='Menu']")).click();
-  await (
-    await driver.wait(until.elementLocated(By.xpath("//*[@role='menuitem'][normalize-space(.)='Hapus']")), 5000)
-  ).click();
-  const confirm = await driver.wait(
-    until.elementLocated(By.css("input[placeholder='Masukan kata : hapus kelas']")),
-    5000,
-  );
-  await driver.wait(until.elementIsVisible(confirm), 5000);
-  await confirm.sendKeys("hapus kelas");
+  await confirmKelasDelete(driver, card);
   const button = await driver.findElement(By.xpath("//button[normalize-space(.)='Hapus Permanent']"));
   await driver.executeScript(
     `const done = (text) => [...document.querySelectorAll(".Toastify__toast")].some((t) => t.textContent.includes(text));

@@ -3,7 +3,15 @@ import { mkdirSync, writeFileSync, existsSync } from "node:fs";
 import { dirname, join } from "node:path";
 import { after, before, describe, test } from "node:test";
 import { By, Key, until } from "selenium-webdriver";
-import { addKelas, invoke, keyboardMove, screenshot, sleep, startAtDashboard } from "../harness.mjs";
+import {
+  addKelas,
+  confirmKelasDelete,
+  invoke,
+  keyboardMove,
+  screenshot,
+  sleep,
+  startAtDashboard,
+} from "../harness.mjs";
 
 const cardNames = (driver) =>
   driver.executeScript(
@@ -59,16 +67,7 @@ describe("classes in the real app", () => {
 
     // Delete it.
     const card = (await driver.findElements(By.css('[data-testid="kelas-card"]')))[0];
-    await card.findElement(By.css("button[aria-label='Menu']")).click();
-    await (
-      await driver.wait(until.elementLocated(By.xpath("//*[@role='menuitem'][normalize-space(.)='Hapus']")), 5000)
-    ).click();
-    const confirm = await driver.wait(
-      until.elementLocated(By.css("input[placeholder='Masukan kata : hapus kelas']")),
-      5000,
-    );
-    await driver.wait(until.elementIsVisible(confirm), 5000);
-    await confirm.sendKeys("hapus kelas");
+    await confirmKelasDelete(driver, card);
     await screenshot(driver, "kelas-delete");
     await driver.findElement(By.xpath("//button[normalize-space(.)='Hapus Permanent']")).click();
     await driver.wait(until.elementLocated(By.xpath("//*[normalize-space(text())='Berhasil menghapus kelas']")), 10000);

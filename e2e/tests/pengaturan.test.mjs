@@ -4,7 +4,7 @@ import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
 import { after, before, describe, test } from "node:test";
 import { By, until } from "selenium-webdriver";
-import { addKelas, invoke, screenshot, sleep, startAtDashboard } from "../harness.mjs";
+import { addKelas, confirmKelasDelete, invoke, screenshot, sleep, startAtDashboard } from "../harness.mjs";
 
 // The app's open and save dialogs answer from this list (test build only).
 const scratch = mkdtempSync(join(tmpdir(), "varno-e2e-settings-"));
@@ -74,16 +74,7 @@ async function addKelasShown(driver, name) {
 
 async function deleteFirstKelas(driver) {
   const card = await driver.wait(until.elementLocated(By.css('[data-testid="kelas-card"]')), 10000);
-  await card.findElement(By.css("button[aria-label='Menu']")).click();
-  await (
-    await driver.wait(until.elementLocated(By.xpath("//*[@role='menuitem'][normalize-space(.)='Hapus']")), 5000)
-  ).click();
-  const confirm = await driver.wait(
-    until.elementLocated(By.css("input[placeholder='Masukan kata : hapus kelas']")),
-    5000,
-  );
-  await driver.wait(until.elementIsVisible(confirm), 5000);
-  await confirm.sendKeys("hapus kelas");
+  await confirmKelasDelete(driver, card);
   await (
     await driver.wait(until.elementLocated(By.xpath("//button[normalize-space(.)='Hapus Permanent']")), 10000)
   ).click();
