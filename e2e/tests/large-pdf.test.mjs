@@ -12,22 +12,35 @@ const sql = async (driver, query, values = []) => {
   assert.equal(answer.ok, true, JSON.stringify(answer));
 };
 
-/** Records every asset answer the page fetches: the range asked, the status, the range answered and the bytes. */
+/**
+ * Records every asset answer the page fetches (the range asked, the status, the range answered and
+ * the bytes), and the host's read-ahead of the page tree (its arguments and its answer).
+ */
 const RECORD_FETCHES = `
   window.__fetched = [];
+  window.__readAhead = [];
   const plain = window.fetch;
+  const base64 = (bytes) => {
+    let binary = "";
+    for (let i = 0; i < bytes.length; i += 32768) binary += String.fromCharCode(...bytes.subarray(i, i + 32768));
+    return btoa(binary);
+  };
   window.fetch = async (input, init) => {
     const answer = await plain(input, init);
     const url = String(input);
+    if (url.includes("/plugin%3Apdf%7Cpage_tree_chunks?")) {
+      const args = JSON.parse(new URL(url).searchParams.get("args"));
+      const body = base64(new Uint8Array(await answer.clone().arrayBuffer()));
+      window.__readAhead.push({ status: answer.status, chunkSize: args.chunkSize, body });
+      return answer;
+    }
     if (!url.startsWith("asset:")) return answer;
-    const bytes = new Uint8Array(await answer.clone().arrayBuffer());
-    let binary = "";
-    for (let i = 0; i < bytes.length; i += 32768) binary += String.fromCharCode(...bytes.subarray(i, i + 32768));
+    const binary = base64(new Uint8Array(await answer.clone().arrayBuffer()));
     window.__fetched.push({
       range: new Headers(init && init.headers).get("Range"),
       status: answer.status,
       contentRange: answer.headers.get("Content-Range"),
-      body: btoa(binary),
+      body: binary,
     });
     return answer;
   };`;
@@ -90,6 +103,28 @@ describe("a large scanned PDF in the real app", () => {
       );
       read += end - begin + 1;
     }
+    // The page objects came in one read-ahead from the host, whose chunks are the file's own bytes:
+    // the 300 of them are not asked for range by range.
+    const [ahead, ...more] = await driver.executeScript("return window.__readAhead");
+    assert.equal(more.length, 0, "the page tree was read ahead more than once");
+    assert.equal(ahead?.status, 200, "no read-ahead of the page tree");
+    const answer = Buffer.from(ahead.body, "base64");
+    assert.equal(Number(answer.readBigUInt64LE(0)), size);
+    const count = answer.readUInt32LE(8);
+    let at = 12 + 4 * count;
+    for (let i = 0; i < count; i++) {
+      const begin = answer.readUInt32LE(12 + 4 * i) * ahead.chunkSize;
+      const length = Math.min(ahead.chunkSize, size - begin);
+      assert.ok(
+        answer.subarray(at, at + length).equals(bytes.subarray(begin, begin + length)),
+        `chunk at ${begin} differs`,
+      );
+      at += length;
+      read += length;
+    }
+    assert.equal(at, answer.length);
+    assert.ok(count >= 300, `${count} chunks read ahead for 300 pages`);
+    assert.ok(fetched.length < 30, `${fetched.length} ranges fetched`);
     // Page 1, the cross-reference table and the page objects, not the other 299 pictures.
     assert.ok(read < size / 10, `${read} of ${size} bytes read for page 1`);
   });

@@ -5,6 +5,7 @@
 #include "data/sql_bridge.h"
 #include "data/store_bridge.h"
 #include "migrations.h"
+#include "pdf_pages.h"
 
 namespace varno {
 
@@ -26,6 +27,7 @@ shell::result<host_bridges> register_commands(shell::command_table& table, const
   register_log_bridge(table);
   shell::register_store_bridge(table, store);
   register_own_commands(table, setup.windows, setup.pool, setup.files, setup.send_event);
+  register_pdf_commands(table, setup.files);
 
   shell::register_fs_bridge(table, setup.files);
   shell::register_shell_modules(table, setup.desktop, app_version);

@@ -45,10 +45,10 @@ struct host_bridges {
 };
 
 // Every command of the pages in one table, in this order: the SQL bridge (with the app's
-// migrations), the log bridge, the key-value store bridge, the own commands, then the shell's
-// modules (paths and files, events, window, version, opener, clipboard, dialogs, relaunch), the
-// screen recorder, the job registry and the backup jobs (whose recovery of an earlier run is queued
-// here). Fails, naming it, when a name is registered twice.
+// migrations), the log bridge, the key-value store bridge, the own commands, the PDF page-tree
+// read, then the shell's modules (paths and files, events, window, version, opener, clipboard,
+// dialogs, relaunch), the screen recorder, the job registry and the backup jobs (whose recovery of
+// an earlier run is queued here). Fails, naming it, when a name is registered twice.
 shell::result<host_bridges> register_commands(shell::command_table& table, const host_setup& setup);
 
 }  // namespace varno

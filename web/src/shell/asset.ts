@@ -19,6 +19,19 @@ export function convertFileSrc(path: AbsolutePath): string {
   return transport().config.assetBase + encodeURIComponent(path);
 }
 
+/** The absolute path that an asset URL made by `convertFileSrc` names; null for any other URL. */
+export function assetPathOf(url: string): AbsolutePath | null {
+  const base = transport().config.assetBase;
+  if (!url.startsWith(base)) return null;
+  let path: string;
+  try {
+    path = decodeURIComponent(url.slice(base.length));
+  } catch {
+    return null;
+  }
+  return isAbsolutePath(path) ? path : null;
+}
+
 export function convertMediaSrc(path: AbsolutePath): string {
   return transport().config.mediaBase + encodeURIComponent(path);
 }

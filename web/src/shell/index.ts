@@ -42,7 +42,16 @@ export { openUrl, isWebUrl } from "./opener";
 export { appWindow } from "./window";
 export { getVersion, relaunch } from "./app";
 export { writeText } from "./clipboard";
-export { convertFileSrc, convertMediaSrc, asAbsolutePath, isAbsolutePath, isolatedAssetBase } from "./asset";
+export {
+  assetPathOf,
+  convertFileSrc,
+  convertMediaSrc,
+  asAbsolutePath,
+  isAbsolutePath,
+  isolatedAssetBase,
+} from "./asset";
+export { readPageTreeChunks, decodePageTreeChunks } from "./pdf";
+export type { PageTreeChunks } from "./pdf";
 export type { AbsolutePath } from "./asset";
 export { Database } from "./sql";
 export { Store } from "./store";

@@ -147,6 +147,7 @@ export interface CommandMap {
 export interface BinaryCommandMap {
   "plugin:fs|read_file": Cmd<{ path: string }, ArrayBuffer>;
   "plugin:fs|write_file": Cmd<{ path: string }, null>;
+  "plugin:pdf|page_tree_chunks": Cmd<{ path: string; chunkSize: number }, ArrayBuffer>;
 }
 
 export type CommandName = keyof CommandMap;
@@ -212,6 +213,7 @@ export const COMMAND_NAMES = [
 export const BINARY_COMMAND_NAMES = [
   "plugin:fs|read_file",
   "plugin:fs|write_file",
+  "plugin:pdf|page_tree_chunks",
 ] as const satisfies readonly (keyof BinaryCommandMap)[];
 
 // Both lists must name every command of their map exactly once.

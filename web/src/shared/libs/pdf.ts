@@ -1,3 +1,5 @@
+import { assetPathOf, readPageTreeChunks, type PageTreeChunks } from "@/shell";
+
 // PDF.js settings shared by every PDF view. Absolute paths: relative ones would resolve under the
 // current route, where the host answers with the start page.
 export const PDF_WORKER_URL = "/vendor/pdf.worker.min.js";
@@ -12,9 +14,10 @@ export const PDF_DOCUMENT_OPTIONS = Object.freeze({
 
 /**
  * Bytes read per range; PDF.js asks for runs of these. Small, since before page 1 PDF.js reads
- * every page object of a flat page tree (its last-page check), one chunk each.
+ * every page object of a flat page tree (its last-page check), one chunk each: the host reads
+ * those chunks ahead in one answer (`HeldChunks`).
  */
-export const PDF_RANGE_CHUNK = 16384;
+export const PDF_RANGE_CHUNK = 8192;
 
 /** The settings of a document read by ranges: only what a page needs is read. */
 export const PDF_RANGED_OPTIONS = Object.freeze({
@@ -47,10 +50,83 @@ async function readRange(url: string, begin: number, end: number, signal?: Abort
 }
 
 /**
- * Opens a file by its first range, when its server answers ranges (206 with the file's size);
- * null when it does not, so the caller reads it whole.
+ * Chunks of one file held ahead of the reads that want them. A read made of whole held chunks is
+ * answered from them, and they are let go: PDF.js keeps what it has read.
  */
-export async function openRangedFile(url: string, signal?: AbortSignal): Promise<RangedFile | null> {
+export class HeldChunks {
+  private readonly chunks = new Map<number, Uint8Array>();
+
+  constructor(
+    readonly chunkSize: number,
+    readonly length: number,
+  ) {}
+
+  /** Keeps `bytes` as chunk `n`; only a chunk's whole bytes are kept. */
+  hold(n: number, bytes: Uint8Array): void {
+    const begin = n * this.chunkSize;
+    if (
+      Number.isInteger(n) &&
+      n >= 0 &&
+      begin < this.length &&
+      bytes.length === Math.min(this.chunkSize, this.length - begin)
+    )
+      this.chunks.set(n, bytes);
+  }
+
+  /** Bytes [begin, end) when held chunks make them up whole; null otherwise (nothing is let go). */
+  take(begin: number, end: number): Uint8Array | null {
+    if (begin % this.chunkSize !== 0 || end <= begin || end > this.length) return null;
+    const first = begin / this.chunkSize;
+    const last = Math.ceil(end / this.chunkSize) - 1;
+    const parts: Uint8Array[] = [];
+    for (let n = first; n <= last; n++) {
+      const part = this.chunks.get(n);
+      if (!part) return null;
+      parts.push(part);
+    }
+    for (let n = first; n <= last; n++) this.chunks.delete(n);
+    const whole = parts.length === 1 ? parts[0]! : concat(parts);
+    return whole.length === end - begin ? whole : whole.subarray(0, end - begin);
+  }
+
+  get size(): number {
+    return this.chunks.size;
+  }
+}
+
+function concat(parts: Uint8Array[]): Uint8Array {
+  const out = new Uint8Array(parts.reduce((n, p) => n + p.length, 0));
+  let at = 0;
+  for (const part of parts) {
+    out.set(part, at);
+    at += part.length;
+  }
+  return out;
+}
+
+/** Reads ahead of PDF.js the chunks of a file's page tree; null when there are none to read. */
+export type ReadAhead = (url: string, chunkSize: number) => Promise<PageTreeChunks | null>;
+
+/** The host's read of the page tree of the file an asset URL names (see host/src/pdf_pages.h). */
+const readPageTreeAhead: ReadAhead = async (url, chunkSize) => {
+  const path = assetPathOf(url);
+  return path ? readPageTreeChunks(path, chunkSize) : null;
+};
+
+/**
+ * Opens a file by its first range, when its server answers ranges (206 with the file's size);
+ * null when it does not, so the caller reads it whole. Meanwhile the host reads the chunks of the
+ * page tree ahead; a read that wants them waits for that answer, and a failed read-ahead only
+ * leaves every read to the server.
+ */
+export async function openRangedFile(
+  url: string,
+  signal?: AbortSignal,
+  readAhead: ReadAhead = readPageTreeAhead,
+): Promise<RangedFile | null> {
+  const ahead = Promise.resolve()
+    .then(() => readAhead(url, PDF_RANGE_CHUNK))
+    .catch(() => null);
   let first;
   try {
     first = await readRange(url, 0, PDF_RANGE_CHUNK, signal);
@@ -67,11 +143,22 @@ export async function openRangedFile(url: string, signal?: AbortSignal): Promise
   };
   const want = Math.min(PDF_RANGE_CHUNK, length);
   if (first.bytes.length < want) return null;
+  const initial = exact(first.bytes, want);
+  // PDF.js may ask again for the first chunk before it has taken the initial bytes.
+  const held = new HeldChunks(PDF_RANGE_CHUNK, length);
+  held.hold(0, initial);
+  const heldAhead = ahead.then((tree) => {
+    // A file that changed since the first range is read from the server alone.
+    if (tree?.fileSize === length) for (const [n, bytes] of tree.chunks) held.hold(n, bytes);
+  });
   return {
     length,
-    initial: exact(first.bytes, want),
+    initial,
     async read(begin, end, readSignal) {
-      return exact((await readRange(url, begin, end, readSignal)).bytes, Math.min(end, length) - begin);
+      const stop = Math.min(end, length);
+      const ready = held.take(begin, stop) ?? (await heldAhead, held.take(begin, stop));
+      if (ready) return ready;
+      return exact((await readRange(url, begin, end, readSignal)).bytes, stop - begin);
     },
   };
 }

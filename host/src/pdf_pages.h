@@ -1,0 +1,45 @@
+// The parts of a PDF file that a viewer reads before it can show page 1: the catalogue and the page
+// tree's objects on the way to the first and to the last page. The page's PDF viewer reads a file
+// by ranges and, before it hands over the document, walks to its last page one range at a time; in
+// a flat page tree that is one round trip per page. Reading those ranges in one answer spares them.
+//
+// Nothing here is trusted for the bytes: the chunks are the file's own bytes wherever the objects
+// are found; a wrong guess only makes a chunk useless.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "bridge/commands.h"
+#include "bridge/result.h"
+#include "data/fs_bridge.h"
+
+namespace varno {
+
+struct byte_span {
+  std::uint64_t begin = 0;
+  std::uint64_t end = 0;  // one past the last byte
+};
+
+// Where the catalogue and the page tree's objects that a viewer reads on its way to the first and
+// the last page lie (of an object kept in an object stream: that stream), in the order it reads
+// them: at each node on the way, the kids up to the one that holds the page. Fails on a file that
+// is not a readable PDF; a damaged one is not repaired.
+shell::result<std::vector<byte_span>> pdf_page_tree_spans(const std::string& path);
+
+// The chunks (of `chunk_size` bytes, counted from the file's start) that the spans touch, in
+// ascending order, at most `max_chunks` of them, taken in the spans' order.
+std::vector<std::uint64_t> chunks_of(const std::vector<byte_span>& spans, std::uint64_t chunk_size,
+                                     std::uint64_t max_chunks);
+
+// The answer of "plugin:pdf|page_tree_chunks": the file's size (u64), the number of chunks (u32),
+// their numbers (u32 each), then their bytes one after another (chunk_size each, the file's last
+// chunk shorter), all little-endian.
+shell::result<std::vector<std::uint8_t>> read_page_tree_chunks(const std::string& path, std::uint64_t chunk_size);
+
+// The page's PDF viewer reads its chunks through "plugin:pdf|page_tree_chunks" (`path`, `chunkSize`),
+// on the task pool; the path must lie in the file commands' folders.
+void register_pdf_commands(shell::command_table& table, shell::fs_scope scope);
+
+}  // namespace varno
