@@ -275,12 +275,17 @@ export async function keyboardMove(driver, steps, ms = 20000) {
   await press(" ", /dropped/);
 }
 
+/** Clicks the entry `label` of the item menu that is open. */
+export async function chooseMenuItem(driver, label) {
+  await (
+    await driver.wait(until.elementLocated(By.xpath(`//*[@role='menuitem'][normalize-space(.)='${label}']`)), 5000)
+  ).click();
+}
+
 /** Opens the delete dialog of a class card through its menu and types the confirmation; "Hapus Permanent" is the caller's. */
 export async function confirmKelasDelete(driver, card) {
   await card.findElement(By.css("button[aria-label='Menu']")).click();
-  await (
-    await driver.wait(until.elementLocated(By.xpath("//*[@role='menuitem'][normalize-space(.)='Hapus']")), 5000)
-  ).click();
+  await chooseMenuItem(driver, "Hapus");
   const confirm = await driver.wait(
     until.elementLocated(By.css("input[placeholder='Masukan kata : hapus kelas']")),
     5000,

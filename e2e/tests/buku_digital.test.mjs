@@ -6,7 +6,7 @@ import { fileURLToPath } from "node:url";
 import { randomUUID } from "node:crypto";
 import { after, before, describe, test } from "node:test";
 import { By, Key, until } from "selenium-webdriver";
-import { invoke, screenshot, sleep, startAtDashboard, gone } from "../harness.mjs";
+import { chooseMenuItem, invoke, screenshot, sleep, startAtDashboard, gone } from "../harness.mjs";
 
 const DB = "sqlite:varno.db";
 
@@ -253,9 +253,7 @@ describe("digital books in the real app", () => {
     // Rename.
     const card = () => driver.findElement(By.css('[data-testid="buku-card"]'));
     await (await card()).findElement(By.css("button[aria-label='Menu']")).click();
-    await (
-      await driver.wait(until.elementLocated(By.xpath("//*[@role='menuitem'][normalize-space(.)='Ganti nama']")), 5000)
-    ).click();
+    await chooseMenuItem(driver, "Ganti nama");
     const field = await driver.wait(until.elementLocated(By.css("[role='dialog'] input")), 5000);
     await driver.wait(until.elementIsVisible(field), 5000);
     await field.sendKeys(
@@ -276,9 +274,7 @@ describe("digital books in the real app", () => {
     // Delete, once the rename dialog has gone.
     await noDialog(driver);
     await (await card()).findElement(By.css("button[aria-label='Menu']")).click();
-    await (
-      await driver.wait(until.elementLocated(By.xpath("//*[@role='menuitem'][normalize-space(.)='Hapus']")), 5000)
-    ).click();
+    await chooseMenuItem(driver, "Hapus");
     await driver.wait(
       until.elementLocated(By.xpath("//*[normalize-space(text())='Anda yakin untuk mengapus Buku Fisika?']")),
       5000,

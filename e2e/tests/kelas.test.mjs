@@ -5,6 +5,7 @@ import { after, before, describe, test } from "node:test";
 import { By, Key, until } from "selenium-webdriver";
 import {
   addKelas,
+  chooseMenuItem,
   confirmKelasDelete,
   invoke,
   keyboardMove,
@@ -111,9 +112,7 @@ describe("classes in the real app", () => {
 
     const nine = (await driver.findElements(By.css('[data-testid="kelas-card"]')))[2];
     await nine.findElement(By.css("button[aria-label='Menu']")).click();
-    await (
-      await driver.wait(until.elementLocated(By.xpath("//*[@role='menuitem'][normalize-space(.)='Edit']")), 5000)
-    ).click();
+    await chooseMenuItem(driver, "Edit");
     const field = await driver.wait(
       until.elementLocated(By.css("input[placeholder='SD, SMP, SMA / Lainnya...']")),
       5000,

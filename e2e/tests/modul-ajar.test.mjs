@@ -3,7 +3,7 @@ import { mkdirSync, readdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 import { By, Key, until } from "selenium-webdriver";
-import { addKelas, invoke, screenshot, startAtDashboard, gone } from "../harness.mjs";
+import { addKelas, chooseMenuItem, invoke, screenshot, startAtDashboard, gone } from "../harness.mjs";
 
 const sql = (driver, query, values = []) =>
   invoke(driver, "plugin:sql|select", { db: "sqlite:varno.db", query, values });
@@ -182,9 +182,7 @@ describe("teaching modules in the real app", () => {
     };
 
     await (await menuOf("Matematika Dasar")).click();
-    await (
-      await driver.wait(until.elementLocated(By.xpath("//*[@role='menuitem'][normalize-space(.)='Ganti nama']")), 5000)
-    ).click();
+    await chooseMenuItem(driver, "Ganti nama");
     const field = await driver.wait(until.elementLocated(By.css("[role='dialog'] input")), 5000);
     await driver.wait(until.elementIsVisible(field), 5000);
     await field.clear();
@@ -195,9 +193,7 @@ describe("teaching modules in the real app", () => {
 
     // The restored module has no cover file: the delete still takes its row and its card.
     await (await menuOf("Cadangan")).click();
-    await (
-      await driver.wait(until.elementLocated(By.xpath("//*[@role='menuitem'][normalize-space(.)='Hapus']")), 5000)
-    ).click();
+    await chooseMenuItem(driver, "Hapus");
     const remove = await driver.wait(
       until.elementLocated(By.xpath("//*[@role='dialog']//button[normalize-space(.)='Hapus']")),
       5000,

@@ -3,7 +3,7 @@ import { existsSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 import { By, Key, until } from "selenium-webdriver";
-import { addKelas, keyboardMove, screenshot, sleep, startAtDashboard } from "../harness.mjs";
+import { addKelas, chooseMenuItem, keyboardMove, screenshot, sleep, startAtDashboard } from "../harness.mjs";
 import {
   addBab,
   babCards,
@@ -77,9 +77,7 @@ describe("course forms in the real app", () => {
     await (await driver.wait(until.elementLocated(By.xpath("//a[normalize-space(.)='Create Materi']")), 10000)).click();
     const item = await driver.wait(until.elementLocated(By.css("[data-testid='pelajaran-item']")), 10000);
     await item.findElement(By.css("button[aria-label='Menu']")).click();
-    await (
-      await driver.wait(until.elementLocated(By.xpath("//*[@role='menuitem'][normalize-space(.)='Edit']")), 5000)
-    ).click();
+    await chooseMenuItem(driver, "Edit");
     await driver.wait(async () => (await babNames(driver)).length === 2, 10000);
     await driver.findElement(By.css("button[aria-label='Muat ulang']")).click();
     await settle(

@@ -102,12 +102,10 @@ void walk_to(QPDFObjectHandle node, long long target, const std::function<void(Q
   }
 }
 
-}  // namespace
-
-result<std::vector<byte_span>> pdf_page_tree_spans(const std::string& path) {
-  std::error_code ec;
-  auto file_size = std::filesystem::file_size(path, ec);
-  if (ec) return shell::fail("cannot read " + path + ": " + ec.message());
+// Where the catalogue and the page tree's objects that a viewer reads on its way to the first and
+// the last page lie (of an object kept in an object stream: that stream), in the order it reads
+// them. Fails on a file that is not a readable PDF; a damaged one is not repaired.
+result<std::vector<byte_span>> pdf_page_tree_spans(const std::string& path, std::uint64_t file_size) {
   try {
     QPDF pdf;
     pdf.setSuppressWarnings(true);
@@ -140,6 +138,8 @@ result<std::vector<byte_span>> pdf_page_tree_spans(const std::string& path) {
   }
 }
 
+}  // namespace
+
 std::vector<std::uint64_t> chunks_of(const std::vector<byte_span>& spans, std::uint64_t chunk_size,
                                      std::uint64_t max_chunks) {
   std::set<std::uint64_t> chunks;
@@ -164,11 +164,11 @@ void put_le(std::vector<std::uint8_t>& out, std::uint64_t value, int bytes) {
 result<std::vector<std::uint8_t>> read_page_tree_chunks(const std::string& path, std::uint64_t chunk_size) {
   if (chunk_size < min_chunk || chunk_size > max_chunk)
     return shell::fail("chunk size " + std::to_string(chunk_size) + " is outside 1024 to 1048576 bytes");
-  auto spans = pdf_page_tree_spans(path);
-  if (!spans) return shell::fail(spans.error_text());
   std::error_code ec;
   auto file_size = std::filesystem::file_size(path, ec);
   if (ec) return shell::fail("cannot read " + path + ": " + ec.message());
+  auto spans = pdf_page_tree_spans(path, file_size);
+  if (!spans) return shell::fail(spans.error_text());
 
   auto chunks = chunks_of(spans.value(), chunk_size, max_answer_bytes / chunk_size);
   // Chunk numbers travel as u32.

@@ -22,12 +22,6 @@ struct byte_span {
   std::uint64_t end = 0;  // one past the last byte
 };
 
-// Where the catalogue and the page tree's objects that a viewer reads on its way to the first and
-// the last page lie (of an object kept in an object stream: that stream), in the order it reads
-// them: at each node on the way, the kids up to the one that holds the page. Fails on a file that
-// is not a readable PDF; a damaged one is not repaired.
-shell::result<std::vector<byte_span>> pdf_page_tree_spans(const std::string& path);
-
 // The chunks (of `chunk_size` bytes, counted from the file's start) that the spans touch, in
 // ascending order, at most `max_chunks` of them, taken in the spans' order.
 std::vector<std::uint64_t> chunks_of(const std::vector<byte_span>& spans, std::uint64_t chunk_size,
@@ -35,7 +29,7 @@ std::vector<std::uint64_t> chunks_of(const std::vector<byte_span>& spans, std::u
 
 // The answer of "plugin:pdf|page_tree_chunks": the file's size (u64), the number of chunks (u32),
 // their numbers (u32 each), then their bytes one after another (chunk_size each, the file's last
-// chunk shorter), all little-endian.
+// chunk shorter), all little-endian. Fails on a file that is not a readable PDF.
 shell::result<std::vector<std::uint8_t>> read_page_tree_chunks(const std::string& path, std::uint64_t chunk_size);
 
 // The page's PDF viewer reads its chunks through "plugin:pdf|page_tree_chunks" (`path`, `chunkSize`),

@@ -53,7 +53,7 @@ async function readRange(url: string, begin: number, end: number, signal?: Abort
  * Chunks of one file held ahead of the reads that want them. A read made of whole held chunks is
  * answered from them, and they are let go: PDF.js keeps what it has read.
  */
-export class HeldChunks {
+class HeldChunks {
   private readonly chunks = new Map<number, Uint8Array>();
 
   constructor(
@@ -87,10 +87,6 @@ export class HeldChunks {
     for (let n = first; n <= last; n++) this.chunks.delete(n);
     const whole = parts.length === 1 ? parts[0]! : concat(parts);
     return whole.length === end - begin ? whole : whole.subarray(0, end - begin);
-  }
-
-  get size(): number {
-    return this.chunks.size;
   }
 }
 
