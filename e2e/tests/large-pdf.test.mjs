@@ -5,7 +5,7 @@ import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 import { By, until } from "selenium-webdriver";
 import { makeScannedPdf } from "../fixtures/media.mjs";
-import { invoke, startAtDashboard } from "../harness.mjs";
+import { invoke, screenshot, startAtDashboard } from "../harness.mjs";
 
 const sql = async (driver, query, values = []) => {
   const answer = await invoke(driver, "plugin:sql|execute", { db: "sqlite:varno.db", query, values });
@@ -85,6 +85,7 @@ describe("a large scanned PDF in the real app", () => {
       until.elementLocated(By.css("[data-testid='pdf-viewer'] [data-page-number='1'] .react-pdf__Page canvas")),
       30000,
     );
+    await screenshot(driver, "large-pdf-page-1");
     const fetched = await driver.executeScript("return window.__fetched");
     const bytes = readFileSync(file);
     const size = statSync(file).size;
