@@ -16,6 +16,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "bridge/commands.h"
 #include "bridge/json_text.h"
@@ -58,6 +59,19 @@ inline void write_text(const std::filesystem::path& path, std::string_view text,
   if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path());
   std::ofstream(path, std::ios::binary).write(text.data(), static_cast<std::streamsize>(text.size()));
   if (perms) std::filesystem::permissions(path, *perms);
+}
+
+// Waits until the file holds exactly `expected` (another process writes it); answers what it holds
+// when it does, or at the timeout.
+inline std::string wait_for_text(const std::filesystem::path& path, std::string_view expected,
+                                 std::chrono::seconds timeout = std::chrono::seconds(60)) {
+  const auto end = std::chrono::steady_clock::now() + timeout;
+  std::string text = read_text(path);
+  while (text != expected && std::chrono::steady_clock::now() < end) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    text = read_text(path);
+  }
+  return text;
 }
 
 // Dispatches as the window thread does and waits for the answer, wherever the handler sends it

@@ -127,7 +127,10 @@ std::string make_bundle(const std::vector<bundle_entry>& entries) {
   return std::string(buffer.data(), used);
 }
 
-const std::string new_program = "#!/bin/sh\necho relaunched > \"$(dirname \"$0\")/../relaunched\"\n";
+// The relaunched program leaves its mark whole: written aside, then renamed into place.
+const std::string new_program =
+    "#!/bin/sh\nmark=\"$(dirname \"$0\")/../relaunched\"\necho relaunched > \"$mark.part\" && mv \"$mark.part\" "
+    "\"$mark\"\n";
 
 // The bundle mark of a release.
 std::string mark(const std::string& version, const std::string& arch = "x86_64") {
@@ -512,9 +515,7 @@ TEST_F(updater_flow, verified_update_installs_and_relaunches) {
     EXPECT_EQ(got.exits, 1);
     expect_no_leftovers();
     // The started program is the new one: it leaves its mark beside the install folder.
-    for (int i = 0; i < 500 && !fs::exists(m_root / "relaunched"); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_EQ(read_text(m_root / "relaunched"), "relaunched\n");
+    EXPECT_EQ(varno::test::wait_for_text(m_root / "relaunched", "relaunched\n"), "relaunched\n");
     // Put the old release back for the next round.
     fs::remove_all(m_install);
     write_text(m_install / "varno", "#!/bin/sh\nexit 0\n", fs::perms::owner_all);
