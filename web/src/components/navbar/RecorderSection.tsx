@@ -53,6 +53,9 @@ function startFailureText(error: unknown): string | null {
   }
 }
 
+/** Whole seconds from an epoch-ms instant until now (never negative). */
+const secondsSince = (epochMs: number) => Math.max(0, Math.floor((Date.now() - epochMs) / 1000));
+
 export function RecorderSection(props: RecorderSectionProps) {
   const { onCameraClick, onAudioClick, selectedAudio } = props;
   const [phase, setPhase] = useState<Phase>("idle");
@@ -72,7 +75,7 @@ export function RecorderSection(props: RecorderSectionProps) {
 
   useEffect(() => {
     if (!isRecording) return;
-    const tick = () => setTotalTimeRecord(Math.max(0, Math.floor((Date.now() - startedAt) / 1000)));
+    const tick = () => setTotalTimeRecord(secondsSince(startedAt));
     tick();
     const timer = window.setInterval(tick, 250);
     return () => window.clearInterval(timer);
@@ -153,7 +156,7 @@ export function RecorderSection(props: RecorderSectionProps) {
     recorder.current = next;
     try {
       await next.start();
-      setTotalTimeRecord(0);
+      setTotalTimeRecord(secondsSince(next.startedAt));
       setStartedAt(next.startedAt);
       setPhase("recording");
     } catch (error) {
@@ -174,7 +177,8 @@ export function RecorderSection(props: RecorderSectionProps) {
     const next = makeRecorder();
     next.attach(status);
     recorder.current = next;
-    setTotalTimeRecord(0);
+    // Shown from the first frame: the clock does not start at 0:00 and jump.
+    setTotalTimeRecord(secondsSince(next.startedAt));
     setStartedAt(next.startedAt);
     setPhase("recording");
     // It ended by itself while no page listened: stopped and saved at once.
