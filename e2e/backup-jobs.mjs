@@ -186,6 +186,18 @@ export async function eventually(check, ms = 60000) {
   }
 }
 
+/**
+ * Waits until the host lists no job: an outcome stays listed until the page's toast of it has
+ * closed (after its three seconds, or a click), so that a page dying meanwhile loses no toast.
+ */
+export async function noJobsLeft(driver, ms = 30000) {
+  let last;
+  await eventually(async () => {
+    last = (await invoke(driver, "plugin:jobs|list")).value;
+    return Array.isArray(last) && last.length === 0;
+  }, ms).catch(() => assert.deepEqual(last, []));
+}
+
 /** Interrupts once the job is in `phase`; answers once a new page runs. */
 export async function interrupt(app, how) {
   const { driver, dataHome } = app;

@@ -4,7 +4,6 @@ import assert from "node:assert/strict";
 import { mkdtempSync, readdirSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
-import { invoke } from "../harness.mjs";
 import {
   appLog,
   armInterrupt,
@@ -14,6 +13,7 @@ import {
   firstText,
   interrupt,
   jobFolders,
+  noJobsLeft,
   scratch,
   startExport,
   startWithClass,
@@ -43,6 +43,24 @@ describe("an export outlives its page", () => {
       checkArchive(output, fx);
       assert.deepEqual(readdirSync(outDir), ["kelas.bvx"]); // nothing half-written beside it
       assert.deepEqual(jobFolders(appData), []);
-      assert.deepEqual((await invoke(driver, "plugin:jobs|list")).value, []);
+      await noJobsLeft(driver);
     });
+
+  test("a reload while the success toast shows: the next page shows the outcome again", async () => {
+    const { driver } = fx.app;
+    const output = join(mkdtempSync(join(scratch, "out-")), "kelas.bvx");
+    await startExport(driver, output);
+    assert.equal(
+      await firstText(driver, ["Berhasil menyimpan pencadangan", "Gagal menyimpan pencadangan data"]),
+      "Berhasil menyimpan pencadangan",
+    );
+    await driver.executeScript("window.__caught = {}; document.querySelector(\"[aria-label='Muat ulang']\").click()");
+    await interrupt(fx.app, "reload");
+    assert.equal(
+      await firstText(driver, ["Berhasil menyimpan pencadangan", "Gagal menyimpan pencadangan data"]),
+      "Berhasil menyimpan pencadangan",
+    );
+    checkArchive(output, fx);
+    await noJobsLeft(driver);
+  });
 });

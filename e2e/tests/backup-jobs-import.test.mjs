@@ -6,7 +6,6 @@ import { rmSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 import { By, until } from "selenium-webdriver";
-import { invoke } from "../harness.mjs";
 import {
   appLog,
   armInterrupt,
@@ -20,6 +19,7 @@ import {
   firstText,
   interrupt,
   jobFolders,
+  noJobsLeft,
   MODULES,
   scratch,
   sidebar,
@@ -78,7 +78,7 @@ describe("an import outlives its page", () => {
       }
       // The host keeps the job whatever becomes of the page: it ends as it would have.
       assert.equal(told, "Berhasil mengimport data");
-      assert.deepEqual((await invoke(driver, "plugin:jobs|list")).value, []);
+      await noJobsLeft(driver);
     });
 
   test("a modules page already shown lists what the database holds after an import into its class", async () => {

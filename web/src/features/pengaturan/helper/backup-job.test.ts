@@ -1,3 +1,6 @@
+import { act, render, screen } from "@testing-library/react";
+import { createElement } from "react";
+import { ToastContainer, toast } from "react-toastify";
 import { describe, expect, it, vi } from "vitest";
 import * as shell from "@/shell";
 import { backupJobStore, exclusiveJob, followJob, runningJob } from "./backup-job";
@@ -24,17 +27,23 @@ describe("a followed job", () => {
   const ended = { ...runningJob("import-1", "import", "rows"), state: "succeeded" as const, endedAt: 1 };
 
   // Last in the file: the page stays "leaving" once it has heard beforeunload.
-  it("is taken once shown, and left to the next page when this one is going away first", async () => {
+  it("is taken once its toast has closed, and left to the next page when this one is going away first", async () => {
     vi.spyOn(shell, "onJobEvent").mockReturnValue(() => undefined);
     const take = vi.spyOn(shell, "takeJob").mockResolvedValue(true);
     let end!: (job: shell.HostJob) => void;
     vi.spyOn(shell, "waitForJob").mockImplementation(() => new Promise((resolve) => (end = resolve)));
 
+    render(createElement(ToastContainer));
     const shown = followJob(runningJob("import-1", "import", "rows"), texts);
     await vi.waitFor(() => expect(end).toBeTypeOf("function"));
     end(ended);
-    expect((await shown)?.job).toEqual(ended);
-    expect(take).toHaveBeenCalledWith("import-1");
+    const followed = await shown;
+    expect(followed?.job).toEqual(ended);
+    // Kept by the host while the outcome shows: a page that dies now leaves it to the next page.
+    expect(await screen.findByText("Berhasil")).toBeInTheDocument();
+    expect(take).not.toHaveBeenCalled();
+    act(() => toast.dismiss(followed?.toastId));
+    await vi.waitFor(() => expect(take).toHaveBeenCalledWith("import-1"));
 
     take.mockClear();
     const left = followJob(runningJob("import-1", "import", "rows"), texts);

@@ -61,7 +61,7 @@ export interface JobTexts {
 
 /**
  * Shows a host job's loading toast with its progress until it ends, then its success or error toast;
- * the outcome is then taken, so a later page does not show it again. Answers the ended job and the
+ * the outcome is taken once that toast has closed, so a later page does not show it again. Answers the ended job and the
  * toast's id, or null when this page went away first (the next page shows the outcome).
  */
 export async function followJob(
@@ -90,8 +90,10 @@ export async function followJob(
     isLoading: false,
     autoClose: 3000,
     closeButton: true,
+    // The host keeps the outcome until the teacher has had the toast: a page that dies while it
+    // shows leaves it to the next page, which shows it again.
+    onClose: () => void takeJob(job.id).catch(() => false),
   });
-  await takeJob(job.id).catch(() => false);
   return { job: ended, toastId: id };
 }
 
