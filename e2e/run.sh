@@ -35,15 +35,31 @@ export NO_AT_BRIDGE=1
 
 ((${#files[@]})) || files=(tests/*.test.mjs)
 # One file at a time, each test given at most three minutes (a hung web process fails its test
-# instead of the whole run). Under heavy load WebKit's media pipeline can stall a video; a file
-# that fails is run once more and both results are printed.
+# instead of the whole run). A file that fails is run once more, as a safety net only: a file that
+# needed its second run is a flaky test to mend, and the run names it. A table of every file's
+# time and outcome closes the run.
 run() { node --test --test-concurrency=1 --test-timeout=180000 "$@"; }
+declare -A took outcome
+timed() {
+  local began=$SECONDS
+  run "$1"
+  local rc=$?
+  took[$1]=$((${took[$1]:-0} + SECONDS - began))
+  return $rc
+}
 failed=()
-for f in "${files[@]}"; do run "$f" || failed+=("$f"); done
-((${#failed[@]})) || exit 0
-echo "# failed: ${failed[*]}; running those once more"
-still=()
-for f in "${failed[@]}"; do run "$f" || still+=("$f"); done
-((${#still[@]})) || { echo "# passed on the second run: ${failed[*]}"; exit 0; }
-echo "# failed twice: ${still[*]}"
-exit 1
+for f in "${files[@]}"; do
+  if timed "$f"; then outcome[$f]=passed; else outcome[$f]=failed; failed+=("$f"); fi
+done
+still=() again=()
+if ((${#failed[@]})); then
+  echo "# failed: ${failed[*]}; running those once more"
+  for f in "${failed[@]}"; do
+    if timed "$f"; then outcome[$f]="passed on its second run"; again+=("$f"); else outcome[$f]="failed twice"; still+=("$f"); fi
+  done
+fi
+echo "# end-to-end files (seconds, outcome):"
+for f in "${files[@]}"; do printf '#   %-48s %5s  %s\n' "${f#tests/}" "${took[$f]}" "${outcome[$f]}"; done
+((${#again[@]})) && echo "# FLAKY, passed only on the second run: ${again[*]}"
+((${#still[@]})) && { echo "# failed twice: ${still[*]}"; exit 1; }
+exit 0
