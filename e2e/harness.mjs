@@ -226,18 +226,27 @@ export async function addKelas(driver, name) {
 /**
  * Focuses the first element that `xpath` finds, once it is there (a list drawn by parts may draw
  * it a moment later, or draw it again in between: the find and the focus happen in one script).
+ * `reveal`, when given, runs before each try that found nothing: a list drawn by parts may have
+ * moved the element out of what it draws (its rows measured anew, the route loaded again), and
+ * scrolling it back is what brings it.
  */
-export async function focusXPath(driver, xpath, ms = 20000) {
+export async function focusXPath(driver, xpath, ms = 20000, { reveal } = {}) {
+  const tryFocus = () =>
+    driver.executeScript(
+      `const el = document.evaluate(arguments[0], document, null, XPathResult.FIRST_ORDERED_NODE_TYPE, null)
+         .singleNodeValue;
+       if (!el) return "missing";
+       el.focus({ preventScroll: true });
+       return document.activeElement === el ? "focused" : "unfocused";`,
+      xpath,
+    );
+  let last = "missing";
   await driver.wait(
-    () =>
-      driver.executeScript(
-        `const el = document.evaluate(arguments[0], document, null, XPathResult.FIRST_ORDERED_NODE_TYPE, null)
-           .singleNodeValue;
-         if (!el) return false;
-         el.focus();
-         return document.activeElement === el;`,
-        xpath,
-      ),
+    async () => {
+      last = await tryFocus();
+      if (last === "missing" && reveal) await reveal();
+      return last === "focused";
+    },
     ms,
     `nothing to focus at ${xpath}`,
   );

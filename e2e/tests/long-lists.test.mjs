@@ -121,7 +121,9 @@ describe("long lists in the real app", () => {
     await scrollToLast(driver, "kelas-card", name(CLASSES));
 
     // Keyboard: the last class two places up.
-    await focusXPath(driver, `//*[@data-testid='kelas-card'][.//h3[.='${name(CLASSES)}']]`);
+    await focusXPath(driver, `//*[@data-testid='kelas-card'][.//h3[.='${name(CLASSES)}']]`, 20000, {
+      reveal: () => scrollTo(driver, "end"),
+    });
     await keyboardMove(driver, -2);
     order = moved(order, CLASSES - 1, CLASSES - 3);
     await driver.wait(
@@ -178,7 +180,9 @@ describe("long lists in the real app", () => {
     );
 
     // Keyboard: the second course of the last class to the top.
-    await focusXPath(driver, `${lastCard}//*[@data-rfd-drag-handle-draggable-id='c${lastId.slice(1)}-2']`);
+    await focusXPath(driver, `${lastCard}//*[@data-rfd-drag-handle-draggable-id='c${lastId.slice(1)}-2']`, 20000, {
+      reveal: () => scrollTo(driver, "end"),
+    });
     await keyboardMove(driver, -1);
     await driver.wait(async () => {
       const stored = await storedOrder(driver, `SELECT id, name, after_id FROM courses WHERE class_id = '${lastId}'`);
