@@ -85,9 +85,9 @@ TEST(Recorder, RecordsTheXDisplayWithSoundIntoASeekableWebmOfTheRecordedLength) 
   ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under xvfb-run";
   temp_dir dir;
   auto out = dir.path() / "rec.webm";
+  auto began = std::chrono::steady_clock::now();
   auto rec = recording::start(x11_with_tone(out));
   ASSERT_TRUE(rec) << rec.error_text();
-  auto began = std::chrono::steady_clock::now();
   std::this_thread::sleep_for(std::chrono::seconds(3));
   auto length = rec.value()->stop();
   double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
@@ -97,8 +97,10 @@ TEST(Recorder, RecordsTheXDisplayWithSoundIntoASeekableWebmOfTheRecordedLength) 
   EXPECT_TRUE(info.video);
   EXPECT_TRUE(info.audio);
   EXPECT_TRUE(info.seekable);
-  EXPECT_NEAR(info.seconds, 3.0, 1.0);
-  EXPECT_NEAR(info.seconds, wall, 1.0);
+  // It holds the three seconds it ran at least, and no more than the time from the start's call to
+  // the stop's answer (a busy machine stretches both ends, never the recording beyond them).
+  EXPECT_GE(info.seconds, 3.0 - 0.5);
+  EXPECT_LE(info.seconds, wall + 0.5);
   EXPECT_NEAR(static_cast<double>(length.value()) / 1e9, info.seconds, 1.0);
   EXPECT_GE(info.fps, 15.0);
   // The whole screen, at its size (the test's virtual screen is 1280 by 800).
