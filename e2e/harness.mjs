@@ -167,6 +167,22 @@ export async function startAtDashboard(options = {}) {
   return app;
 }
 
+/**
+ * Loads the page again and waits for the new page: the old one stays until it is replaced, so a
+ * mark set on it must be gone and `ready` (CSS) drawn, or a find could still land on the old page.
+ */
+export async function reloadPage(driver, ready = "aside a", ms = 30000) {
+  await driver.executeScript("window.__beforeReload = true; location.reload()");
+  await driver.wait(
+    () =>
+      driver
+        .executeScript("return window.__beforeReload !== true && !!document.querySelector(arguments[0])", ready)
+        .catch(() => false),
+    ms,
+    "the page did not come back after its reload",
+  );
+}
+
 /** Saves a screenshot as NAME.png into $VARNO_SCREENSHOTS, when that is set. */
 export async function screenshot(driver, name) {
   const folder = process.env.VARNO_SCREENSHOTS;

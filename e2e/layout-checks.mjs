@@ -4,7 +4,7 @@ import { mkdirSync, rmSync, writeFileSync } from "node:fs";
 import { dirname, join } from "node:path";
 import { after, before, describe, test } from "node:test";
 import { By, until } from "selenium-webdriver";
-import { invoke, screenshot, sleep, startAtDashboard, startScreen } from "./harness.mjs";
+import { invoke, reloadPage, screenshot, sleep, startAtDashboard, startScreen } from "./harness.mjs";
 import { addBab, click, picks, upload } from "./course-forms.mjs";
 
 // Names of 60 characters, one that can wrap and one that cannot (in capitals, the widest).
@@ -161,8 +161,7 @@ export function describeLongNames(size) {
       app = await startAtDashboard({ display: screen.display });
       ids = await seed(app.driver, app.appData);
       // The class list loads once per run: start the page again.
-      await app.driver.executeScript("location.reload()");
-      await app.driver.wait(until.elementLocated(By.css("aside")), 15000);
+      await reloadPage(app.driver);
     });
     after(async () => {
       await app?.stop();

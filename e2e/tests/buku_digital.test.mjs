@@ -6,7 +6,7 @@ import { fileURLToPath } from "node:url";
 import { randomUUID } from "node:crypto";
 import { after, before, describe, test } from "node:test";
 import { By, Key, until } from "selenium-webdriver";
-import { chooseMenuItem, invoke, screenshot, sleep, startAtDashboard, gone } from "../harness.mjs";
+import { chooseMenuItem, invoke, reloadPage, screenshot, sleep, startAtDashboard, gone } from "../harness.mjs";
 
 const DB = "sqlite:varno.db";
 
@@ -122,8 +122,7 @@ describe("digital books in the real app", () => {
     assert.equal(made.ok, true, JSON.stringify(made));
     const { zip, cover, otherBook } = await makePackage(driver, appData);
     // The classes load once per run: start the page again.
-    await driver.executeScript("location.reload()");
-    await driver.wait(until.elementLocated(By.xpath("//aside//a[normalize-space(.)='Buku Digital']")), 15000);
+    await reloadPage(driver);
     await driver.findElement(By.xpath("//aside//a[normalize-space(.)='Buku Digital']")).click();
 
     // Import through the add form: title, cover and package picked in the (test build's) dialog.

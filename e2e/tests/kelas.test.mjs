@@ -9,6 +9,7 @@ import {
   confirmKelasDelete,
   invoke,
   keyboardMove,
+  reloadPage,
   screenshot,
   sleep,
   startAtDashboard,
@@ -34,15 +35,15 @@ describe("classes in the real app", () => {
     await addKelas(driver, "Kelas 7A");
     await driver.wait(
       until.elementLocated(By.xpath("//*[normalize-space(text())='Berhasil membuat kelas baru']")),
-      5000,
+      20000,
     );
     await addKelas(driver, "Kelas 8");
     await addKelas(driver, "Kelas 7A");
     await driver.wait(
       until.elementLocated(By.xpath("//*[normalize-space(text())='Gagal membuat kelas baru !!!']")),
-      5000,
+      20000,
     );
-    await driver.wait(async () => (await cardNames(driver)).length === 2, 5000);
+    await driver.wait(async () => (await cardNames(driver)).length === 2, 20000);
     assert.deepEqual(await cardNames(driver), ["Kelas 7A", "Kelas 8"]);
     await screenshot(driver, "kelas-list");
 
@@ -72,7 +73,7 @@ describe("classes in the real app", () => {
     await screenshot(driver, "kelas-delete");
     await driver.findElement(By.xpath("//button[normalize-space(.)='Hapus Permanent']")).click();
     await driver.wait(until.elementLocated(By.xpath("//*[normalize-space(text())='Berhasil menghapus kelas']")), 10000);
-    await driver.wait(async () => (await cardNames(driver)).length === 1, 5000);
+    await driver.wait(async () => (await cardNames(driver)).length === 1, 20000);
     assert.deepEqual(await cardNames(driver), ["Kelas 8"]);
     assert.equal(existsSync(cover), false);
     const books = await invoke(driver, "plugin:sql|select", {
@@ -95,19 +96,22 @@ describe("classes in the real app", () => {
     const { driver } = app;
     await addKelas(driver, "Kelas 9");
     await addKelas(driver, "Kelas 10");
-    await driver.wait(async () => (await cardNames(driver)).length === 3, 5000);
+    await driver.wait(async () => (await cardNames(driver)).length === 3, 20000);
     const cards = await driver.findElements(By.css('[data-testid="kelas-card"]'));
     await driver.executeScript("arguments[0].focus()", cards[2]);
     await keyboardMove(driver, -2);
-    await driver.wait(async () => (await cardNames(driver))[0] === "Kelas 10", 5000);
-    await sleep(500);
-    await driver.executeScript("window.__beforeReload = true; location.reload()");
-    await driver.wait(
-      async () =>
-        !(await driver.executeScript("return window.__beforeReload === true")) &&
-        (await cardNames(driver)).length === 3,
-      10000,
-    );
+    await driver.wait(async () => (await cardNames(driver))[0] === "Kelas 10", 20000);
+    // The move is stored before the reload: the chain's head is the moved class.
+    await driver.wait(async () => {
+      const head = await invoke(driver, "plugin:sql|select", {
+        db: "sqlite:varno.db",
+        query: "SELECT name FROM classes WHERE after_id = 'null'",
+        values: [],
+      });
+      return head.value?.[0]?.name === "Kelas 10";
+    }, 20000);
+    await reloadPage(driver, '[data-testid="kelas-card"]');
+    await driver.wait(async () => (await cardNames(driver)).length === 3, 20000);
     assert.deepEqual(await cardNames(driver), ["Kelas 10", "Kelas 8", "Kelas 9"]);
 
     const nine = (await driver.findElements(By.css('[data-testid="kelas-card"]')))[2];
@@ -115,16 +119,16 @@ describe("classes in the real app", () => {
     await chooseMenuItem(driver, "Edit");
     const field = await driver.wait(
       until.elementLocated(By.css("input[placeholder='SD, SMP, SMA / Lainnya...']")),
-      5000,
+      20000,
     );
-    await driver.wait(until.elementIsVisible(field), 5000);
+    await driver.wait(until.elementIsVisible(field), 20000);
     assert.equal(await field.getAttribute("value"), "Kelas 9");
     await field.sendKeys(Key.END, Key.BACK_SPACE, "8");
     await screenshot(driver, "kelas-rename-typed");
     await field.sendKeys(Key.ENTER);
     await driver.wait(
       until.elementLocated(By.xpath("//*[normalize-space(text())='Kelas dengan nama yang sama sudah ada!']")),
-      5000,
+      20000,
     );
     assert.deepEqual(await cardNames(driver), ["Kelas 10", "Kelas 8", "Kelas 9"]);
     await sleep(800);

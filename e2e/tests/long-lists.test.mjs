@@ -1,7 +1,7 @@
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
 import { By, Origin, until } from "selenium-webdriver";
-import { focusXPath, invoke, keyboardMove, screenshot, sleep, startAtDashboard } from "../harness.mjs";
+import { focusXPath, invoke, keyboardMove, reloadPage, screenshot, sleep, startAtDashboard } from "../harness.mjs";
 
 const CLASSES = 1000;
 const name = (i) => `Kelas ${String(i).padStart(4, "0")}`;
@@ -101,13 +101,7 @@ describe("long lists in the real app", () => {
        SELECT printf('c%04d-%d', i, j), printf('k%04d', i), printf('Mapel %04d-%d', i, j),
               CASE j WHEN 1 THEN 'null' ELSE printf('c%04d-1', i) END, 1, 1, 1 FROM n, c`,
     );
-    // The old page's sidebar stays until the new page replaces it: wait for the new page's.
-    await driver.executeScript("window.__beforeReload = true; location.reload()");
-    await driver.wait(
-      async () =>
-        await driver.executeScript("return window.__beforeReload !== true && !!document.querySelector('aside a')"),
-      30000,
-    );
+    await reloadPage(driver);
   });
   after(async () => app?.stop());
 

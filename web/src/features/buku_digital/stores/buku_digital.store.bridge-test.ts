@@ -3,13 +3,14 @@ import { afterAll, beforeAll, beforeEach, describe, expect, it, vi } from "vites
 import { existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import path from "node:path";
 import { Database, invoke } from "@/shell";
+import { setTransport, transport } from "@/shell/bridge";
 import { withBridgeServer } from "@/shell/testing/bridge-server";
 import { getDatabase } from "@/shared/libs/database";
 import { keyValDB } from "@/shared/libs/key-val-db";
 import { kelasActions } from "@/features/kelas";
 import type { BukuDigitalType } from "@/shared";
 import { BUKU_DIGITAL_ERROR, bukuDigitalAction, bukuDigitalStore } from "./buku_digital.store";
-import { extractAndFixBookPath } from "./open-book";
+import { BOOK_FILE_MAX_BYTES, OPEN_BOOK_ERROR, extractAndFixBookPath } from "./open-book";
 import { openedBookUrl, READER_ERROR } from "./reader";
 import { bukuDigitalHelper, bukuDigitalQuery } from "../helper/buku_digital-query";
 
@@ -268,6 +269,28 @@ describe("opening a book", () => {
     const notZip = await addBook("Bukan ZIP", write("import/bukan.zip", "not a zip"));
     await expect(extractAndFixBookPath(db, notZip.id, () => undefined)).rejects.toBe("Error can't extract");
     expect(await (await opened()).get(notZip.id)).toBeNull();
+  });
+
+  it("a rewritten file over the limit is refused before it is read, and stays as packed", async () => {
+    const config = `var bookConfig = {pages: 1};${" ".repeat(BOOK_FILE_MAX_BYTES)}`;
+    const row = await addBook("Besar", await makePackage("besar", { "mobile/javascript/config.js": config }));
+    const host = transport();
+    const reads: string[] = [];
+    setTransport({
+      ...host,
+      invokeBinary: (cmd, args, body) => {
+        if (cmd === "plugin:fs|read_file") reads.push(String((args as { path: unknown }).path));
+        return host.invokeBinary(cmd, args, body);
+      },
+    });
+    try {
+      await expect(extractAndFixBookPath(db, row.id, () => undefined)).rejects.toThrow(OPEN_BOOK_ERROR.tooLarge);
+    } finally {
+      setTransport(host);
+    }
+    expect(reads.filter((p) => p.endsWith("config.js"))).toEqual([]);
+    expect(readFileSync(unpacked(row.id, "mobile/javascript/config.js"), "utf8")).toBe(config);
+    expect(await (await opened()).get(row.id)).toBeNull();
   });
 
   it("fails without recording the book: a package lacking a rewritten file, a stored path outside its folder, an unknown book", async () => {
