@@ -36,12 +36,16 @@ describe("the dashboard frame in the real app", () => {
     for (const [label, path, full] of links) {
       const link = await driver.findElement(By.xpath(`//aside//a[normalize-space(.)='${label}']`));
       await link.click();
+      // The path changes first; the layout follows with the page's next drawing.
       await driver.wait(
-        async () => (await driver.executeScript("return location.pathname")).replace(/\/$/, "") === path,
-        5000,
+        async () =>
+          (await driver.executeScript("return location.pathname")).replace(/\/$/, "") === path &&
+          (await driver.executeScript("return document.querySelector('main[data-full]')?.dataset.full")) ===
+            String(full),
+        20000,
+        `${label}: the page at ${path} with data-full ${full}`,
       );
       const main = await driver.findElement(By.css("main[data-full]"));
-      assert.equal(await main.getAttribute("data-full"), String(full), label);
       const padding = await driver.executeScript("return getComputedStyle(arguments[0]).paddingTop", main);
       assert.equal(padding === "0px", full, `${label}: padding ${padding}`);
       assert.equal(await link.getAttribute("data-active"), "true", label);

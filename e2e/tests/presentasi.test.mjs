@@ -56,7 +56,20 @@ async function pickMenu(driver, trigger, entry, scope = "") {
   );
   await driver.wait(until.elementIsVisible(item), 5000);
   await sleep(200);
-  await item.click();
+  // The menu may draw its entries again while it opens: a stale entry is found anew and clicked.
+  await driver.wait(
+    async () => {
+      try {
+        await driver.findElement(By.xpath(`${scope}//*[@role='menuitem'][normalize-space(.)='${entry}']`)).click();
+        return true;
+      } catch (error) {
+        if (error.name === "StaleElementReferenceError" || error.name === "NoSuchElementError") return false;
+        throw error;
+      }
+    },
+    20000,
+    `the menu entry ${entry}`,
+  );
 }
 
 /** Moves to a path inside the page, as the router's own links do (no reload). */
