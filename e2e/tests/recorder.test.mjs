@@ -45,8 +45,8 @@ function processesOf(dataHome, name) {
   return pids;
 }
 
-/** Opens the panel and starts a recording; answers when "Berhenti Rekam" showed (epoch ms). */
-async function startRecording(driver) {
+/** Opens the panel "Rekam Layar" and answers it once its microphone is chosen. */
+async function openRecorderPanel(driver) {
   await driver.wait(until.elementLocated(button("Rekam")), 10000);
   await driver.wait(until.elementIsEnabled(await driver.findElement(button("Rekam"))), 10000);
   await driver.findElement(button("Rekam")).click();
@@ -58,6 +58,12 @@ async function startRecording(driver) {
     async () => (await panel.findElement(By.css("input[aria-label='Mikrofon']")).getAttribute("value")) !== "",
     10000,
   );
+  return panel;
+}
+
+/** Opens the panel and starts a recording; answers when "Berhenti Rekam" showed (epoch ms). */
+async function startRecording(driver) {
+  const panel = await openRecorderPanel(driver);
   await panel.findElement(button("Rekam Sekarang")).click();
   await driver.wait(until.elementLocated(button("Berhenti Rekam")), 15000);
   return Date.now();
@@ -259,17 +265,7 @@ describe("screen recorder in the real app", () => {
     try {
       const first = await startAtDashboard({ dataHome });
       const { driver } = first;
-      await driver.findElement(button("Rekam")).click();
-      const panel = await driver.wait(
-        until.elementLocated(By.xpath("//*[@role='dialog'][.//*[normalize-space(text())='Rekam Layar']]")),
-        5000,
-      );
-      await driver.wait(
-        async () => (await panel.findElement(By.css("input[aria-label='Mikrofon']")).getAttribute("value")) !== "",
-        10000,
-      );
-      await panel.findElement(button("Rekam Sekarang")).click();
-      await driver.wait(until.elementLocated(button("Berhenti Rekam")), 15000);
+      await startRecording(driver);
       await driver.wait(
         async () => (await driver.findElement(By.css('[data-testid="recording-time"]')).getText()) === "0:02",
         10000,
@@ -432,15 +428,7 @@ test("a recording that fills the disk ends by itself and the page goes on answer
   const app = await startAtDashboard({ dataHome: disk.dataHome });
   const { driver, appData } = app;
   try {
-    await driver.findElement(button("Rekam")).click();
-    const panel = await driver.wait(
-      until.elementLocated(By.xpath("//*[@role='dialog'][.//*[normalize-space(text())='Rekam Layar']]")),
-      5000,
-    );
-    await driver.wait(
-      async () => (await panel.findElement(By.css("input[aria-label='Mikrofon']")).getAttribute("value")) !== "",
-      10000,
-    );
+    const panel = await openRecorderPanel(driver);
     await driver.wait(
       () => driver.executeScript("return document.querySelector('[data-testid=camera-preview] video')?.videoWidth > 0"),
       10000,
