@@ -1,6 +1,15 @@
 // Starts the real application through WebKitWebDriver and gives tests a Selenium driver on it.
-import { spawn } from "node:child_process";
-import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { execFileSync, spawn } from "node:child_process";
+import {
+  existsSync,
+  mkdirSync,
+  mkdtempSync,
+  readdirSync,
+  readFileSync,
+  rmSync,
+  statfsSync,
+  writeFileSync,
+} from "node:fs";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
@@ -153,6 +162,37 @@ export function invoke(driver, cmd, args = {}) {
     cmd,
     args,
   );
+}
+
+/**
+ * A data folder on a tmpfs of its own, `mb` MiB (the tests run as root), for `startApp({ dataHome })`.
+ * `fill(leave)` writes a filler file (beside the app's folder) so that only `leave` bytes stay free;
+ * `free()` removes it; `stop()` unmounts and removes the folder (once the app has stopped).
+ */
+export function smallDisk(mb) {
+  const dataHome = mkdtempSync(join(tmpdir(), "varno-e2e-disk-"));
+  execFileSync("mount", ["-t", "tmpfs", "-o", `size=${mb}m`, "tmpfs", dataHome]);
+  const filler = join(dataHome, "filler");
+  const available = () => {
+    const s = statfsSync(dataHome);
+    return s.bavail * s.bsize;
+  };
+  return {
+    dataHome,
+    available,
+    fill(leave) {
+      const room = available() - leave;
+      if (room > 0) writeFileSync(filler, Buffer.alloc(room));
+    },
+    free() {
+      rmSync(filler, { force: true });
+    },
+    stop() {
+      // Lazily: a process of the app that is still on its way out lets go of it when it ends.
+      execFileSync("umount", ["--lazy", dataHome]);
+      rmSync(dataHome, { recursive: true, force: true });
+    },
+  };
 }
 
 export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));

@@ -14,7 +14,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 import { By, Key, until } from "selenium-webdriver";
-import { invoke, screenshot, sleep, startAtDashboard, switchToPage, gone } from "../harness.mjs";
+import { invoke, screenshot, sleep, smallDisk, startAtDashboard, switchToPage, gone } from "../harness.mjs";
 
 const text = (t) => By.xpath(`//*[normalize-space(text())='${t}']`);
 const button = (t) => By.xpath(`//button[normalize-space(.)='${t}']`);
@@ -45,8 +45,8 @@ function processesOf(dataHome, name) {
   return pids;
 }
 
-/** Opens the panel and starts a recording; answers when "Berhenti Rekam" showed (epoch ms). */
-async function startRecording(driver) {
+/** Opens the panel "Rekam Layar" and answers it once its microphone is chosen. */
+async function openRecorderPanel(driver) {
   await driver.wait(until.elementLocated(button("Rekam")), 10000);
   await driver.wait(until.elementIsEnabled(await driver.findElement(button("Rekam"))), 10000);
   await driver.findElement(button("Rekam")).click();
@@ -58,6 +58,12 @@ async function startRecording(driver) {
     async () => (await panel.findElement(By.css("input[aria-label='Mikrofon']")).getAttribute("value")) !== "",
     10000,
   );
+  return panel;
+}
+
+/** Opens the panel and starts a recording; answers when "Berhenti Rekam" showed (epoch ms). */
+async function startRecording(driver) {
+  const panel = await openRecorderPanel(driver);
   await panel.findElement(button("Rekam Sekarang")).click();
   await driver.wait(until.elementLocated(button("Berhenti Rekam")), 15000);
   return Date.now();
@@ -81,6 +87,19 @@ async function answerSaveDialog(target) {
     }
   }
   assert.fail("the save dialog appeared");
+}
+
+/** What `ask` gets from the page; a failure when it gets nothing in 30 s (a frozen web process answers nothing). */
+async function pageAnswer(ask) {
+  let timer;
+  const silent = new Promise((_, reject) => {
+    timer = setTimeout(() => reject(new Error("the page stopped answering")), 30000);
+  });
+  try {
+    return await Promise.race([ask(), silent]);
+  } finally {
+    clearTimeout(timer);
+  }
 }
 
 const seconds = (text) => text.split(":").reduce((total, part) => total * 60 + Number(part), 0);
@@ -246,17 +265,7 @@ describe("screen recorder in the real app", () => {
     try {
       const first = await startAtDashboard({ dataHome });
       const { driver } = first;
-      await driver.findElement(button("Rekam")).click();
-      const panel = await driver.wait(
-        until.elementLocated(By.xpath("//*[@role='dialog'][.//*[normalize-space(text())='Rekam Layar']]")),
-        5000,
-      );
-      await driver.wait(
-        async () => (await panel.findElement(By.css("input[aria-label='Mikrofon']")).getAttribute("value")) !== "",
-        10000,
-      );
-      await panel.findElement(button("Rekam Sekarang")).click();
-      await driver.wait(until.elementLocated(button("Berhenti Rekam")), 15000);
+      await startRecording(driver);
       await driver.wait(
         async () => (await driver.findElement(By.css('[data-testid="recording-time"]')).getText()) === "0:02",
         10000,
@@ -408,5 +417,86 @@ test("a crashed web process is replaced by a new page while the recording goes o
     for (const pid of processesOf(dataHome, "varno")) process.kill(pid, "SIGTERM");
     await sleep(3000);
     rmSync(dataHome, { recursive: true, force: true });
+  }
+});
+
+// The recording that fills the disk ends by itself while the camera preview shows: the preview
+// is torn down on that path, and the page must go on answering (its clock, a script, the bridge),
+// then keep the recording once there is room again.
+test("a recording that fills the disk ends by itself and the page goes on answering", async () => {
+  const disk = smallDisk(64);
+  const app = await startAtDashboard({ dataHome: disk.dataHome });
+  const { driver, appData } = app;
+  try {
+    const panel = await openRecorderPanel(driver);
+    await driver.wait(
+      () => driver.executeScript("return document.querySelector('[data-testid=camera-preview] video')?.videoWidth > 0"),
+      10000,
+      "the preview shows the camera",
+    );
+    disk.fill(1 << 20);
+    await panel.findElement(button("Rekam Sekarang")).click();
+    await driver.wait(until.elementLocated(button("Berhenti Rekam")), 15000);
+    // Nobody stops it: the full disk ends it, and its end leads into the save. A frozen page
+    // answers no script at all, so each look at it has a deadline of its own.
+    const outcomes = ["Berhasil menyimpan rekaman layar", "Gagal menyimpan rekaman layar"];
+    await driver.wait(
+      () =>
+        pageAnswer(() =>
+          driver.executeScript(
+            `return [...document.querySelectorAll(".Toastify__toast")].some((t) => arguments[0].some((o) => t.textContent.includes(o)))`,
+            outcomes,
+          ),
+        ),
+      90000,
+      "the recording ended by itself and its save answered",
+    );
+    assert.equal(
+      await pageAnswer(() =>
+        driver.executeScript("return document.querySelectorAll('[data-testid=camera-preview]').length"),
+      ),
+      0,
+    );
+    // The page still draws and answers: two frames, its own clock, the host's bridge.
+    const drawn = await pageAnswer(() =>
+      driver.executeAsyncScript(`const done = arguments[arguments.length - 1];
+        requestAnimationFrame(() => requestAnimationFrame(() => done(document.querySelector('[data-testid=clock-time]').textContent)));`),
+    );
+    const now = new Date();
+    const clock = (d) => `${d.getHours() % 12 || 12}:${String(d.getMinutes()).padStart(2, "0")} `;
+    assert.ok(
+      [clock(new Date(now - 60000)), clock(now)].some((t) => drawn.startsWith(t)),
+      `the clock reads ${drawn} at ${clock(now)}`,
+    );
+    assert.deepEqual(await invoke(driver, "plugin:recorder|status"), { ok: true, value: null });
+    await screenshot(driver, "recorder-disk-full");
+
+    // With room again, the recording is kept: now, or by the page after the reload that its toast brings.
+    disk.free();
+    await driver.wait(
+      async () => {
+        try {
+          await switchToPage(driver, "/dashboard", 1000);
+          const records = storedRecords(appData);
+          if (records.length === 1 && stagedFiles(appData).length === 0) return true;
+          // A page that could not save the recording offers to save it again.
+          const again = await driver.findElements(button("Simpan Ulang"));
+          if (again.length > 0) await again[0].click();
+          return false;
+        } catch {
+          return false;
+        }
+      },
+      60000,
+      "the recording is saved once there is room",
+    );
+    const [record] = storedRecords(appData);
+    assert.equal(record.source, `/user-local/rekaman-layar/${record.id}.mp4`);
+    const file = join(appData, record.source);
+    assert.ok(statSync(file).size > 1000);
+    assert.deepEqual(readFileSync(file).subarray(0, 4), Buffer.from([0x1a, 0x45, 0xdf, 0xa3]), "a WebM (EBML) file");
+  } finally {
+    await app.stop();
+    disk.stop();
   }
 });

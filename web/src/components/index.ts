@@ -41,6 +41,7 @@ export {
   VideoPlayerNormal,
   VideoPlayerFullscreen,
   MEDIA_ERROR_TEXT,
+  releaseMedia,
   type MediaHandle,
   type MediaPlayerProps,
   type PlayerMediaRef,

@@ -10,7 +10,7 @@ import {
   type RecordedFile,
   type RecorderStatus,
 } from "@/shell";
-import type { RecorderDeviceProps } from "./recorder/media-devices";
+import { cameraStreamsEnded, type RecorderDeviceProps } from "./recorder/media-devices";
 import { RecordButton } from "./recorder/RecordButton";
 import { RecorderPanel } from "./recorder/RecorderPanel";
 import {
@@ -64,6 +64,8 @@ export function RecorderSection(props: RecorderSectionProps) {
   // When the host's capture began (epoch ms): the time shown counts from it, also after a reload.
   const [startedAt, setStartedAt] = useState(0);
   const recorder = useRef<HostScreenRecorder | null>(null);
+  // The recorder whose stop is on its way (it waits for the preview to end).
+  const stopAsked = useRef<HostScreenRecorder | null>(null);
   // Recordings the host holds that are still to be saved, in order; each keeps how far its save came.
   const pending = useRef<QueuedSave[]>([]);
   const phaseNow = useRef<Phase>("idle");
@@ -118,11 +120,14 @@ export function RecorderSection(props: RecorderSectionProps) {
 
   const handleStop = () => {
     const running = recorder.current;
-    if (!running || running.state !== "recording") return;
+    if (!running || running.state !== "recording" || stopAsked.current === running) return;
+    stopAsked.current = running;
     onCameraClick(false);
     setPhase("saving");
     setTotalTimeRecord(0);
-    running.stop();
+    // The preview's camera has ended before the host is asked to stop: nothing of the preview is
+    // torn down while that stop (and the save after it) runs.
+    void cameraStreamsEnded().then(() => running.stop());
   };
 
   /** A recorder whose stop, failure and end lead into the save. */

@@ -17,10 +17,16 @@ interface Device {
 }
 
 const stoppedTracks: string[] = [];
+// Told of each track's end, in order with what else a test follows.
+let onTrackStop: ((deviceId: string) => void) | null = null;
 function installDevices(devices: Device[]) {
   const getUserMedia = vi.fn(async (c: MediaStreamConstraints) => {
     const id = ((c.video as MediaTrackConstraints).deviceId as { exact: string }).exact;
-    return { getTracks: () => [{ stop: () => stoppedTracks.push(id) }] } as unknown as MediaStream;
+    const stop = () => {
+      stoppedTracks.push(id);
+      onTrackStop?.(id);
+    };
+    return { getTracks: () => [{ stop }] } as unknown as MediaStream;
   });
   Object.defineProperty(navigator, "mediaDevices", {
     configurable: true,
@@ -120,7 +126,7 @@ describe("recorder panel", () => {
     const { u, panel } = await panelWithCamera();
     await u.click(within(panel).getByRole("button", { name: "Kamera" }));
     expect(screen.queryByTestId("camera-preview")).not.toBeInTheDocument();
-    expect(stoppedTracks).toContain("cam1");
+    await vi.waitFor(() => expect(stoppedTracks).toContain("cam1"));
     expect(within(panel).getByRole("combobox", { name: "Kamera" })).toBeDisabled();
     expect(within(panel).getByRole("combobox", { name: "Mikrofon" })).toBeEnabled();
   });
@@ -341,6 +347,43 @@ describe("recording", () => {
     expect(cmds()).toContain("plugin:recorder|stop");
     expect(screen.queryByTestId("camera-preview")).not.toBeInTheDocument();
   });
+
+  it.each(["Berhenti Rekam", "the system's own controls"])(
+    "a stop from %s lets the preview go of its camera, ends the camera, then asks the host",
+    async (how) => {
+      const steps: string[] = [];
+      const shown = Object.getOwnPropertyDescriptor(HTMLMediaElement.prototype, "srcObject");
+      Object.defineProperty(HTMLMediaElement.prototype, "srcObject", {
+        configurable: true,
+        get() {
+          return (this as { shownStream?: MediaStream | null }).shownStream ?? null;
+        },
+        set(value: MediaStream | null) {
+          (this as { shownStream?: MediaStream | null }).shownStream = value;
+          steps.push(value ? "shown" : "let go");
+        },
+      });
+      try {
+        const u = await clickRecordNow({
+          "plugin:recorder|stop": () => {
+            steps.push("host stop");
+            return { recording: "rec1", durationMs: 3000 };
+          },
+        });
+        await screen.findByRole("button", { name: "Berhenti Rekam" });
+        await vi.waitFor(() => expect(steps).toEqual(["shown"]));
+        onTrackStop = (id) => steps.push(`camera ${id} ended`);
+        if (how === "Berhenti Rekam") await u.click(screen.getByRole("button", { name: "Berhenti Rekam" }));
+        else act(() => host.fire("recorder://ended", { error: null }));
+        expect(await screen.findByText("Berhasil menyimpan rekaman layar")).toBeInTheDocument();
+        expect(steps).toEqual(["shown", "let go", "camera cam1 ended", "host stop"]);
+      } finally {
+        onTrackStop = null;
+        if (shown) Object.defineProperty(HTMLMediaElement.prototype, "srcObject", shown);
+        else delete (HTMLMediaElement.prototype as { srcObject?: unknown }).srcObject;
+      }
+    },
+  );
 
   it.each([
     ["cancelled", null],

@@ -5,6 +5,17 @@ import type { MediaHandle, MediaPlayerProps } from "./types";
 
 const PROGRESS_INTERVAL_MS = 1000;
 
+/**
+ * Stops a media element and drops its source, so that its media pipeline (decoders, buffers,
+ * threads) and its connection go now: an element that merely leaves the page keeps them until
+ * the script engine collects it, which can take many minutes since the engine does not see them.
+ */
+export function releaseMedia(el: HTMLMediaElement): void {
+  el.pause();
+  el.removeAttribute("src");
+  el.load();
+}
+
 export interface MediaElementProps extends MediaPlayerProps {
   volume: number;
   className?: string;
@@ -64,14 +75,11 @@ export const MediaElement = forwardRef<MediaHandle, MediaElementProps>(function 
     return () => window.clearInterval(timer);
   }, [url]);
 
-  // Let go of the endpoint's connection when the element goes.
+  // Let go of the player and the endpoint's connection when the element goes.
   useEffect(() => {
     const el = media.current;
     return () => {
-      if (!el) return;
-      el.pause();
-      el.removeAttribute("src");
-      el.load();
+      if (el) releaseMedia(el);
     };
   }, []);
 

@@ -1,7 +1,7 @@
 export { VideoPlayer, type PlayerMediaRef, type VideoPlayerProps } from "./VideoPlayer";
 export { VideoPlayerNormal, type VideoPlayerNormalProps } from "./VideoPlayerNormal";
 export { VideoPlayerFullscreen, IDLE_TIMEOUT_MS, type VideoPlayerFullscreenProps } from "./VideoPlayerFullscreen";
-export { MediaElement, type MediaElementProps } from "./MediaElement";
+export { MediaElement, releaseMedia, type MediaElementProps } from "./MediaElement";
 export { SeekBar, type SeekBarProps } from "./SeekBar";
 export { MEDIA_ERROR_TEXT } from "./MediaError";
 export { mediaTitle, isAudioName, lastExtension } from "./media-helpers";

@@ -9,6 +9,13 @@ import { closeStream, openCameraStream, type MediaType } from "./media-devices";
 type PreviewSize = "small" | "medium";
 const SIZE_CLASS: Record<PreviewSize, string> = { small: "size-[15rem]", medium: "size-[20rem]" };
 
+/** Stops showing `stream` in `element`, if it shows it. */
+function letGo(element: HTMLVideoElement | null, stream: MediaStream) {
+  if (!element || element.srcObject !== stream) return;
+  element.pause();
+  element.srcObject = null;
+}
+
 /** The camera's live picture in a circle, floating over the page (so the recording shows it). */
 export function CameraComponent({ camera }: { camera: MediaType }) {
   const video = useRef<HTMLVideoElement>(null);
@@ -29,6 +36,8 @@ export function CameraComponent({ camera }: { camera: MediaType }) {
   }, []);
 
   const [stream, setStream] = useState<MediaStream | null>(null);
+  // The element that shows the capture, while one does.
+  const showing = useRef<HTMLVideoElement | null>(null);
   useEffect(() => {
     let opened: MediaStream | null = null;
     let gone = false;
@@ -45,19 +54,24 @@ export function CameraComponent({ camera }: { camera: MediaType }) {
     return () => {
       gone = true;
       setStream(null);
-      if (opened) closeStream(camera.deviceId, opened);
+      if (!opened) return;
+      // The picture lets go of the capture before its tracks end (see closeStream).
+      letGo(showing.current, opened);
+      closeStream(camera.deviceId, opened);
     };
   }, [camera.deviceId]);
 
-  // The picture element exists once the preview is placed.
-  useEffect(() => {
+  // The picture element exists once the preview is placed. Its cleanup runs while the element is
+  // still in the page, before the capture's own cleanup ends the tracks.
+  useLayoutEffect(() => {
     const element = video.current;
     if (!element || !stream) return;
     element.srcObject = stream;
+    showing.current = element;
     void element.play().catch(() => undefined);
     return () => {
-      element.pause();
-      element.srcObject = null;
+      showing.current = null;
+      letGo(element, stream);
     };
   }, [stream, origin]);
 

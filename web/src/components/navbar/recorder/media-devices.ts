@@ -54,6 +54,7 @@ export function getAudioList(): Promise<MediaType[]> {
 }
 
 const cameraStreams = new Map<string, Set<MediaStream>>();
+const waitingForRelease = new Set<() => void>();
 
 /** A capture of the camera `deviceId`, remembered so `stopCameraStream` can end it. */
 export async function openCameraStream(deviceId: string): Promise<MediaStream> {
@@ -64,20 +65,38 @@ export async function openCameraStream(deviceId: string): Promise<MediaStream> {
   return stream;
 }
 
-export function closeStream(deviceId: string, stream: MediaStream): void {
+function endTracks(deviceId: string, stream: MediaStream) {
+  const set = cameraStreams.get(deviceId);
+  // Ended already (by the preview and by the switch).
+  if (!set?.delete(stream)) return;
   for (const track of stream.getTracks()) track.stop();
-  cameraStreams.get(deviceId)?.delete(stream);
+  if (set.size === 0) cameraStreams.delete(deviceId);
+  if (cameraStreams.size > 0) return;
+  for (const done of [...waitingForRelease]) done();
+  waitingForRelease.clear();
 }
 
-/** Ends every capture of the preview for that camera. */
+/**
+ * Ends a capture in a later task. Whoever shows it lets go of it first (the picture element's
+ * `srcObject` cleared): ending a camera track while the web view's media pipeline still draws it
+ * can leave the page's main thread waiting on that pipeline for good.
+ */
+export function closeStream(deviceId: string, stream: MediaStream): void {
+  window.setTimeout(() => endTracks(deviceId, stream), 0);
+}
+
+/** Ends every capture of the preview for that camera (in a later task, as `closeStream`). */
 export function stopCameraStream(deviceId: string): void {
-  const set = cameraStreams.get(deviceId);
-  if (!set) return;
-  for (const stream of set) for (const track of stream.getTracks()) track.stop();
-  cameraStreams.delete(deviceId);
+  for (const stream of cameraStreams.get(deviceId) ?? []) closeStream(deviceId, stream);
 }
 
 /** Ends every camera capture of the preview, whatever the device. */
 export function stopAllCameraStreams(): void {
   for (const id of [...cameraStreams.keys()]) stopCameraStream(id);
+}
+
+/** Settles once no camera capture of the preview is open (at once when none is). */
+export function cameraStreamsEnded(): Promise<void> {
+  if (cameraStreams.size === 0) return Promise.resolve();
+  return new Promise((resolve) => waitingForRelease.add(resolve));
 }

@@ -1,6 +1,6 @@
-import type { SyntheticEvent } from "react";
+import { useEffect, useRef, type SyntheticEvent } from "react";
 import { PauseIcon, PlayIcon } from "@/assets/icons";
-import { Icon, cx } from "@/components";
+import { Icon, cx, releaseMedia } from "@/components";
 import { formatDuration } from "@/shared";
 import type { PresentedFileType } from "../helper/content-urls";
 
@@ -14,13 +14,27 @@ export interface VideoListItemProps {
   onClick: (media: PresentedFileType) => void;
 }
 
-/** One playlist row; until its length is known it reads it from a hidden element. */
-export function VideoListItem({ media, selected, isPlay, duration, onDuration, onClick }: VideoListItemProps) {
+/** Reads a medium's length in a hidden element, which lets go of the medium when it goes. */
+function LengthReader({ src, onLength }: { src: string; onLength: (seconds: number) => void }) {
+  const element = useRef<HTMLVideoElement>(null);
+  useEffect(() => {
+    const el = element.current;
+    return () => {
+      if (el) releaseMedia(el);
+    };
+  }, []);
   // Some files (an MP3 without a length header) first report 0 and their real length a moment later.
   const report = (e: SyntheticEvent<HTMLVideoElement>) => {
     const seconds = e.currentTarget.duration;
-    if (Number.isFinite(seconds) && seconds > 0) onDuration(media.id, seconds);
+    if (Number.isFinite(seconds) && seconds > 0) onLength(seconds);
   };
+  return (
+    <video ref={element} hidden preload="metadata" src={src} onLoadedMetadata={report} onDurationChange={report} />
+  );
+}
+
+/** One playlist row; until its length is known it reads it from a hidden element. */
+export function VideoListItem({ media, selected, isPlay, duration, onDuration, onClick }: VideoListItemProps) {
   return (
     <button
       type="button"
@@ -48,7 +62,7 @@ export function VideoListItem({ media, selected, isPlay, duration, onDuration, o
         <span className="shrink-0 text-[1rem] text-cape-500 tabular-nums">{formatDuration(duration)}</span>
       )}
       {duration === undefined && media.available && (
-        <video hidden preload="metadata" src={media.source} onLoadedMetadata={report} onDurationChange={report} />
+        <LengthReader src={media.source} onLength={(seconds) => onDuration(media.id, seconds)} />
       )}
     </button>
   );
