@@ -1,6 +1,7 @@
 // Opening a digital book in the real app (the test build through WebKitWebDriver): from the click on
-// its cover on the books page to the first page shown in the reader's frame (its first contentful
-// paint, read from the frame's own timeline), against Info-ZIP's unzip of the same package into a
+// its cover on the books page to the first page shown in the reader's frame (read from the frame's own
+// timeline: its first contentful paint where the engine reports one, else the end of the parse of its
+// start page, whose style sheets and script block it; WebKitGTK 2.50 reports no paint), against Info-ZIP's unzip of the same package into a
 // fresh folder. Before every round the book's unpacked folder is removed, so each opening unpacks
 // anew. Where the time goes is printed beside it: the host's unpack alone (the same command called
 // from the page into a scratch folder), the click to the frame's navigation (unpack, the page's
@@ -140,8 +141,11 @@ try {
   console.log(`  click → frame navigation (unpack, rewrite, route): ${summary(field("navigation"), 0)} ms`);
   console.log(`  frame navigation → first paint:                ${summary(field("firstPaint"), 0)} ms`);
   console.log(`  first paint → frame load (every picture):      ${summary(field("rest"), 0)} ms`);
-  console.log(`  click → frame load:                            ${summary(field("loaded"), 0)} ms (ratio ${(median(field("loaded")) / median(theirs)).toFixed(2)})`);
-  if (paintMissing) console.log(`  (${paintMissing} rounds had no paint entry: the frame's parse end stands for it)`);
+  console.log(
+    `  click → frame load:                            ${summary(field("loaded"), 0)} ms (ratio ${(median(field("loaded")) / median(theirs)).toFixed(2)})`,
+  );
+  if (paintMissing)
+    console.log(`  (${paintMissing} openings had no paint entry: the end of the frame's parse stands for it)`);
 } finally {
   await app.stop();
   rmSync(work, { recursive: true, force: true });
