@@ -37,7 +37,7 @@ function definitionsOnly(): Plugin {
   return {
     name: "varno-definitions-only",
     transform(_code, id) {
-      return DEFINITIONS_ONLY.test(id) ? { code: _code, map: null, moduleSideEffects: false } : null;
+      return DEFINITIONS_ONLY.test(id) ? { moduleSideEffects: false } : null;
     },
   };
 }
