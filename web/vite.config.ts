@@ -28,8 +28,22 @@ function pageHead(): Plugin {
   };
 }
 
+// Screens, components, icons and pictures only define things: a module of them that nothing uses is
+// left out of the bundle even when it calls a function at its top level (memo, forwardRef, lazy).
+// So the start-up script holds what the first screen uses, not every screen that a feature's index
+// names. Stores and helpers keep their side effects (a store registers itself with another).
+const DEFINITIONS_ONLY = /\/src\/(components|assets|features\/[^/]+\/(layout|components))\/.*\.tsx?$/;
+function definitionsOnly(): Plugin {
+  return {
+    name: "varno-definitions-only",
+    transform(_code, id) {
+      return DEFINITIONS_ONLY.test(id) ? { moduleSideEffects: false } : null;
+    },
+  };
+}
+
 export default defineConfig({
-  plugins: [pageHead(), react(), tailwindcss()],
+  plugins: [pageHead(), react(), tailwindcss(), definitionsOnly()],
   base: "/",
   resolve: { alias: { "@": fileURLToPath(new URL("./src", import.meta.url)) } },
   build: {

@@ -1,7 +1,8 @@
 // Selects of 1,000 / 10,000 / 100,000 rows made from the page of the real app (the test build,
 // driven through WebKitWebDriver; the time is taken on the page with performance.now(), from the
-// call to the parsed rows), against the same select through the SQLite C API on the same database
-// file; and one multi-row INSERT of 5,000 class rows from the page (call to answer, a new text each
+// call to the parsed rows), of all seven columns and of four, against the same select through
+// Python's sqlite3 with every row a dict (select_dicts.py, the goal's reference) and through the
+// SQLite C API, on the same database file; and one multi-row INSERT of 5,000 class rows from the page (call to answer, a new text each
 // round as the page builds one per list), against Python's sqlite3 executemany of the same rows and
 // a commit. The two sides alternate round by round; medians and min–max are printed with the ratio.
 //   node bench/sql/page.mjs BUILD_DIR CAPI_BINARY [ROUNDS]
@@ -65,44 +66,70 @@ async function capiSelect(n) {
   return ms;
 }
 
-async function pageSelect(n) {
+// Python's sqlite3, every row a dict keyed by column name: the page's rows as another program has them.
+const dicts = spawn("python3", [join(import.meta.dirname, "select_dicts.py"), join(app.appData, "varno.db")], {
+  stdio: ["pipe", "pipe", "inherit"],
+});
+const dictLines = createInterface({ input: dicts.stdout })[Symbol.asyncIterator]();
+async function dictSelect(n, columns) {
+  dicts.stdin.write(`${n} ${columns}\n`);
+  const { value } = await dictLines.next();
+  const [rows, ms] = value.split(" ").map(Number);
+  if (rows !== n) throw new Error(`Python select answered ${rows} rows, expected ${n}`);
+  return ms;
+}
+
+async function pageSelect(n, columns) {
   const r = await driver.executeAsyncScript(
     `const done = arguments[arguments.length - 1];
      const started = performance.now();
      window.__VARNO_IPC__.invoke("plugin:sql|select", { db: "sqlite:varno.db", query: arguments[0], values: [] }).then(
        (rows) => done({ ms: performance.now() - started, rows: rows.length, name: rows[rows.length - 1].name }),
        (error) => done({ error: String(error) }));`,
-    `SELECT * FROM bench_rows LIMIT ${n}`,
+    `SELECT ${columns} FROM bench_rows LIMIT ${n}`,
   );
   if (r.error) throw new Error(r.error);
   if (r.rows !== n || r.name !== `Kelas ${n}`) throw new Error(`page select answered ${r.rows} rows, expected ${n}`);
   return r.ms;
 }
 
-const results = [];
+const shapes = [
+  { label: "7 columns", columns: "*" },
+  { label: "4 columns", columns: "id, name, after_id, created_at" },
+];
+const perRound = (a, b) => {
+  const r = a.map((x, i) => x / b[i]);
+  return `${Math.min(...r).toFixed(2)}–${Math.max(...r).toFixed(2)}`;
+};
 for (const n of sizes) {
-  const count = n >= 100000 ? Math.max(3, Math.ceil(rounds / 2)) : rounds;
-  await pageSelect(n); // warm both sides once
-  await capiSelect(n);
-  const page = [];
-  const ref = [];
-  for (let i = 0; i < count; ++i) {
-    if (i % 2 === 0) {
-      page.push(await pageSelect(n));
-      ref.push(await capiSelect(n));
-    } else {
-      ref.push(await capiSelect(n));
-      page.push(await pageSelect(n));
+  for (const shape of shapes) {
+    // The C API side reads every column; it stands beside the seven-column selects only.
+    const withCapi = shape.columns === "*";
+    const count = n >= 100000 ? Math.max(3, Math.ceil(rounds / 2)) : rounds;
+    await pageSelect(n, shape.columns); // warm every side once
+    await dictSelect(n, shape.columns);
+    if (withCapi) await capiSelect(n);
+    const page = [];
+    const dict = [];
+    const ref = [];
+    for (let i = 0; i < count; ++i) {
+      const sides = [
+        async () => page.push(await pageSelect(n, shape.columns)),
+        async () => dict.push(await dictSelect(n, shape.columns)),
+        ...(withCapi ? [async () => ref.push(await capiSelect(n))] : []),
+      ];
+      if (i % 2 === 1) sides.reverse();
+      for (const side of sides) await side();
     }
+    console.log(
+      `select ${String(n).padStart(6)} rows, ${shape.label}: page ${summary(page)} ms   Python dicts ${summary(dict)} ms   ` +
+        `ratio ${(median(page) / median(dict)).toFixed(2)} (per round ${perRound(page, dict)}, ${count} rounds)` +
+        (withCapi ? `   C API ${summary(ref)} ms, ratio ${(median(page) / median(ref)).toFixed(2)}` : ""),
+    );
   }
-  results.push({ n, page, ref });
-  const ratio = median(page) / median(ref);
-  const ratios = page.map((p, i) => p / ref[i]);
-  console.log(
-    `select ${String(n).padStart(6)} rows: page ${summary(page)} ms   C API ${summary(ref)} ms   ` +
-      `ratio ${ratio.toFixed(2)} (per round ${Math.min(...ratios).toFixed(2)}–${Math.max(...ratios).toFixed(2)}, ${count} rounds)`,
-  );
 }
+dicts.stdin.end();
+await once(dicts, "exit");
 
 // The insert: the page's own statement shape, "INSERT INTO t (columns) VALUES ($1, ...), (...)",
 // into the class table (with its keys and indexes), emptied before every round of either side.

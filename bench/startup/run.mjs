@@ -15,6 +15,9 @@ import { startApp } from "../../e2e/harness.mjs";
 import { findByName, pssTree, startedAt } from "../lib/proc.mjs";
 import { median, summary } from "../lib/stats.mjs";
 
+// The name of the page's mark (home-main.layout.tsx).
+const COUNTERS_SHOWN_MARK = "varno:home-counters-shown";
+
 const [build, bare, roundsArg] = process.argv.slice(2);
 const rounds = Number(roundsArg ?? 5);
 const host = join(build, "host", "varno");
@@ -57,27 +60,27 @@ async function appTimes() {
     }
     if (!found) await sleep(10);
   }
+  // The page marks the counters' first showing on its own timeline, so a round is measured whenever
+  // the watch gets to it; the main window's showing is caught as it happens (it comes 5 s later).
   const watch = () =>
     driver.executeAsyncScript(`const done = arguments[arguments.length - 1];
     const now = () => performance.timeOrigin + performance.now();
-    const out = { counters: null, shown: null, late: false };
-    const counters = () => document.querySelector('[data-testid="home-counter"]');
-    if (counters()) out.late = true;
-    if (!document.hidden) out.shown = now();
+    const out = { counters: null, shown: null, shownLate: false };
+    const mark = () => performance.getEntriesByName(${JSON.stringify(COUNTERS_SHOWN_MARK)})[0];
+    if (!document.hidden) out.shown = now(), out.shownLate = true;
     const check = () => {
-      if (!out.counters && counters()) out.counters = now();
+      if (!out.counters && mark()) out.counters = performance.timeOrigin + mark().startTime;
       if (!out.shown && !document.hidden) out.shown = now();
-      if (out.counters && out.shown) { observer.disconnect(); done(out); }
+      if (out.counters && out.shown) { clearInterval(poll); document.removeEventListener("visibilitychange", check); done(out); }
     };
-    const observer = new MutationObserver(check);
-    observer.observe(document, { childList: true, subtree: true });
+    const poll = setInterval(check, 5);
     document.addEventListener("visibilitychange", check);
     check();`);
   let times = null;
   for (let i = 0; i < 50 && !times; ++i) times = await watch().catch(() => sleep(10).then(() => null));
   if (!times) throw new Error("the main page never answered");
   await app.stop();
-  return { counters: times.counters - started, shown: times.shown - started, late: times.late };
+  return { counters: times.counters - started, shown: times.shown - started, late: times.shownLate };
 }
 
 async function appMemory() {
@@ -113,9 +116,12 @@ for (let i = 0; i < Math.max(3, Math.ceil(rounds / 2)); ++i) {
 const ratio = (a, b) => (median(a) / median(b)).toFixed(2);
 console.log(
   `start to dashboard counters shown: app ${summary(r.counters, 0)} ms, bare window first paint ${summary(r.bare, 0)} ms, ratio ${ratio(r.counters, r.bare)}` +
-    (r.late ? `  (${r.late} rounds: counters already shown when looked at; those times are late)` : ""),
+    `, ${r.counters.length} of ${rounds} rounds measured`,
 );
-console.log(`start to main window shown:        app ${summary(r.shown, 0)} ms (the splash stays 5000 ms)`);
+console.log(
+  `start to main window shown:        app ${summary(r.shown, 0)} ms (the splash stays 5000 ms)` +
+    (r.late ? `  (${r.late} rounds: already shown when looked at; those times are late)` : ""),
+);
 console.log(
   `idle PSS, whole process tree:      app ${summary(r.appMem)} MiB (${median(r.appProcs)} processes), bare ${summary(r.bareMem)} MiB (${median(r.bareProcs)} processes), ratio ${ratio(r.appMem, r.bareMem)}`,
 );

@@ -27,6 +27,19 @@ describe("start-up and the command bridge", () => {
       String(scripts),
     );
     assert.ok(!scripts.some((n) => /\/static\/main-[^/]+\.js$|excalidraw-assets/.test(n)), String(scripts));
+    // It costs what its picture costs: the picture is its style, and its script (the hand-over) is a
+    // few kilobytes, no framework.
+    const drawn = await driver.executeAsyncScript(
+      `const done = arguments[arguments.length - 1];
+      const urls = [...new Set(arguments[0])];
+      Promise.all(urls.map((u) => fetch(u).then((r) => r.text()))).then((texts) => done({
+        bytes: texts.reduce((n, t) => n + t.length, 0),
+        picture: getComputedStyle(document.body).backgroundImage,
+      }));`,
+      scripts,
+    );
+    assert.match(drawn.picture, /\/images\/splash-varno\.png/);
+    assert.ok(drawn.bytes < 8192, `the splash page loads ${drawn.bytes} bytes of script`);
     // Both pages carry the one shared head: the policy and the title.
     const head =
       "return [document.title, document.querySelector('meta[http-equiv=\"Content-Security-Policy\"]')?.content.startsWith('default-src')]";

@@ -250,7 +250,13 @@ result<json> call_arguments(std::string_view sent) {
   return args;
 }
 
-void init_platform(int* argc, char*** argv) { gtk_init(argc, argv); }
+void init_platform(int* argc, char*** argv) {
+  // Without a GPU the pages are painted without GL (see make_view); GDK's probe of the GL visuals
+  // at start-up would still load the software rasteriser (Mesa and LLVM) into this process, which
+  // costs the start a good part of its time for nothing. A GDK_GL the user set is kept.
+  if (!gpu_render_node_present()) g_setenv("GDK_GL", "disable", FALSE);
+  gtk_init(argc, argv);
+}
 
 app_window* application::impl::find(const std::string& label) {
   for (auto& w : windows)

@@ -8,4 +8,3 @@ export { EmptyClassList } from "./components/EmptyClassList";
 export { EmptyLayout } from "./components/EmptyLayout";
 export { KelasPageFrame, type KelasPageFrameProps } from "./components/KelasPageFrame";
 export { KelasColumn } from "./components/KelasColumn";
-export { KelasMainLayout } from "./layout/kelas-main.layout";

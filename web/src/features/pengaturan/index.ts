@@ -10,4 +10,3 @@ export { importAllData } from "./helper/import";
 export { resumeBackupJobs } from "./helper/resume-jobs";
 export { registerRestoredContent } from "./helper/restore-hooks";
 export type { RestoredClassContent, RestoredContentHook } from "./helper/restore-hooks";
-export { PengaturanMainLayout } from "./layout/pengaturan-main.layout";

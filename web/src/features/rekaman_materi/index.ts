@@ -5,4 +5,3 @@ export {
   REKAMAN_NOT_FOUND,
 } from "./stores/rekaman-layar.store";
 export type { ScreenRecordType, RekamanLayarState } from "./stores/rekaman-layar.store";
-export { MainLayout } from "./layout/rekaman-main.layout";

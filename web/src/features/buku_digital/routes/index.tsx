@@ -1,10 +1,15 @@
-import { createRoute, Outlet } from "@tanstack/react-router";
+import { createRoute, lazyRouteComponent, Outlet } from "@tanstack/react-router";
 import type { DashboardRoute } from "@/routes/dashboard";
 import { getDatabase } from "@/shared";
 import { kelasQuery } from "@/features/kelas";
 import { bukuDigitalAction } from "../stores/buku_digital.store";
-import { BukuDigitalLayout } from "../layout/buku_digital.layout";
-import { BukuDigitalFormLayout } from "../layout/buku_digital-form.layout";
+
+// The screens' code loads when a page of them is first visited; a loader waits for it beside its data.
+const BukuDigitalLayout = lazyRouteComponent(() => import("../layout/buku_digital.layout"), "BukuDigitalLayout");
+const BukuDigitalFormLayout = lazyRouteComponent(
+  () => import("../layout/buku_digital-form.layout"),
+  "BukuDigitalFormLayout",
+);
 
 export function buku_digitalRoute(parent: DashboardRoute) {
   const route = createRoute({ getParentRoute: () => parent, path: "buku-digital", component: Outlet });
@@ -14,7 +19,7 @@ export function buku_digitalRoute(parent: DashboardRoute) {
     path: "/",
     loader: async () => {
       const db = await getDatabase();
-      await bukuDigitalAction.initilizeKelasForBukuDigital(db);
+      await Promise.all([bukuDigitalAction.initilizeKelasForBukuDigital(db), BukuDigitalLayout.preload?.()]);
       return { db };
     },
     component: BukuDigitalLayout,
@@ -26,7 +31,7 @@ export function buku_digitalRoute(parent: DashboardRoute) {
     loader: async ({ params }) => {
       const db = await getDatabase();
       // After a reload the store is empty: fill it from the database before the form adds to it.
-      await bukuDigitalAction.initilizeKelasForBukuDigital(db);
+      await Promise.all([bukuDigitalAction.initilizeKelasForBukuDigital(db), BukuDigitalFormLayout.preload?.()]);
       return { db, kelas: await kelasQuery.getKelasInfoByID(params.kelas_id, db) };
     },
     component: function BukuDigitalNew() {

@@ -6,6 +6,7 @@ import {
   RekamanMateriIcon,
   type IconComponent,
 } from "@/assets/icons";
+import { useLayoutEffect } from "react";
 import homeImage from "@/assets/images/home_illustrator.png";
 import { SectionTitle } from "@/components";
 import { AccountInfo } from "../components/AccountInfo";
@@ -25,8 +26,20 @@ export interface HomeMainLayoutProps {
   profile_blob?: string | null;
 }
 
+/** Names the moment the counters are first on screen in this page (the start-up benchmark reads it). */
+export const COUNTERS_SHOWN_MARK = "varno:home-counters-shown";
+
+function useFirstShownMark(name: string) {
+  useLayoutEffect(() => {
+    const timeline = globalThis.performance;
+    if (typeof timeline?.mark !== "function" || typeof timeline.getEntriesByName !== "function") return;
+    if (timeline.getEntriesByName(name).length === 0) timeline.mark(name);
+  }, [name]);
+}
+
 export function HomeMainLayout({ profile_blob }: HomeMainLayoutProps) {
   const featureCount = useHomeStore((s) => s.feature_count);
+  useFirstShownMark(COUNTERS_SHOWN_MARK);
   return (
     <div className="flex flex-col pb-[2rem]">
       <SectionTitle breadcrumbs={["Dashboard"]} title="Dashboard" />

@@ -1,13 +1,21 @@
-import { createRoute, Outlet } from "@tanstack/react-router";
+import { createRoute, lazyRouteComponent, Outlet } from "@tanstack/react-router";
 import type { DashboardRoute } from "@/routes/dashboard";
 import { getDatabase } from "@/shared";
 import { oneOf, searchValidator, textOrNull } from "@/routes/search";
 import { kelasQuery } from "@/features/kelas";
 import { pembelajaranAction } from "../stores/pembelajaran.store";
-import { PembelajaranLayout } from "../layout/pembelajaran.layout";
-import { PembelajaranFormAddLayout } from "../layout/form_add-layout/form_add-layout";
-import { FormEditLayout } from "../layout/form_edit-layout/form_edit-layout";
 import type { PembelajaranNewSearch, PembelajaranSearch } from "./search";
+
+// The screens' code loads when a page of them is first visited; a loader waits for it beside its data.
+const PembelajaranLayout = lazyRouteComponent(() => import("../layout/pembelajaran.layout"), "PembelajaranLayout");
+const PembelajaranFormAddLayout = lazyRouteComponent(
+  () => import("../layout/form_add-layout/form_add-layout"),
+  "PembelajaranFormAddLayout",
+);
+const FormEditLayout = lazyRouteComponent(
+  () => import("../layout/form_edit-layout/form_edit-layout"),
+  "FormEditLayout",
+);
 
 export function pembelajaranRoute(parent: DashboardRoute) {
   const route = createRoute({
@@ -28,6 +36,7 @@ export function pembelajaranRoute(parent: DashboardRoute) {
     validateSearch: searchValidator<PembelajaranSearch>("/dashboard/pembelajaran/", {
       tab: oneOf("default", "manajemen"),
     }),
+    loader: () => PembelajaranLayout.preload?.(),
     component: function PembelajaranIndex() {
       return <PembelajaranLayout tab={index.useSearch().tab} />;
     },
@@ -40,7 +49,13 @@ export function pembelajaranRoute(parent: DashboardRoute) {
       after_id: textOrNull,
     }),
     // Answers the class's rows; the form takes the first.
-    loader: async ({ params }) => kelasQuery.getKelasInfoByID(params.kelas_id, await getDatabase()),
+    loader: async ({ params }) => {
+      const [kelas] = await Promise.all([
+        kelasQuery.getKelasInfoByID(params.kelas_id, await getDatabase()),
+        PembelajaranFormAddLayout.preload?.(),
+      ]);
+      return kelas;
+    },
     component: function PembelajaranNew() {
       const [kelas] = add.useLoaderData();
       return <PembelajaranFormAddLayout kelas={kelas} after_id={add.useSearch().after_id} />;
@@ -52,7 +67,8 @@ export function pembelajaranRoute(parent: DashboardRoute) {
     path: "$kelas_id/$id/edit",
     loader: async ({ params }) => {
       const db = await getDatabase();
-      return { id: params.id, kelas: await kelasQuery.getKelasInfoByID(params.kelas_id, db) };
+      const [kelas] = await Promise.all([kelasQuery.getKelasInfoByID(params.kelas_id, db), FormEditLayout.preload?.()]);
+      return { id: params.id, kelas };
     },
     component: function PembelajaranEdit() {
       const { id, kelas } = edit.useLoaderData();

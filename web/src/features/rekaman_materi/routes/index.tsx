@@ -1,6 +1,5 @@
-import { createRoute } from "@tanstack/react-router";
+import { createRoute, lazyRouteComponent } from "@tanstack/react-router";
 import type { DashboardRoute } from "@/routes/dashboard";
-import { MainLayout } from "../layout/rekaman-main.layout";
 import { rekamanLayarAction } from "../stores/rekaman-layar.store";
 
 export function rekaman_materiRoute(parent: DashboardRoute) {
@@ -8,6 +7,6 @@ export function rekaman_materiRoute(parent: DashboardRoute) {
     getParentRoute: () => parent,
     path: "rekaman-materi",
     loader: () => rekamanLayarAction.initializeRekamanLayar(),
-    component: MainLayout,
+    component: lazyRouteComponent(() => import("../layout/rekaman-main.layout"), "MainLayout"),
   });
 }

@@ -1,21 +1,12 @@
 import { useEffect } from "react";
-import { invoke } from "@/shell";
+import { scheduleSplashHandOver } from "../helper/hand-over";
 
-export const SPLASH_DURATION_MS = 5000;
+export { SPLASH_DURATION_MS } from "../helper/hand-over";
 
 /** Hands over to the main window once, 5000 ms after the page starts. */
 export function useSplashHandOver() {
-  useEffect(() => {
-    // The cleanup clears the timer, so a remount (StrictMode) still sends it only once.
-    const timer = window.setTimeout(() => {
-      // Neither awaited nor checked: the host closes this window, and shows the main window
-      // also when this call fails or the splash window is closed by hand.
-      Promise.resolve()
-        .then(() => invoke("close_splashscreen", {}))
-        .catch(() => undefined);
-    }, SPLASH_DURATION_MS);
-    return () => window.clearTimeout(timer);
-  }, []);
+  // The cleanup clears the timer, so a remount (StrictMode) still sends it only once.
+  useEffect(() => scheduleSplashHandOver(), []);
 }
 
 export function SplashScreen() {
