@@ -1,6 +1,7 @@
 #include "whole_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -36,6 +37,9 @@ result<whole_file> whole_file::create(const fs::path& target, const record_fn& r
   if (target.filename().empty()) return fail(os_error_text(EISDIR));
   for (int attempt = 0; attempt < 100; ++attempt) {
     fs::path temp = whole_file_temp_name(target, random_suffix());
+    // A name that is taken is never recorded: the journal names only files this writer made.
+    struct stat st;
+    if (::lstat(temp.c_str(), &st) == 0) continue;
     if (record)
       if (auto s = record(temp); !s) return fail(s.error_text());
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
