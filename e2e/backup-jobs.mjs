@@ -235,10 +235,11 @@ export async function interrupt(app, how) {
 
 /**
  * Starts the app with a class of one course (a chapter with a 3 MiB medium and a file) and
- * MODULES modules (a document and a cover each), and shows the settings page.
+ * MODULES modules (a document and a cover each), and shows the settings page. `options` go to
+ * startAtDashboard.
  */
-export async function startWithClass() {
-  const app = await startAtDashboard();
+export async function startWithClass(options = {}) {
+  const app = await startAtDashboard(options);
   const { driver, appData } = app;
   const kelas = crypto.randomUUID();
   const [course, chapter, media, file] = [1, 2, 3, 4].map(() => crypto.randomUUID());

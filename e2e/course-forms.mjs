@@ -12,6 +12,8 @@ export const picks = mkdtempSync(join(tmpdir(), "varno-picks-"));
 const answers = join(picks, "answers.json");
 process.env.VARNO_TEST_DIALOG_ANSWERS = answers;
 export const pickNext = (...names) => writeFileSync(answers, JSON.stringify([names.map((n) => join(picks, n))]));
+/** The next open dialogs answer one file each, in order. */
+export const pickEach = (...names) => writeFileSync(answers, JSON.stringify(names.map((n) => join(picks, n))));
 
 export const sql = async (driver, query, values = []) => {
   const answer = await invoke(driver, "plugin:sql|select", { db: "sqlite:varno.db", query, values });
@@ -78,6 +80,16 @@ export async function upload(driver, babIndex, kind, ...names) {
     async () => (await section.findElements(By.css(`[data-testid='${kind}-row']`))).length === before + names.length,
     5000,
   );
+}
+
+/** Opens the add-course form of the (only) class from the catalogue's "Create Materi" tab. */
+export async function openAddCourseForm(driver) {
+  await driver.findElement(By.css("aside a[href^='/dashboard/pembelajaran']")).click();
+  await (await driver.wait(until.elementLocated(By.xpath("//a[normalize-space(.)='Create Materi']")), 10000)).click();
+  await (
+    await driver.wait(until.elementLocated(By.xpath("//button[normalize-space(.)='Tambah Materi']")), 10000)
+  ).click();
+  await driver.wait(until.elementLocated(xpathText("Tambahkan Bab untuk bisa memulai pembelajarana")), 10000);
 }
 
 export async function addBab(driver, name) {

@@ -30,6 +30,17 @@ function processesOf(home) {
   return mine;
 }
 
+/** The app's own processes (the host, not its web processes) started with `home` as their data folder. */
+export function hostProcessesOf(home) {
+  return processesOf(home).filter((pid) => {
+    try {
+      return readFileSync(`/proc/${pid}/comm`, "utf8").trim() === "varno-test";
+    } catch {
+      return false;
+    }
+  });
+}
+
 function freePort() {
   return new Promise((resolve, reject) => {
     const srv = createServer();

@@ -27,7 +27,7 @@ describe("an export outlives its page", () => {
   after(async () => fx?.app.stop());
 
   const CASES = [
-    ["copy", "reload"],
+    ["list", "reload"],
     ["pack", "reload"],
   ];
   for (const [phase, how] of CASES)

@@ -10,6 +10,7 @@ import {
   babNames,
   click,
   noDialog,
+  openAddCourseForm,
   picks,
   saveButton,
   settle,
@@ -39,12 +40,7 @@ describe("course forms in the real app", () => {
     await addKelas(driver, "Kelas 7A");
 
     // The add form, from the catalogue's "Create Materi" tab.
-    await driver.findElement(By.css("aside a[href^='/dashboard/pembelajaran']")).click();
-    await (await driver.wait(until.elementLocated(By.xpath("//a[normalize-space(.)='Create Materi']")), 10000)).click();
-    await (
-      await driver.wait(until.elementLocated(By.xpath("//button[normalize-space(.)='Tambah Materi']")), 10000)
-    ).click();
-    await driver.wait(until.elementLocated(xpathText("Tambahkan Bab untuk bisa memulai pembelajarana")), 10000);
+    await openAddCourseForm(driver);
     assert.equal(await saveButton(driver).isEnabled(), false);
     await driver.findElement(By.css("input[placeholder='Bahasa Indonesia, Matematika ....']")).sendKeys("Matematika");
     await addBab(driver, "Bab 1");

@@ -151,6 +151,12 @@ void backup_jobs::recover_folder(const fs::path& folder) {
   if (fs::is_regular_file(journal_path, ec)) {
     std::ifstream in(journal_path, std::ios::binary);
     json journal = json::parse(in, nullptr, false);
+    // An export's archive, unfinished beside the chosen target.
+    if (journal.is_object() && journal.contains("temp") && journal["temp"].is_string()) {
+      const fs::path temp = journal["temp"].get<std::string>();
+      if (fs::is_regular_file(fs::symlink_status(temp, ec)) && fs::remove(temp, ec))
+        shell::log_info("backup", "removed " + temp.string() + ", left by an interrupted export");
+    }
     if (journal.is_object() && journal.contains("files") && journal["files"].is_array()) {
       for (const auto& f : journal["files"]) {
         if (!f.is_object() || !f.contains("table") || !f["table"].is_string() || !f.contains("id") ||
@@ -197,47 +203,57 @@ result<std::string> backup_jobs::start_export(const json& plan) {
   for (const char* key : {"outputPath", "record"})
     if (!plan.contains(key) || !plan[key].is_string()) return fail(std::string("the export plan lacks ") + key);
   if (!plan.contains("files") || !plan["files"].is_array()) return fail("the export plan lacks files");
-  auto id = m_registry->start("export", "copy", "backup");
+  auto id = m_registry->start("export", "list", "backup");
   if (!id) return id;
   m_worker.submit([this, job = id.value(), plan] { run_export(job, plan); });
   return id;
 }
 
+// The archive is packed straight from the content files (the data folder needs no room for a
+// copy of the class); only the record lies in the job's folder, with a journal naming the
+// archive's temporary file so that a start after a kill removes it.
 void backup_jobs::run_export(const std::string& id, json plan) {
   const fs::path folder = m_settings.base / jobs_folder_name / id;
   auto run = [&]() -> status {
     auto output = m_scope.check(plan["outputPath"].get<std::string>());
     if (!output) return fail(output.error_text());
-    const fs::path work = folder / "backup";
     std::error_code ec;
-    fs::create_directories(work, ec);
-    if (ec) return fail("cannot create " + work.string() + ": " + ec.message());
-    if (auto s = write_text(work / "backup.json", plan["record"].get<std::string>()); !s) return s;
+    fs::create_directories(folder, ec);
+    if (ec) return fail("cannot create " + folder.string() + ": " + ec.message());
+    const auto record = folder / "backup.json";
+    if (auto s = write_text(record, plan["record"].get<std::string>()); !s) return s;
 
     const auto content_root = resolved(m_settings.app_data / "content");
     const auto& files = plan["files"];
-    m_registry->update(id, "copy", 0, files.size());
+    std::vector<zip_item> entries = {{"backup/backup.json", record.string()}};
+    std::set<std::string> named = {entries.front().name};
+    m_registry->update(id, "list", 0, files.size());
     std::size_t done = 0;
     for (const auto& f : files) {
       if (!f.is_object() || !f.contains("from") || !f["from"].is_string() || !f.contains("to"))
         return fail("a file of the export plan is not {from, to}");
       auto from = m_scope.check(f["from"].get<std::string>());
       if (!from || !under(from.value(), content_root)) return fail("not a content file: " + f["from"].dump());
+      if (!fs::is_regular_file(from.value(), ec))
+        return fail("cannot copy " + from.value().string() + ": no such file");
       auto to = normal_parts(f["to"]);
       if (!to) return fail(to.error_text());
-      const auto target = join_parts(work, to.value());
-      fs::create_directories(target.parent_path(), ec);
-      fs::copy_file(from.value(), target, fs::copy_options::overwrite_existing, ec);
-      if (ec) return fail("cannot copy " + from.value().string() + ": " + ec.message());
+      std::string name = "backup";
+      for (const auto& part : to.value()) name += "/" + part;
+      if (named.insert(name).second) entries.push_back({name, from.value().string()});
       pace();
-      m_registry->update(id, "copy", ++done, files.size());
+      m_registry->update(id, "list", ++done, files.size());
     }
 
     m_registry->update(id, "pack", 0, 0);
-    auto packed =
-        zip_folders({work.string()}, output.value().string(), folder.string(), [&](std::size_t d, std::size_t total) {
+    auto packed = zip_files(
+        entries, output.value().string(),
+        [&](std::size_t d, std::size_t total) {
           m_registry->update(id, "pack", d, total);
           if (d < total) pace();
+        },
+        [&](const fs::path& temp) {
+          return write_text(folder / import_journal_name, json{{"temp", temp.string()}}.dump());
         });
     if (!packed) return fail(packed.error_text());
 

@@ -4,8 +4,9 @@
 // cannot split it. The page keeps what only reads: it collects the export's record, and it checks
 // the unpacked archive against the database and answers the import's plan.
 //
-// Export: start_export(plan) → phases "copy", "pack"; ends with the archive at the chosen path, or
-// with none there (the archive is written beside it and renamed into place when whole).
+// Export: start_export(plan) → phases "list" (each file checked), "pack" (straight from the content
+// files); ends with the archive at the chosen path, or with none there (the archive is written
+// beside it and renamed into place when whole; a start after a kill removes that temporary file).
 // Import: start_import(archive) → "unpack" → "check" (waits for a page: when_checkable, then
 // apply_import or refuse_import) → "move" → "rows" → ended. Until the rows commit, a failure undoes
 // every moved file; a journal in the job folder lets recover() do the same after the host died.

@@ -8,6 +8,7 @@
 #include "config.h"
 #include "data/paths.h"
 #include "desktop/application.h"
+#include "desktop/single_instance.h"
 #include "own_commands.h"
 #include "registration.h"
 #include "serving/asset_server.h"
@@ -52,6 +53,14 @@ int fail_start(const std::string& why) {
 
 int main(int argc, char** argv) {
   namespace shell = varno::shell;
+  const auto app_data = shell::app_data_dir(varno::app_identifier);
+  // One host per data folder: a second start brings the first one's window forward and ends. The
+  // instance is kept until the process ends (never destroyed), so the lock outlives every job.
+  auto locked = shell::single_instance::acquire(app_data);
+  if (locked && !locked.value()) return EXIT_SUCCESS;
+  shell::single_instance* instance = locked ? locked.value().release() : nullptr;
+  if (!locked) std::fprintf(stderr, "%s; starting without the data folder's lock\n", locked.error_text().c_str());
+
   auto port = shell::pick_unused_port();
   if (!port) {
     std::fprintf(stderr, "failed to find unused port\n");
@@ -59,7 +68,6 @@ int main(int argc, char** argv) {
   }
   shell::init_platform(&argc, &argv);
 
-  const auto app_data = shell::app_data_dir(varno::app_identifier);
   shell::task_pool& pool = shell::task_pool::shared();
 
   shell::media_server media({app_data}, "app://localhost");
@@ -67,6 +75,7 @@ int main(int argc, char** argv) {
   const std::string media_origin = media_up ? "http://127.0.0.1:" + std::to_string(media.port()) : "";
   auto config = varno::make_app_config(app_data, media_origin);
   if (media_up) config.media_base = media.base_url();
+  if (instance) config.handing_over = [instance](bool on) { instance->set_leaving(on); };
   shell::fs_scope files(app_data, shell::documents_dir(), shell::downloads_dir());
   varno::configure_file_scope(config, files);
 #ifdef VARNO_AUTOMATION
@@ -125,12 +134,17 @@ int main(int argc, char** argv) {
   app.on_window_closed([windows](const std::string& label) { varno::on_window_closed(*windows, label); });
 
   if (auto s = app.create_windows(); !s) return fail_start(s.error_text());
+  if (instance)
+    instance->serve([link](std::function<void()> shown) {
+      if (!link->with([&](shell::application& a) { a.bring_forward(shown); })) shown();
+    });
 #ifdef VARNO_AUTOMATION
   varno::start_update_check(app, link, pool, varno::test_update_overrides());
 #else
   varno::start_update_check(app, link, pool);
 #endif
   int rc = app.run();
+  if (instance) instance->set_leaving(true);  // a start from now on waits for this one to end
   shell::log().set_page_sink(nullptr);
   recorder->shutdown();
   link->release();

@@ -2,6 +2,7 @@
 
 #include "backup_jobs.h"
 #include "config.h"
+#include "content_writes.h"
 #include "data/sql_bridge.h"
 #include "data/store_bridge.h"
 #include "migrations.h"
@@ -29,7 +30,13 @@ shell::result<host_bridges> register_commands(shell::command_table& table, const
   register_own_commands(table, setup.windows, setup.pool, setup.files, setup.send_event);
   register_pdf_commands(table, setup.files);
 
-  shell::register_fs_bridge(table, setup.files);
+  // What a killed run was writing is dealt with before any page can write again.
+  auto journal =
+      std::make_shared<shell::write_journal>(setup.app_data / write_journal_name, setup.app_data / "content");
+  recover_interrupted_writes(*journal, *sql, "sqlite:varno.db", setup.app_data);
+  shell::fs_scope files = setup.files;
+  files.journal_writes(journal);
+  shell::register_fs_bridge(table, files);
   shell::register_shell_modules(table, setup.desktop, app_version);
   auto recorder = std::make_shared<shell::recorder_service>(recorder_settings_for(setup.app_data, setup.test_sound));
   shell::register_recorder_bridge(table, recorder);

@@ -29,6 +29,13 @@ void start_update_check(shell::application& app, std::shared_ptr<app_link> link,
              {{"status", status}, {"error", error.empty() ? shell::json(nullptr) : shell::json(error)}});
     });
   });
+  // The successor waits for this run to end before it takes the data folder.
+  up->set_relaunch([handing_over = app.config().handing_over](const std::filesystem::path& program) {
+    if (handing_over) handing_over(true);
+    auto started = shell::spawn_detached(program);
+    if (!started && handing_over) handing_over(false);
+    return started;
+  });
   up->set_exit([link] { link->with([](shell::application& a) { a.quit(); }); });
   pool.submit([up] { up->check(); });
   app.listen("updater://check", [up, &pool](const shell::json&) { pool.submit([up] { up->check(); }); });

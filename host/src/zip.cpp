@@ -81,15 +81,6 @@ std::optional<std::string> relative_name(const std::string& folder, const std::s
   return name;
 }
 
-// Read without umask()'s set-and-restore, which would race with files other threads create meanwhile.
-mode_t current_umask() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind("Umask:", 0) == 0) return static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8));
-  return 022;
-}
-
 struct source_file {
   std::string name;  // entry name
   std::string path;
@@ -538,6 +529,22 @@ shell::status write_archive(int fd, const std::vector<source_file>& files, const
   return {};
 }
 
+// Writes the archive beside the target and renames it into place when whole.
+shell::result<std::string> write_zip(const std::vector<source_file>& files, const std::string& output_path,
+                                     const zip_progress& progress, const shell::whole_file::record_fn& record) {
+  if (output_path.empty()) return shell::fail(prefix + os_error(ENOENT));
+  auto out = shell::whole_file::create(output_path, record);
+  if (!out) return shell::fail(prefix + out.error_text());
+  if (progress) progress(0, files.size());
+  shell::status written = write_archive(out.value().fd(), files, progress);
+  if (written) written = out.value().commit();
+  if (!written) {
+    out.value().discard();
+    return shell::fail(prefix + written.error_text());
+  }
+  return output_path;
+}
+
 }  // namespace
 
 shell::result<std::string> zip_folders(const std::vector<std::string>& folder_paths, const std::string& output_path,
@@ -556,22 +563,21 @@ shell::result<std::string> zip_folders(const std::vector<std::string>& folder_pa
     if (auto r = walk.add_folder(folder, *name); !r) return shell::fail(prefix + r.error_text());
   }
 
-  if (output_path.empty()) return shell::fail(prefix + os_error(ENOENT));
-  fs::path target(output_path);
-  std::string temp = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
-  int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) return shell::fail(prefix + os_error(errno));
-  ::fchmod(fd, 0666 & ~current_umask());  // as a newly created file would get
+  return write_zip(files, output_path, progress, {});
+}
 
-  if (progress) progress(0, files.size());
-  shell::status written = write_archive(fd, files, progress);
-  if (::close(fd) != 0 && written) written = shell::fail(os_error(errno));
-  if (written && ::rename(temp.c_str(), output_path.c_str()) != 0) written = shell::fail(os_error(errno));
-  if (!written) {
-    ::unlink(temp.c_str());
-    return shell::fail(prefix + written.error_text());
+shell::result<std::string> zip_files(const std::vector<zip_item>& entries, const std::string& output_path,
+                                     const zip_progress& progress, const shell::whole_file::record_fn& record) {
+  std::vector<source_file> files;
+  for (const auto& e : entries) {
+    struct stat st;
+    if (::stat(e.path.c_str(), &st) != 0) return shell::fail(prefix + e.path + ": " + os_error(errno));
+    if (!S_ISREG(st.st_mode)) return shell::fail(prefix + e.path + " is not a file");
+    if (e.name.empty() || !valid_utf8(e.name)) return shell::fail(prefix + "file name is not valid Unicode: " + e.path);
+    if (static_cast<uint64_t>(st.st_size) > max32) return shell::fail(prefix + "Large file option has not been set");
+    files.push_back({e.name, e.path, static_cast<uint64_t>(st.st_size)});
   }
-  return output_path;
+  return write_zip(files, output_path, progress, record);
 }
 
 }  // namespace varno

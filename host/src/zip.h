@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "bridge/result.h"
+#include "data/whole_file.h"
 
 namespace varno {
 
@@ -19,5 +20,16 @@ using zip_progress = std::function<void(std::size_t done, std::size_t total)>;
 
 shell::result<std::string> zip_folders(const std::vector<std::string>& folder_paths, const std::string& output_path,
                                        const std::string& base_path, const zip_progress& progress = {});
+
+// One file to pack: its entry name ("/" between the parts) and where its bytes are.
+struct zip_item {
+  std::string name;
+  std::string path;
+};
+// Packs `entries` in their order (links followed), written like zip_folders' archives. `record` is
+// told the temporary name before it is created (a job's journal).
+shell::result<std::string> zip_files(const std::vector<zip_item>& entries, const std::string& output_path,
+                                     const zip_progress& progress = {},
+                                     const shell::whole_file::record_fn& record = {});
 
 }  // namespace varno

@@ -247,3 +247,76 @@ TEST_F(FsBridge, InvalidUtf8IsNotAnsweredAsText) {
 }
 
 }  // namespace
+
+// Every write and copy appears whole or not at all: on a disk that fills up part way the target
+// keeps its old bytes (or stays absent) and no temporary file is left in its folder.
+TEST_F(FsBridge, AWriteOrCopyThatCannotFinishLeavesTheOldFileOrNothing) {
+  const std::string big(300000, 'v');
+  write_text(app / "pick" / "video.mp4", big);
+  write_text(app / "media" / "kept.mp4", "old bytes");
+  const auto source = (app / "pick" / "video.mp4").string();
+  struct op {
+    const char* name;
+    std::string command;
+    json args;
+    fs::path target;
+  };
+  const std::vector<op> ops = {
+      {"a copy to a new name",
+       "plugin:fs|copy_file",
+       {{"source", source}, {"destination", (app / "media" / "new.mp4").string()}},
+       app / "media" / "new.mp4"},
+      {"a copy over a file",
+       "plugin:fs|copy_file",
+       {{"source", source}, {"destination", (app / "media" / "kept.mp4").string()}},
+       app / "media" / "kept.mp4"},
+      {"a text write over a file",
+       "plugin:fs|write_text_file",
+       {{"path", (app / "media" / "kept.mp4").string()}, {"contents", big}},
+       app / "media" / "kept.mp4"},
+      {"a byte write",
+       "plugin:fs|write_file",
+       {{"path", (app / "media" / "new.bin").string()},
+        {"bytes", json::binary(std::vector<std::uint8_t>(big.size(), 7))}},
+       app / "media" / "new.bin"},
+  };
+  for (const auto& o : ops) {
+    SCOPED_TRACE(o.name);
+    std::string error;
+    {
+      test::file_size_limit full(100000);
+      error = error_of(o.command, o.args);
+    }
+    EXPECT_FALSE(error.empty());
+    if (o.target.filename() == "kept.mp4") EXPECT_EQ(read_text(o.target), "old bytes");
+    else EXPECT_FALSE(fs::exists(o.target));
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(app / "media")) names.push_back(e.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"kept.mp4"});
+  }
+  // With room the same copy is whole.
+  ASSERT_TRUE(call("plugin:fs|copy_file", ops[0].args).ok());
+  EXPECT_EQ(read_text(app / "media" / "new.mp4"), big);
+}
+
+TEST_F(FsBridge, WritesAreJournalledBeforeTheyBeginWithTheirTargetInTheContentFolder) {
+  auto journal = std::make_shared<write_journal>(app / ".journal", app / "content");
+  scope.journal_writes(journal);
+  write_text(app / "pick.bin", "bytes");
+  const auto media = app / "content" / "pembelajaran" / "media";
+  fs::create_directories(media);
+  ASSERT_TRUE(call("plugin:fs|copy_file",
+                   {{"source", (app / "pick.bin").string()}, {"destination", (media / "a.mp4").string()}})
+                  .ok());
+  ASSERT_TRUE(call("plugin:fs|write_text_file", {{"path", (app / "notes.txt").string()}, {"contents", "n"}}).ok());
+  auto entries = journal->entries();
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[0].target, media / "a.mp4");
+  EXPECT_EQ(entries[0].temp.parent_path(), media);
+  EXPECT_EQ(entries[0].temp.filename().string().rfind(".a.mp4.", 0), 0u);
+  EXPECT_FALSE(fs::exists(entries[0].temp));
+  EXPECT_FALSE(entries[1].target.has_value());  // outside the content folder only the temporary name
+  EXPECT_EQ(entries[1].temp.parent_path(), app);
+  ASSERT_TRUE(journal->clear().ok());
+  EXPECT_TRUE(journal->entries().empty());
+}

@@ -8,6 +8,7 @@
 
 #include "backup_jobs.h"
 #include "bridge/jobs.h"
+#include "content_writes.h"
 #include "migrations.h"
 #include "test_support.h"
 #include "unzip.h"
@@ -353,4 +354,77 @@ TEST(BackupJobs, RecoveryUndoesMovedFilesWhoseRowsNeverCommitted) {
   EXPECT_EQ(read_text(host.data / "content/buku-digital/cover" / (committed + ".png")), "c");
   EXPECT_EQ(read_text(host.data / "content/buku-digital/zip" / (committed + ".zip")), "z");
   EXPECT_TRUE(host.no_job_folders());
+}
+
+// A data disk with no room for a copy of the class still backs the class up to another drive: the
+// archive is packed straight from the content files (here a file may not grow past 100 KB, the
+// medium alone is 400 KB, and the archive of its compressible bytes is far smaller).
+TEST(BackupJobs, ExportNeedsNoRoomForACopyOfTheClass) {
+  backup_host host;
+  const std::string medium(400000, 'm');
+  write_text(host.data / "content/pembelajaran/media/v.mp4", medium);
+  const auto output = host.data / "Downloads" / "kelas.bvx";
+  json plan = {{"outputPath", output.string()},
+               {"record", "{}"},
+               {"files",
+                {{{"from", (host.data / "content/pembelajaran/media/v.mp4").string()},
+                  {"to", "/content/pembelajaran/media/v.mp4"}}}}};
+  shell::job_info ended;
+  {
+    test::file_size_limit full(100000);
+    ended = host.wait(host.jobs->start_export(plan).value());
+  }
+  EXPECT_EQ(ended.state, job_state::succeeded) << ended.error;
+  temp_dir out;
+  ASSERT_TRUE(extract_zip_to_target_dir(output.string(), out.path().string()).ok());
+  EXPECT_EQ(read_text(out / "backup/content/pembelajaran/media/v.mp4"), medium);
+  EXPECT_EQ(read_text(out / "backup/backup.json"), "{}");
+  EXPECT_TRUE(host.no_job_folders());
+}
+
+// An export killed while packing left its archive's temporary file beside the chosen target; its
+// journal names it, and the next start removes it (and nothing else there).
+TEST(BackupJobs, RecoveryRemovesTheTemporaryArchiveOfAKilledExport) {
+  backup_host host;
+  const auto temp = host.data / "Downloads" / ".kelas.bvx.Ab12Cd";
+  write_text(temp, "half an archive");
+  write_text(host.data / "Downloads" / ".kelas.bvx.Zz99Zz", "not named by any journal");
+  write_text(host.data / jobs_folder_name / "export-1-abc" / import_journal_name, json{{"temp", temp.string()}}.dump());
+  host.jobs->recover();
+  auto id = host.jobs->start_import((host.data / "Downloads/absent.bvx").string());
+  ASSERT_TRUE(id.ok());
+  host.wait(id.value());
+  EXPECT_FALSE(fs::exists(temp));
+  EXPECT_TRUE(fs::exists(host.data / "Downloads" / ".kelas.bvx.Zz99Zz"));
+  EXPECT_TRUE(host.no_job_folders());
+}
+
+// What a killed run was writing: its temporary names go; a content file it wrote goes unless a row
+// names it; files the journal does not name stay, whatever they are.
+TEST(ContentWrites, AStartRemovesWhatAnInterruptedWriteLeftAndKeepsWhatRowsName) {
+  backup_host host;
+  ASSERT_TRUE(host.sql->transaction("sqlite:varno.db", json::array({class_row(), book_row(B)})).ok());
+  const auto d = host.data.path();
+  const fs::path cover = d / "content/buku-digital/cover" / (B + ".png");
+  const fs::path named_zip = d / "content/buku-digital/zip" / (B + ".zip");
+  const fs::path orphan = d / "content/pembelajaran/media/orphan.mp4";
+  const fs::path unjournalled = d / "content/pembelajaran/media/teacher.mp4";
+  const fs::path photo = d / "user-local/profile/profile.png";
+  const fs::path temp = d / "content/pembelajaran/media/.big.mp4.Qw3Rt5";
+  for (const auto& f : {cover, named_zip, orphan, unjournalled, photo, temp}) write_text(f, "x");
+  shell::write_journal journal(d / write_journal_name, d / "content");
+  for (const auto& [t, target] :
+       std::vector<std::pair<fs::path, fs::path>>{{d / "content/buku-digital/cover/.c.Aa1111", cover},
+                                                  {d / "content/buku-digital/zip/.z.Bb2222", named_zip},
+                                                  {d / "content/pembelajaran/media/.o.Cc3333", orphan},
+                                                  {d / "user-local/profile/.profile.png.Dd4444", photo},
+                                                  {temp, d / "content/pembelajaran/media/big.mp4"}})
+    ASSERT_TRUE(journal.record(t, target).ok());
+
+  recover_interrupted_writes(journal, *host.sql, "sqlite:varno.db", d);
+  EXPECT_FALSE(fs::exists(temp));
+  EXPECT_FALSE(fs::exists(orphan));
+  for (const auto& kept : {cover, named_zip, unjournalled, photo}) EXPECT_TRUE(fs::exists(kept)) << kept;
+  EXPECT_TRUE(journal.entries().empty());
+  EXPECT_FALSE(fs::exists(d / write_journal_name));
 }

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 
 #include <chrono>
 #include <filesystem>
@@ -24,6 +26,29 @@
 namespace varno::test {
 
 using shell::json;
+
+// A disk that fills up: while it lives, no file of this process may grow past `bytes` (writes
+// past it fail with EFBIG instead of the signal), as a write on a full disk fails part way.
+class file_size_limit {
+ public:
+  explicit file_size_limit(rlim_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &m_before);
+    m_signal = ::signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = m_before;
+    limited.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &limited);
+  }
+  ~file_size_limit() {
+    ::setrlimit(RLIMIT_FSIZE, &m_before);
+    ::signal(SIGXFSZ, m_signal);
+  }
+  file_size_limit(const file_size_limit&) = delete;
+  file_size_limit& operator=(const file_size_limit&) = delete;
+
+ private:
+  rlimit m_before{};
+  sighandler_t m_signal;
+};
 
 // A fresh folder of its own under the system's temporary folder, removed with everything in it.
 class temp_dir {

@@ -1,6 +1,11 @@
 #include "fs_bridge.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <fstream>
 #include <iterator>
 #include <mutex>
@@ -10,6 +15,7 @@
 #include "bridge/task_pool.h"
 #include "file_access.h"
 #include "paths.h"
+#include "whole_file.h"
 
 namespace varno::shell {
 
@@ -28,6 +34,7 @@ struct fs_scope::state {
   std::vector<fs::path> bases;
   mutable std::mutex mutex;
   std::vector<fs::path> picked;
+  std::shared_ptr<write_journal> journal;
 };
 
 fs_scope::fs_scope(fs::path app_data, fs::path documents, fs::path downloads, const fs::path& home)
@@ -73,6 +80,20 @@ bool fs_scope::is_base_folder(const fs::path& resolved) const {
   for (const auto& base : m_state->bases)
     if (resolved == base) return true;
   return false;
+}
+
+void fs_scope::journal_writes(std::shared_ptr<write_journal> journal) {
+  std::lock_guard lock(m_state->mutex);
+  m_state->journal = std::move(journal);
+}
+
+status fs_scope::record_write(const fs::path& temp, const fs::path& target) const {
+  std::shared_ptr<write_journal> journal;
+  {
+    std::lock_guard lock(m_state->mutex);
+    journal = m_state->journal;
+  }
+  return journal ? journal->record(temp, target) : status{};
 }
 
 const fs::path& fs_scope::app_data() const { return m_state->app_data; }
@@ -135,15 +156,60 @@ result<Bytes> read_all(const fs::path& path, const std::string& text) {
   return data;
 }
 
-status write_all(const fs::path& path, const std::string& text, const char* data, std::size_t size) {
+whole_file::record_fn recorder(const fs_scope& scope, const fs::path& target) {
+  return [&scope, target](const fs::path& temp) { return scope.record_write(temp, target); };
+}
+
+status write_all(const fs_scope& scope, const fs::path& path, const std::string& text, const char* data,
+                 std::size_t size) {
   std::error_code ec;
   if (fs::is_directory(path, ec)) return fail("failed to write file " + text + ": it is a folder");
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  auto out = whole_file::create(path, recorder(scope, path));
   if (!out) return fail("failed to write file " + text + ": it cannot be opened for writing");
-  out.write(data, static_cast<std::streamsize>(size));
-  out.close();
-  if (!out) return fail("failed to write file " + text + ": write error");
+  if (auto w = out.value().write(data, size); !w) return fail("failed to write file " + text + ": write error");
+  if (auto c = out.value().commit(); !c) return fail("failed to write file " + text + ": write error");
   return {};
+}
+
+// Copies the bytes of `in` into `out`: in the kernel where it can, else through a buffer.
+status copy_bytes(int in, whole_file& out) {
+  bool kernel = true;
+  for (;;) {
+    if (kernel) {
+      ssize_t n = ::copy_file_range(in, nullptr, out.fd(), nullptr, std::size_t{1} << 30, 0);
+      if (n > 0) continue;
+      if (n == 0) return {};
+      if (errno == EINTR) continue;
+      if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP)
+        return fail(os_error_text(errno));
+      kernel = false;
+    }
+    char buffer[1 << 16];
+    ssize_t n = ::read(in, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return fail(os_error_text(errno));
+    if (n == 0) return {};
+    if (auto w = out.write(buffer, static_cast<std::size_t>(n)); !w) return w;
+  }
+}
+
+status copy_whole(const fs_scope& scope, const fs::path& from, const fs::path& to) {
+  std::error_code ec;
+  if (fs::is_directory(to, ec)) return fail(os_error_text(EISDIR));
+  int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return fail(os_error_text(errno));
+  struct stat st {};
+  ::fstat(in, &st);
+  auto out = whole_file::create(to, recorder(scope, to));
+  if (!out) {
+    ::close(in);
+    return fail(out.error_text());
+  }
+  ::fchmod(out.value().fd(), st.st_mode & 07777);  // the copy keeps the source's permissions
+  status copied = copy_bytes(in, out.value());
+  ::close(in);
+  if (!copied) return copied;
+  return out.value().commit();
 }
 
 result<json> read_text_file(const fs_scope& scope, const json& a) {
@@ -166,7 +232,7 @@ result<json> write_text_file(const fs_scope& scope, const json& a) {
   auto p = scope.check(text);
   if (!p) return fail(p.error_text());
   const auto& contents = a["contents"].get_ref<const std::string&>();
-  if (auto w = write_all(p.value(), text, contents.data(), contents.size()); !w) return fail(w.error_text());
+  if (auto w = write_all(scope, p.value(), text, contents.data(), contents.size()); !w) return fail(w.error_text());
   return json(nullptr);
 }
 
@@ -184,7 +250,7 @@ result<json> write_file(const fs_scope& scope, const json& a) {
   auto p = scope.check(text);
   if (!p) return fail(p.error_text());
   const auto& bytes = a["bytes"].get_binary();
-  if (auto w = write_all(p.value(), text, reinterpret_cast<const char*>(bytes.data()), bytes.size()); !w)
+  if (auto w = write_all(scope, p.value(), text, reinterpret_cast<const char*>(bytes.data()), bytes.size()); !w)
     return fail(w.error_text());
   return json(nullptr);
 }
@@ -203,8 +269,8 @@ result<json> copy_file(const fs_scope& scope, const json& a) {
   // Copying a file onto itself (same path, or another name of the same file) would truncate it.
   if (source.value() == destination.value() || fs::equivalent(source.value(), destination.value(), ec))
     return json(nullptr);
-  fs::copy_file(source.value(), destination.value(), fs::copy_options::overwrite_existing, ec);
-  if (ec) return fail(what + describe(ec));
+  if (auto copied = copy_whole(scope, source.value(), destination.value()); !copied)
+    return fail(what + copied.error_text());
   return json(nullptr);
 }
 

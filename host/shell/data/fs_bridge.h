@@ -10,6 +10,7 @@
 #include "bridge/commands.h"
 #include "bridge/result.h"
 #include "data/paths.h"
+#include "data/write_journal.h"
 
 namespace varno::shell {
 
@@ -33,6 +34,11 @@ class fs_scope {
   // True when `resolved` is one of the scope's base folders themselves (never removed).
   bool is_base_folder(const std::filesystem::path& resolved) const;
 
+  // Every write of the file commands is recorded in `journal` before it begins (write_journal.h).
+  void journal_writes(std::shared_ptr<write_journal> journal);
+  // Records a write of `target` under the temporary name `temp`; nothing without a journal.
+  status record_write(const std::filesystem::path& temp, const std::filesystem::path& target) const;
+
   const std::filesystem::path& app_data() const;
   const std::filesystem::path& documents() const;
   const std::filesystem::path& downloads() const;
@@ -45,6 +51,7 @@ class fs_scope {
 // Adds "plugin:path|app_data_dir|document_dir|download_dir" (an error text for a folder the scope
 // lacks) and the "plugin:fs|..." commands.
 // File work runs on task_pool::shared(); read_file answers and write_file takes JSON binary values.
+// Writes and copies appear whole or not at all (whole_file.h) and keep an existing file until then.
 void register_fs_bridge(command_table& table, fs_scope scope);
 
 }  // namespace varno::shell

@@ -44,6 +44,8 @@ struct app_config {
   bool automation = false;                         // WebDriver control (test builds only)
   // Told of every path the teacher picked in an open or save dialog (the file scope admits them).
   std::function<void(const std::filesystem::path&)> on_path_picked;
+  // Told before the application starts its successor (true) and when that failed (false).
+  std::function<void(bool)> handing_over;
   // Test builds only: answers an open or save dialog (its arguments) without showing it; nullopt shows it.
   std::function<std::optional<json>(const json& args)> test_open_dialog;
 };
@@ -68,6 +70,8 @@ class application {
   bool set_fullscreen(const std::string& label, bool on);
   bool show_window(const std::string& label);
   bool minimize_window(const std::string& label);
+  // Raises the shown windows (a second start asked for them), then calls `done` on the window thread.
+  void bring_forward(std::function<void()> done);
 
   // Host → page: event to every window.
   void emit(const std::string& event, const json& payload);

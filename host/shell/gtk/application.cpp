@@ -429,6 +429,14 @@ bool application::minimize_window(const std::string& label) {
   return window_request(this, m_impl.get(), label, [](app_window* w) { gtk_window_iconify(w->window); });
 }
 
+void application::bring_forward(std::function<void()> done) {
+  post_to_ui([d = m_impl.get(), done = std::move(done)] {
+    for (auto& w : d->windows)
+      if (w->window && gtk_widget_get_visible(GTK_WIDGET(w->window))) gtk_window_present(w->window);
+    if (done) done();
+  });
+}
+
 namespace {
 void send_event(WebKitWebView* view, const std::string& event, const std::string& text) {
   GVariantDict dict;

@@ -146,9 +146,12 @@ class gtk_desktop final : public desktop_ops {
     exe[n] = '\0';
     gchar* argv[] = {exe, nullptr};
     GError* err = nullptr;
+    const auto& handing_over = m_app->config.handing_over;
+    if (handing_over) handing_over(true);
     if (!g_spawn_async(nullptr, argv, nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, nullptr, &err)) {
       std::string text = err ? err->message : "cannot start the application again";
       if (err) g_error_free(err);
+      if (handing_over) handing_over(false);
       return fail(text);
     }
     m_app->self->post_to_ui([] { gtk_main_quit(); });

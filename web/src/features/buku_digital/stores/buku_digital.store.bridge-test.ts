@@ -1,6 +1,6 @@
 // Books against the real host bridge: SQLite, the stores, real files and the real unpacking.
 import { afterAll, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
-import { existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { existsSync, mkdirSync, readdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import path from "node:path";
 import { Database, invoke } from "@/shell";
 import { setTransport, transport } from "@/shell/bridge";
@@ -112,11 +112,28 @@ describe("adding and listing books", () => {
     expect(bukuDigitalStore.getState().class_indeep[K1]!.buku_digital.map((b) => b.id)).toEqual([row.id]);
   });
 
-  it("a failed copy fails the add with the host's text and stores no row", async () => {
+  it("a failed copy or insert fails the add, stores no row and leaves neither package nor cover", async () => {
+    const bookFiles = () =>
+      ["zip", "cover"].flatMap((f) => {
+        const dir = path.join(data(), "content", "buku-digital", f);
+        return existsSync(dir) ? readdirSync(dir) : [];
+      });
+    rmSync(path.join(data(), "content", "buku-digital"), { recursive: true, force: true });
+    // The cover's copy succeeds while the package's fails.
     await expect(addBook("X", path.join(data(), "import", "missing.zip"))).rejects.toBeTruthy();
     expect(bukuDigitalStore.getState()).toMatchObject({ loading: false });
     expect(bukuDigitalStore.getState().error).toBeTruthy();
     expect(await db.select("SELECT * FROM books")).toEqual([]);
+    expect(bookFiles()).toEqual([]);
+
+    await db.execute("CREATE TRIGGER refuse BEFORE INSERT ON books BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+    try {
+      await expect(addBook("Y")).rejects.toThrow(/disk full/);
+    } finally {
+      await db.execute("DROP TRIGGER refuse");
+    }
+    expect(await db.select("SELECT * FROM books")).toEqual([]);
+    expect(bookFiles()).toEqual([]);
   });
 
   it("builds the backup import's groups in column order and replaces rows of the same id", async () => {

@@ -132,6 +132,8 @@ export const bukuDigitalAction = {
     { kelas_id, coverPath, filePath, name }: { kelas_id: string; coverPath: string; filePath: string; name: string },
   ): Promise<BukuDigitalType> {
     return runTask(async () => {
+      // The copies this add began: a failure takes them back out, so no file is left without a row.
+      const made: AbsolutePath[] = [];
       try {
         const id = newRowId();
         const now = Date.now();
@@ -153,7 +155,10 @@ export const bukuDigitalAction = {
         };
         const packageCopy = join(appData, row.content);
         const coverCopy = join(appData, row.cover);
-        await Promise.all([copyFile(filePath, packageCopy), copyFile(coverPath, coverCopy)]);
+        made.push(packageCopy, coverCopy);
+        // Both copies end before anything is judged: one still running could land after the clean-up.
+        const copies = await Promise.allSettled([copyFile(filePath, packageCopy), copyFile(coverPath, coverCopy)]);
+        for (const copy of copies) if (copy.status === "rejected") throw copy.reason;
         const answer = await bukuDigitalQuery.addNewBukuDigitalQuery(row, db);
         if (answer.rowsAffected === 0) throw new Error(BUKU_DIGITAL_ERROR.add);
         const shown: BukuDigitalType = {
@@ -166,6 +171,7 @@ export const bukuDigitalAction = {
       } catch (error) {
         const message = errorText(error);
         fail(`!==== addNewBukuDigital | ${message} ====!`);
+        await Promise.all(made.map((file) => removeFile(file).catch(() => undefined)));
         set({ error: message, loading: false });
         throw error;
       }

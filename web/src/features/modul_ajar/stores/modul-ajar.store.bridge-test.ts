@@ -153,6 +153,20 @@ describe("adding a module", () => {
     expect(await db.select("SELECT name FROM teaching_modules")).toEqual([{ name: "Matematika" }]);
     expect(listed(K1)).toEqual(["Matematika"]);
   });
+
+  it("removes the written document when its cover cannot be written", async () => {
+    const covers = path.join(server().dataDir, "content", "modul-ajar", "cover");
+    rmSync(covers, { recursive: true, force: true });
+    mkdirSync(path.dirname(covers), { recursive: true });
+    writeFileSync(covers, "a file where the cover folder belongs");
+    try {
+      await expect(modulAjarAction.addNewModuleAjar("Matematika", "<p>1</p>", K1, db)).rejects.toBeTruthy();
+    } finally {
+      rmSync(covers, { force: true });
+    }
+    expect(moduleFiles("content")).toEqual([]);
+    expect(await db.select("SELECT * FROM teaching_modules")).toEqual([]);
+  });
 });
 
 describe("editing a module", () => {

@@ -110,20 +110,26 @@ async function removeFiles(files: readonly AbsolutePath[], where: string): Promi
 
 /**
  * Writes the document (sanitised: pasted HTML may carry handlers) and the cover of a new pair; on
- * failure removes what it wrote. A failed
- * document write ends without a log line; a failed cover write is logged.
+ * failure removes what it began to write. A failed document write ends without a log line; a
+ * failed cover write is logged.
  */
 async function writePair(appData: AbsolutePath, id: RowId, now: number, content: string) {
   const stored = modulStoredPaths(id, now);
   const html = join(appData, stored.content);
   const png = join(appData, stored.cover);
-  await createFolder(modulFolder(appData, "content"));
-  await writeTextFile(html, sanitizeModulHtml(content));
+  const begun: AbsolutePath[] = [];
+  let documentWritten = false;
   try {
+    await createFolder(modulFolder(appData, "content"));
+    begun.push(html);
+    await writeTextFile(html, sanitizeModulHtml(content));
+    documentWritten = true;
     await createFolder(modulFolder(appData, "cover"));
+    begun.push(png);
     await writeFile(png, docsIconBytes());
   } catch (error) {
-    await removeFiles([html, png], "writePair");
+    await Promise.all(begun.map((file) => removeFile(file).catch(() => undefined)));
+    if (!documentWritten) throw error;
     failWith("!=== %s ===!", error);
   }
   return { stored, files: [html, png] as AbsolutePath[] };

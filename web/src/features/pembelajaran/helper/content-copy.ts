@@ -15,8 +15,8 @@ export function contentFolder(kind: ItemKind): string {
 
 /**
  * Copies each item's picked file (its `source`) into the kind's folder, one after another, and
- * answers the rows with `source` the stored path of the copy. Every copy made is added to `made`,
- * also when a later one fails.
+ * answers the rows with `source` the stored path of the copy. Every target is added to `made`
+ * before its copy begins, so a copy that fails part way is taken back out too.
  */
 export async function copyItemsIn(
   appData: AbsolutePath,
@@ -31,8 +31,8 @@ export async function copyItemsIn(
   for (const item of items) {
     const name = copyName(item);
     const target = join(appData, folder, name);
-    await copyFile(item.source, target);
     made.push(target);
+    await copyFile(item.source, target);
     rows.push({ ...item, source: `${folder}/${name}` as StoredPath });
   }
   return rows;

@@ -37,7 +37,7 @@ export function pageIsLeaving(): boolean {
 }
 
 /** Phases whose progress counts files. */
-const COUNTED_PHASES = new Set(["copy", "pack", "unpack", "move"]);
+const COUNTED_PHASES = new Set(["list", "pack", "unpack", "move"]);
 
 function loadingContent(text: string, job?: Pick<HostJob, "phase" | "done" | "total">) {
   if (!job || job.total <= 0 || !COUNTED_PHASES.has(job.phase)) return text;

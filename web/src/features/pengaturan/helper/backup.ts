@@ -137,6 +137,6 @@ export function backupAllData(
       });
       return undefined;
     }
-    return followExport(runningJob(id, "export", "copy"), loading);
+    return followExport(runningJob(id, "export", "list"), loading);
   });
 }
