@@ -63,7 +63,8 @@ export default defineConfig({
     environment: "jsdom",
     setupFiles: ["./vitest.setup.ts"],
     include: ["src/**/*.test.{ts,tsx}"],
-    // Screen tests drive a whole page; a loaded machine needs more than the 5 s default.
-    testTimeout: 20_000,
+    // Screen tests drive a whole page; a loaded or two-core machine needs far more than the 5 s
+    // default. The limit only bounds a test that has gone wrong.
+    testTimeout: 90_000,
   },
 });

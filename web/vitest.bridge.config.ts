@@ -7,7 +7,7 @@ export default {
     ...base.test,
     include: ["src/**/*.bridge-test.{ts,tsx}"],
     globalSetup: ["./src/shell/testing/global-setup.ts"],
-    testTimeout: 20_000,
-    hookTimeout: 20_000,
+    testTimeout: 90_000,
+    hookTimeout: 60_000,
   },
 };

@@ -69,7 +69,7 @@ const fullscreenProps = (over: Partial<VideoPlayerFullscreenProps> = {}): VideoP
   ...over,
 });
 
-describe("the full-screen form", { timeout: 20_000 }, () => {
+describe("the full-screen form", () => {
   it("asks to close once on Escape and on the back button, and stays until the owner closes it", async () => {
     const props = fullscreenProps({ player: { url: "/a.mp4", playing: false } });
     const { rerender } = render(<VideoPlayerFullscreen {...props} />);
@@ -133,7 +133,7 @@ describe("the full-screen form", { timeout: 20_000 }, () => {
   });
 });
 
-describe("seeking", { timeout: 20_000 }, () => {
+describe("seeking", () => {
   it("a press on the track, then a move anywhere, reports the time under the pointer in whole milliseconds", async () => {
     const onSeek = vi.fn();
     render(<SeekBar max={10_000} value={0} onSeek={onSeek} />);
@@ -185,7 +185,7 @@ const pairProps = (over: Partial<VideoPlayerProps> = {}): VideoPlayerProps => ({
   ...over,
 });
 
-describe("the pair", { timeout: 20_000 }, () => {
+describe("the pair", () => {
   it("plays in exactly one form: the full-screen one while it is open", () => {
     const { rerender } = render(<VideoPlayer {...pairProps()} />);
     expect(document.querySelectorAll("video")).toHaveLength(1);

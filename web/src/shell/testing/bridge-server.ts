@@ -93,7 +93,7 @@ export function withBridgeServer(hooks: {
   hooks.beforeAll(async () => {
     server = await startBridgeServer(makeDataDir());
     connect(server);
-  }, 20_000);
+  }, 60_000);
   hooks.afterAll(async () => {
     setTransport(null);
     if (server) {

@@ -75,7 +75,7 @@ beforeEach(() => {
 });
 afterEach(() => vi.restoreAllMocks());
 
-describe("ModalBackup", { timeout: 20_000 }, () => {
+describe("ModalBackup", () => {
   it("offers the groups that have items; a whole group is reported as the group, some items as themselves", async () => {
     vi.spyOn(classContentQuery, "getAllContentData").mockReturnValue(async () =>
       record(["IPA", "IPS", "Matematika"], [], ["Modul 1"]),

@@ -78,7 +78,7 @@ async function pick(user: ReturnType<typeof userEvent.setup>, kind: "media" | "f
   await waitFor(() => expect(host.calls.filter((c) => c.cmd === "plugin:dialog|open").length).toBeGreaterThan(0));
 }
 
-describe("the add-course form", { timeout: 20_000 }, () => {
+describe("the add-course form", () => {
   it("builds a chapter from picks, naming the skipped files, and enables Save once complete", async () => {
     const user = await show();
     expect(screen.getByText("Tambahkan Bab untuk bisa memulai pembelajarana")).toBeInTheDocument();
