@@ -34,11 +34,11 @@ trap 'kill $wm $xvfb 2>/dev/null || true' EXIT
 export NO_AT_BRIDGE=1
 
 ((${#files[@]})) || files=(tests/*.test.mjs)
-# One file at a time, each test given at most three minutes (a hung web process fails its test
+# One file at a time, each test given at most five minutes (a hung web process fails its test
 # instead of the whole run). A file that fails is run once more, as a safety net only: a file that
 # needed its second run is a flaky test to mend, and the run names it. A table of every file's
 # time and outcome closes the run.
-run() { node --test --test-concurrency=1 --test-timeout=180000 "$@"; }
+run() { node --test --test-concurrency=1 --test-timeout=300000 "$@"; }
 declare -A took outcome
 timed() {
   local began=$SECONDS

@@ -1,9 +1,8 @@
 import assert from "node:assert/strict";
-import { execFileSync } from "node:child_process";
 import { readFileSync } from "node:fs";
 import { after, before, describe, test } from "node:test";
 import { By, until } from "selenium-webdriver";
-import { screenshot, sleep, startAtDashboard } from "../harness.mjs";
+import { hostProcessesOf, screenshot, sleep, startAtDashboard } from "../harness.mjs";
 
 describe("the dashboard frame in the real app", () => {
   let app;
@@ -70,15 +69,9 @@ describe("the dashboard frame in the real app", () => {
     const exit = await driver.findElement(By.xpath("//button[normalize-space(.)='Keluar Sekarang']"));
     // The window may be gone before the click's answer arrives.
     await exit.click().catch(() => undefined);
-    let running = true;
-    for (let i = 0; i < 50 && running; i++) {
-      await sleep(100);
-      try {
-        execFileSync("pgrep", ["-f", process.env.VARNO_TEST_BIN]);
-      } catch {
-        running = false;
-      }
-    }
-    assert.equal(running, false);
+    // This app's host, found by its data folder (another app may run on the machine meanwhile).
+    await driver
+      .wait(async () => hostProcessesOf(app.dataHome).length === 0, 30000)
+      .catch(() => assert.deepEqual(hostProcessesOf(app.dataHome), [], "the app still runs"));
   });
 });

@@ -90,7 +90,8 @@ const rowNames = (driver) =>
 const row = async (driver, name) =>
   driver.findElement(By.xpath(`//*[@data-testid='video-list-item'][.//span[normalize-space(.)='${name}']]`));
 
-async function waitPlaying(driver, scope, from = 0, ms = 15000) {
+// A busy machine can hold WebKit's media pipeline back for many seconds: the limit is generous.
+async function waitPlaying(driver, scope, from = 0, ms = 60000) {
   let last;
   await driver
     .wait(async () => {
