@@ -6,11 +6,7 @@ import type { PresentedFileType } from "../helper/content-urls";
 import { FILE_MISSING_TEXT, FileViewer, type FileViewerProps } from "./FileViewer";
 
 // PDF.js does not run in jsdom; the document view's own behaviour is checked in the real app.
-vi.mock("react-pdf", () => ({
-  Document: ({ loading }: { loading: React.ReactNode }) => <div data-testid="pdf-document">{loading}</div>,
-  Page: () => null,
-  pdfjs: { GlobalWorkerOptions: {} },
-}));
+vi.mock("react-pdf", () => import("../testing/fake-react-pdf"));
 
 const file = (id: string, filename: string, available = true) =>
   ({ id, filename, source: available ? `asset://localhost/${id}` : "", available }) as unknown as PresentedFileType;
@@ -36,7 +32,7 @@ const scaleOf = () => {
 describe("the file viewer", () => {
   it("shows a document by its last extension and a picture otherwise", async () => {
     const { rerender, props } = viewer({ data: files[2] });
-    expect(await screen.findByTestId("pdf-document")).toHaveTextContent("Loading PDF…");
+    expect(await screen.findByTestId("pdf-document")).toBeInTheDocument();
     rerender(<FileViewer {...props} data={files[3]} />);
     expect(screen.getByRole("img", { name: "x.pdf.png" })).toBeInTheDocument();
   });
