@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 import type { PembelajaranMateriType, RowId } from "@/shared";
-import { BackupRecordError, chainOrder, checkStoredPath, coursesInOrder } from "./backup-record";
+import { BackupRecordError, chainOrder, checkRecordLinks, checkStoredPath, coursesInOrder } from "./backup-record";
+import { manyChapters } from "./backup-record.fixture";
 
 const ID = "0b7f6a52-3a43-4c4e-9a55-6e3b8d8f2c11";
 
@@ -43,5 +44,23 @@ describe("list order of restored rows", () => {
     expect(coursesInOrder([course("b", "a"), course("a", "null")]).map((c) => c.id)).toEqual(["a", "b"]);
     expect(coursesInOrder([course("b", "x"), course("a", "y")]).map((c) => c.id)).toEqual(["b", "a"]);
     expect(coursesInOrder([course("c", "b"), course("b", "x")]).map((c) => c.id)).toEqual(["b", "c"]);
+  });
+});
+
+describe("the record check of a class with very many chapters", () => {
+  // The archive of the report: tens of thousands of chapters in one course, each with a medium.
+  it.each([20_000, 60_000])("%d chapters in one course: a whole list passes; one broken link fails", (n) => {
+    const record = manyChapters(n);
+    expect(() => checkRecordLinks(record)).not.toThrow();
+
+    const [course] = record.contents.courses;
+    const twoHeads = manyChapters(n);
+    twoHeads.contents.chapters[n - 1]!.after_id = "null" as never;
+    expect(() => checkRecordLinks(twoHeads)).toThrow(`chapters of ${course!.id} do not form one list`);
+
+    const twoFirstMedia = manyChapters(n);
+    const first = twoFirstMedia.contents.chapters[0]!.id;
+    twoFirstMedia.contents.chapter_medias[n >> 1]!.chapter_id = first;
+    expect(() => checkRecordLinks(twoFirstMedia)).toThrow(`media of ${first} do not form one list`);
   });
 });
