@@ -38,7 +38,9 @@ export function manyChapters(n: number): BackupType {
       school_degree_id: "smp",
     },
     contents: {
-      courses: [{ id: course, class_id: kelas, name: "IPA", after_id: "null", created_at: 1, updated_at: 1, is_local: 1 }],
+      courses: [
+        { id: course, class_id: kelas, name: "IPA", after_id: "null", created_at: 1, updated_at: 1, is_local: 1 },
+      ],
       chapters: shuffled(chapters),
       chapter_medias: shuffled(medias),
       chapter_files: [],

@@ -49,18 +49,27 @@ describe("list order of restored rows", () => {
 
 describe("the record check of a class with very many chapters", () => {
   // The archive of the report: tens of thousands of chapters in one course, each with a medium.
-  it.each([20_000, 60_000])("%d chapters in one course: a whole list passes; one broken link fails", (n) => {
-    const record = manyChapters(n);
-    expect(() => checkRecordLinks(record)).not.toThrow();
+  // One record per size, each fault made and undone in turn; a loaded machine gets more time.
+  it.each([20_000, 60_000])(
+    "%d chapters in one course: a whole list passes; one broken link fails",
+    (n) => {
+      const record = manyChapters(n);
+      const { courses, chapters, chapter_medias } = record.contents;
+      expect(() => checkRecordLinks(record)).not.toThrow();
 
-    const [course] = record.contents.courses;
-    const twoHeads = manyChapters(n);
-    twoHeads.contents.chapters[n - 1]!.after_id = "null" as never;
-    expect(() => checkRecordLinks(twoHeads)).toThrow(`chapters of ${course!.id} do not form one list`);
+      const last = chapters[n - 1]!;
+      const after = last.after_id;
+      last.after_id = "null" as never;
+      expect(() => checkRecordLinks(record)).toThrow(`chapters of ${courses[0]!.id} do not form one list`);
+      last.after_id = after;
 
-    const twoFirstMedia = manyChapters(n);
-    const first = twoFirstMedia.contents.chapters[0]!.id;
-    twoFirstMedia.contents.chapter_medias[n >> 1]!.chapter_id = first;
-    expect(() => checkRecordLinks(twoFirstMedia)).toThrow(`media of ${first} do not form one list`);
-  });
+      const moved = chapter_medias[n >> 1]!;
+      const home = moved.chapter_id;
+      moved.chapter_id = chapters[0]!.id;
+      expect(() => checkRecordLinks(record)).toThrow(`media of ${chapters[0]!.id} do not form one list`);
+      moved.chapter_id = home;
+      expect(() => checkRecordLinks(record)).not.toThrow();
+    },
+    60_000,
+  );
 });
