@@ -88,30 +88,34 @@ async function waitPlaying(driver, scope, from = 0, ms = 15000) {
   return last;
 }
 
-describe("presenting a chapter in the real app", () => {
-  let app;
-  let ids;
+/** For one suite: the app at the dashboard, with one chapter of these media and files stored. */
+function withChapter(media, files) {
+  const suite = {};
   before(async () => {
-    app = await startAtDashboard();
-    ids = await storeChapter(
-      app.driver,
-      app.appData,
-      [
-        { name: "Pengantar Sel.webm", ext: "webm", make: (p) => makeWebm(p, 30) },
-        { name: "Percobaan.mp4", ext: "mp4", make: (p) => makeMp4(p, 20) },
-        { name: "Lagu Sel.mp3", ext: "mp3", make: (p) => makeMp3(p, 12) },
-        { name: "Hilang.mp4", ext: "mp4" },
-      ],
-      [
-        { name: "Rangkuman.pdf", ext: "pdf", make: (p) => makePdf(p, 3) },
-        { name: "Struktur Sel.png", ext: "png", make: makePng },
-      ],
-    );
+    suite.app = await startAtDashboard();
+    suite.ids = await storeChapter(suite.app.driver, suite.app.appData, media, files);
   });
-  after(async () => app?.stop());
+  after(async () => suite.app?.stop());
+  return suite;
+}
+
+describe("presenting a chapter in the real app", () => {
+  const suite = withChapter(
+    [
+      { name: "Pengantar Sel.webm", ext: "webm", make: (p) => makeWebm(p, 30) },
+      { name: "Percobaan.mp4", ext: "mp4", make: (p) => makeMp4(p, 20) },
+      { name: "Lagu Sel.mp3", ext: "mp3", make: (p) => makeMp3(p, 12) },
+      { name: "Hilang.mp4", ext: "mp4" },
+    ],
+    [
+      { name: "Rangkuman.pdf", ext: "pdf", make: (p) => makePdf(p, 3) },
+      { name: "Struktur Sel.png", ext: "png", make: makePng },
+    ],
+  );
 
   test("plays, seeks, switches media and files, and opens and closes full screen", async (t) => {
-    const { driver } = app;
+    const { driver } = suite.app;
+    const { ids } = suite;
     t.after(async () => {
       await shot(driver, "presentasi-last");
     });
@@ -265,22 +269,14 @@ describe("presenting a chapter in the real app", () => {
 });
 
 describe("documents whose page counts are not sane, in the real app", () => {
-  let app;
-  let ids;
-  before(async () => {
-    app = await startAtDashboard();
-    ids = await storeChapter(
-      app.driver,
-      app.appData,
-      [{ name: "Pengantar Sel.webm", ext: "webm", make: (p) => makeWebm(p, 30) }],
-      [
-        { name: "Minus.pdf", ext: "pdf", make: (p) => makeClaimingPdf(p, -5) },
-        { name: "Sejuta.pdf", ext: "pdf", make: (p) => makeClaimingPdf(p, 2 ** 20) },
-        { name: "Tebal.pdf", ext: "pdf", make: (p) => makePdf(p, 2000) },
-      ],
-    );
-  });
-  after(async () => app?.stop());
+  const suite = withChapter(
+    [{ name: "Pengantar Sel.webm", ext: "webm", make: (p) => makeWebm(p, 30) }],
+    [
+      { name: "Minus.pdf", ext: "pdf", make: (p) => makeClaimingPdf(p, -5) },
+      { name: "Sejuta.pdf", ext: "pdf", make: (p) => makeClaimingPdf(p, 2 ** 20) },
+      { name: "Tebal.pdf", ext: "pdf", make: (p) => makePdf(p, 2000) },
+    ],
+  );
 
   const viewerAlert = (driver, text) =>
     driver.wait(
@@ -298,7 +294,8 @@ describe("documents whose page counts are not sane, in the real app", () => {
     );
 
   test("each fails in the viewer alone while the medium plays; a long one makes only the pages in view", async () => {
-    const { driver } = app;
+    const { driver } = suite.app;
+    const { ids } = suite;
     await go(driver, `/presentasi/${ids.kelas}/${ids.course}/${ids.bab}`);
     await driver.wait(until.elementLocated(By.css("[data-testid='presentasi']")), 15000);
     // A count of -5: the viewer says so; the presentation and its player stay and play.
