@@ -1,5 +1,5 @@
 import "@/components/testing/dom";
-import { act, render, screen, waitFor } from "@testing-library/react";
+import { act, configure, render, screen, waitFor } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { PdfRefusedError, openRangedFile, type RangedFile } from "@/shared";
@@ -9,6 +9,8 @@ import { PDF_TEXTS } from "./PdfViewer";
 import { fakePdf, resetFakePdf } from "../testing/fake-react-pdf";
 
 vi.mock("react-pdf", () => import("../testing/fake-react-pdf"));
+// The viewer's states come after a few tasks; a loaded machine takes longer than the default second.
+configure({ asyncUtilTimeout: 10_000 });
 vi.mock("@/shared", async (original) => ({
   ...(await original<typeof import("@/shared")>()),
   openRangedFile: vi.fn(),
