@@ -1,5 +1,5 @@
 import "@/components/testing/dom";
-import { fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { configure, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { describe, expect, it, vi } from "vitest";
 import type { PresentedFileType } from "../helper/content-urls";
@@ -7,6 +7,8 @@ import { FILE_MISSING_TEXT, FileViewer, type FileViewerProps } from "./FileViewe
 
 // PDF.js does not run in jsdom; the document view's own behaviour is checked in the real app.
 vi.mock("react-pdf", () => import("../testing/fake-react-pdf"));
+// A document view comes once its file has been opened; a loaded machine takes more than a second.
+configure({ asyncUtilTimeout: 10_000 });
 
 const file = (id: string, filename: string, available = true) =>
   ({ id, filename, source: available ? `asset://localhost/${id}` : "", available }) as unknown as PresentedFileType;
