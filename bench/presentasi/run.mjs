@@ -190,7 +190,7 @@ try {
       const check = () => {
         const doc = document.querySelector("[data-testid='pdf-viewer'] .react-pdf__Document");
         const canvas = doc && doc !== before && doc.querySelector("[data-page-number='1'] canvas");
-        if (canvas) done({ ms: performance.now() - t, pages: doc.querySelectorAll("[data-drawn]").length, drawn: doc.querySelectorAll("canvas").length });
+        if (canvas) done({ ms: performance.now() - t, pages: Number(doc.closest("[data-pages]")?.dataset.pages ?? 0), drawn: doc.querySelectorAll("canvas").length });
         else requestAnimationFrame(check);
       };
       requestAnimationFrame(check);`);

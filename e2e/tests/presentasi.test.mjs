@@ -3,8 +3,8 @@ import { randomUUID } from "node:crypto";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 import { By, Key, until } from "selenium-webdriver";
-import { makeMp3, makeMp4, makePdf, makePng, makeWebm } from "../fixtures/media.mjs";
-import { invoke, screenshot, sleep, startAtDashboard, gone } from "../harness.mjs";
+import { makeClaimingPdf, makeMp3, makeMp4, makePdf, makePng, makeWebm } from "../fixtures/media.mjs";
+import { countOf, invoke, screenshot, sleep, startAtDashboard, gone } from "../harness.mjs";
 
 const sql = async (driver, query, values = []) => {
   const answer = await invoke(driver, "plugin:sql|execute", { db: "sqlite:varno.db", query, values });
@@ -102,30 +102,34 @@ async function waitPlaying(driver, scope, from = 0, ms = 60000) {
   return last;
 }
 
-describe("presenting a chapter in the real app", () => {
-  let app;
-  let ids;
+/** For one suite: the app at the dashboard, with one chapter of these media and files stored. */
+function withChapter(media, files) {
+  const suite = {};
   before(async () => {
-    app = await startAtDashboard();
-    ids = await storeChapter(
-      app.driver,
-      app.appData,
-      [
-        { name: "Pengantar Sel.webm", ext: "webm", make: (p) => makeWebm(p, 30) },
-        { name: "Percobaan.mp4", ext: "mp4", make: (p) => makeMp4(p, 20) },
-        { name: "Lagu Sel.mp3", ext: "mp3", make: (p) => makeMp3(p, 12) },
-        { name: "Hilang.mp4", ext: "mp4" },
-      ],
-      [
-        { name: "Rangkuman.pdf", ext: "pdf", make: (p) => makePdf(p, 3) },
-        { name: "Struktur Sel.png", ext: "png", make: makePng },
-      ],
-    );
+    suite.app = await startAtDashboard();
+    suite.ids = await storeChapter(suite.app.driver, suite.app.appData, media, files);
   });
-  after(async () => app?.stop());
+  after(async () => suite.app?.stop());
+  return suite;
+}
+
+describe("presenting a chapter in the real app", () => {
+  const suite = withChapter(
+    [
+      { name: "Pengantar Sel.webm", ext: "webm", make: (p) => makeWebm(p, 30) },
+      { name: "Percobaan.mp4", ext: "mp4", make: (p) => makeMp4(p, 20) },
+      { name: "Lagu Sel.mp3", ext: "mp3", make: (p) => makeMp3(p, 12) },
+      { name: "Hilang.mp4", ext: "mp4" },
+    ],
+    [
+      { name: "Rangkuman.pdf", ext: "pdf", make: (p) => makePdf(p, 3) },
+      { name: "Struktur Sel.png", ext: "png", make: makePng },
+    ],
+  );
 
   test("plays, seeks, switches media and files, and opens and closes full screen", async (t) => {
-    const { driver } = app;
+    const { driver } = suite.app;
+    const { ids } = suite;
     t.after(async () => {
       await shot(driver, "presentasi-last");
     });
@@ -166,17 +170,9 @@ describe("presenting a chapter in the real app", () => {
 
     // The PDF is drawn with its pages; the player waits paused on the first medium.
     await driver.wait(until.elementLocated(By.css("[data-testid='pdf-viewer'] .react-pdf__Page canvas")), 15000);
-    await driver.wait(
-      async () => (await driver.findElements(By.css("[data-testid='pdf-viewer'] [data-drawn]"))).length === 3,
-      5000,
-    );
-    // Pages far below the view wait; scrolling to the end draws the last one.
-    assert.equal(
-      await driver.executeScript(
-        "return document.querySelector(\"[data-testid='pdf-viewer'] [data-drawn][data-page-number='3']\").dataset.drawn",
-      ),
-      "false",
-    );
+    await driver.wait(until.elementLocated(By.css("[data-testid='pdf-viewer'][data-pages='3']")), 5000);
+    // Pages far below the view wait, not even made; scrolling to the end makes and draws the last one.
+    assert.equal(await countOf(driver, "[data-testid='pdf-viewer'] [data-page-number='3']"), 0);
     await driver.executeScript(
       "const area = document.querySelector(\"[data-testid='pdf-viewer']\"); area.scrollTop = area.scrollHeight",
     );
@@ -283,5 +279,75 @@ describe("presenting a chapter in the real app", () => {
     await gone(driver, "#full-video", 5000);
     await driver.wait(until.elementLocated(By.css("[data-testid='presentasi'][data-view='theater']")), 5000);
     await shot(driver, "presentasi-studio");
+  });
+});
+
+describe("documents whose page counts are not sane, in the real app", () => {
+  const suite = withChapter(
+    [{ name: "Pengantar Sel.webm", ext: "webm", make: (p) => makeWebm(p, 30) }],
+    [
+      { name: "Minus.pdf", ext: "pdf", make: (p) => makeClaimingPdf(p, -5) },
+      { name: "Sejuta.pdf", ext: "pdf", make: (p) => makeClaimingPdf(p, 2 ** 20) },
+      { name: "Tebal.pdf", ext: "pdf", make: (p) => makePdf(p, 2000) },
+    ],
+  );
+
+  const viewerAlert = (driver, text) =>
+    driver.wait(
+      until.elementLocated(By.xpath(`//*[@data-testid='file-viewer']//*[@role='alert'][contains(., '${text}')]`)),
+      15000,
+    );
+  const slots = (driver) => countOf(driver, "[data-testid='file-viewer'] [data-page-number]");
+  const BAD_COUNT = "jumlah halamannya tidak wajar";
+  const showsFile = (driver, name) =>
+    driver.wait(
+      async () =>
+        (await driver.executeScript("return document.querySelector(\"[data-testid='file-viewer'] input\").value")) ===
+        name,
+      5000,
+    );
+
+  test("each fails in the viewer alone while the medium plays; a long one makes only the pages in view", async () => {
+    const { driver } = suite.app;
+    const { ids } = suite;
+    await go(driver, `/presentasi/${ids.kelas}/${ids.course}/${ids.bab}`);
+    await driver.wait(until.elementLocated(By.css("[data-testid='presentasi']")), 15000);
+    // A count of -5: the viewer says so; the presentation and its player stay and play.
+    await showsFile(driver, "Minus.pdf");
+    await viewerAlert(driver, BAD_COUNT);
+    assert.equal(await countOf(driver, "[data-testid='presentasi']"), 1);
+    await driver.findElement(By.css("[data-testid='video-player-normal'] button[aria-label='Layar video']")).click();
+    await waitPlaying(driver, "[data-testid='video-player-normal']");
+    assert.equal(await slots(driver), 0);
+
+    // 2^20 pages claimed in a few hundred bytes: the same, and no element per claimed page.
+    await driver.findElement(By.css("button[aria-label='File berikutnya']")).click();
+    await showsFile(driver, "Sejuta.pdf");
+    await viewerAlert(driver, BAD_COUNT);
+    assert.equal(await slots(driver), 0);
+    assert.ok(
+      (await countOf(driver, "[data-testid='file-viewer'] *")) < 100,
+      "the viewer holds elements for pages it does not show",
+    );
+    const still = await mediaState(driver, "[data-testid='video-player-normal']");
+    assert.equal(still.paused, false);
+
+    // 2,000 real pages: laid out in full, but only those near the view are made; the last one is
+    // made and drawn when scrolled to.
+    await driver.findElement(By.css("button[aria-label='File berikutnya']")).click();
+    await showsFile(driver, "Tebal.pdf");
+    await driver.wait(until.elementLocated(By.css("[data-testid='pdf-viewer'][data-pages='2000']")), 30000);
+    await driver.wait(until.elementLocated(By.css("[data-testid='pdf-viewer'] [data-page-number='1'] canvas")), 15000);
+    assert.ok((await slots(driver)) < 10, `${await slots(driver)} pages made`);
+    await driver.executeScript(
+      "const area = document.querySelector(\"[data-testid='pdf-viewer']\"); area.scrollTop = area.scrollHeight",
+    );
+    await driver.wait(
+      until.elementLocated(By.css("[data-testid='pdf-viewer'] [data-page-number='2000'] canvas")),
+      15000,
+    );
+    assert.ok((await slots(driver)) < 10, `${await slots(driver)} pages made at the end`);
+    assert.equal(await countOf(driver, "[data-testid='pdf-viewer'] [data-page-number='1']"), 0);
+    await shot(driver, "presentasi-long-pdf-end");
   });
 });

@@ -1,6 +1,16 @@
 // The host's read-ahead of a PDF: the chunks holding its catalogue, page tree and page dictionaries,
 // which a viewer reads one by one before it can show page 1.
+import { errorText } from "./bridge";
 import { invokeBinary } from "./invoke";
+
+/**
+ * How the host's refusal of a document begins when it finds the file absurd (a cross-reference
+ * table or an object stream far beyond what a file of its size holds): a viewer must not parse it.
+ * Any other failure of the read-ahead only means the host could not help.
+ */
+export const PDF_REFUSED_PREFIX = "PDF refused: ";
+
+export const isPdfRefusal = (error: unknown): boolean => errorText(error).startsWith(PDF_REFUSED_PREFIX);
 
 export interface PageTreeChunks {
   /** The file's size when the host read it. */

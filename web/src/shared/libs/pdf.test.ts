@@ -1,6 +1,15 @@
-import { afterEach, describe, expect, test, vi } from "vitest";
+import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
 import { decodePageTreeChunks } from "@/shell";
-import { PDF_RANGE_CHUNK, openRangedFile, rangeTotal, type ReadAhead } from "./pdf";
+import {
+  PDF_MAX_PAGES,
+  PDF_RANGE_CHUNK,
+  PdfRefusedError,
+  READ_AHEAD_PATIENCE_MS,
+  isSanePageCount,
+  openRangedFile,
+  rangeTotal,
+  type ReadAhead,
+} from "./pdf";
 
 describe("the file size of a range answer", () => {
   test.each([
@@ -83,6 +92,102 @@ describe("a PDF read by ranges with its page tree read ahead", () => {
       expect(bytes).toEqual(file.slice(begin, Math.min(end, file.length)));
     }
     expect(asked.length).toBe(fetched);
+  });
+
+  describe("a read-ahead that is late or refuses the file", () => {
+    // Only the clock of the patience is faked; the ranges are answered as they come.
+    beforeEach(() => void vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout"] }));
+    afterEach(() => void vi.useRealTimers());
+
+    /** A read-ahead that answers (or fails) only when told to. */
+    function heldBack() {
+      let answer!: (held: number[] | Error) => void;
+      const answered = new Promise<Awaited<ReturnType<ReadAhead>>>((resolve, reject) => {
+        answer = (held) => (held instanceof Error ? reject(held.message) : resolve(ahead(held)("", C)));
+      });
+      return { readAhead: () => answered, answer };
+    }
+    /** Lets the page's own work run (unfaked macrotasks) until `done` holds. */
+    const until = async (done: () => boolean) => {
+      while (!done()) await new Promise((resolve) => setImmediate(resolve));
+    };
+    const opening = (readAhead: ReadAhead) => {
+      const state = { settled: false };
+      const promise = openRangedFile("asset://localhost/doc.pdf", undefined, readAhead).finally(
+        () => (state.settled = true),
+      );
+      return { promise, state };
+    };
+
+    test("opens after the patience and reads from the server; chunks that come later still serve", async () => {
+      const asked = serveRanges();
+      const late = heldBack();
+      const { promise, state } = opening(late.readAhead);
+      await until(() => asked.length === 1);
+      await vi.advanceTimersByTimeAsync(READ_AHEAD_PATIENCE_MS - 1);
+      expect(state.settled).toBe(false);
+      await vi.advanceTimersByTimeAsync(1);
+      const opened = (await promise)!;
+      expect(opened.length).toBe(file.length);
+      asked.length = 0;
+      expect(await opened.read(3 * C, 4 * C, new AbortController().signal)).toEqual(chunk(3));
+      expect(asked).toEqual([`bytes=${3 * C}-${4 * C - 1}`]);
+      late.answer([5]);
+      expect(await opened.refusal).toBeNull();
+      expect(await opened.read(5 * C, 6 * C, new AbortController().signal)).toEqual(chunk(5));
+      expect(asked).toHaveLength(1);
+    });
+
+    test("a refusal in time fails the opening; no range is read after the first", async () => {
+      const asked = serveRanges();
+      const refusing = heldBack();
+      const { promise } = opening(refusing.readAhead);
+      await until(() => asked.length === 1);
+      refusing.answer(new Error("PDF refused: 10000000 objects in 88000 bytes"));
+      await expect(promise).rejects.toThrow(PdfRefusedError);
+      expect(asked).toHaveLength(1);
+    });
+
+    test("a refusal after the patience is told through the opened file", async () => {
+      serveRanges();
+      const refusing = heldBack();
+      const { promise } = opening(refusing.readAhead);
+      await vi.advanceTimersByTimeAsync(READ_AHEAD_PATIENCE_MS);
+      const opened = (await promise)!;
+      refusing.answer(new Error("PDF refused: an object stream inflating past 512 MB"));
+      const refusal = await opened.refusal;
+      expect(refusal).toBeInstanceOf(PdfRefusedError);
+      expect(refusal?.message).toBe("PDF refused: an object stream inflating past 512 MB");
+    });
+
+    test("another failure of the read-ahead is no refusal", async () => {
+      serveRanges();
+      const failing = heldBack();
+      const { promise } = opening(failing.readAhead);
+      failing.answer(new Error("cannot read the pages of /x.pdf: not a PDF"));
+      const opened = (await promise)!;
+      expect(await opened.refusal).toBeNull();
+    });
+  });
+});
+
+describe("a sane page count", () => {
+  test.each<[number, number | null, boolean]>([
+    [1, 200, true],
+    [3, 3_600, true],
+    [450, 3_600, true],
+    [451, 3_600, false],
+    [2 ** 20, 3_600, false],
+    [PDF_MAX_PAGES, 100_000_000, true],
+    [PDF_MAX_PAGES + 1, 100_000_000, false],
+    [PDF_MAX_PAGES, null, true],
+    [0, 444, false],
+    [-5, 444, false],
+    [2.5, 10_000, false],
+    [Number.NaN, 10_000, false],
+    [Number.POSITIVE_INFINITY, null, false],
+  ])("%d pages in %j bytes: %j", (pages, size, sane) => {
+    expect(isSanePageCount(pages, size)).toBe(sane);
   });
 });
 

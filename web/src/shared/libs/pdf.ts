@@ -1,4 +1,4 @@
-import { assetPathOf, readPageTreeChunks, type PageTreeChunks } from "@/shell";
+import { assetPathOf, errorText, isPdfRefusal, readPageTreeChunks, type PageTreeChunks } from "@/shell";
 
 // PDF.js settings shared by every PDF view. Absolute paths: relative ones would resolve under the
 // current route, where the host answers with the start page.
@@ -10,7 +10,33 @@ export const PDF_DOCUMENT_OPTIONS = Object.freeze({
   standardFontDataUrl: "/vendor/standard_fonts/",
   // Fonts are drawn without compiling glyph code, so no script eval is needed.
   isEvalSupported: false,
+  // A picture is decoded whole: one larger than this (8192 × 8192 px; a page scanned at 600 dpi is
+  // about 35 megapixels) is left out of its page instead of taking gigabytes.
+  maxImageSize: 8192 * 8192,
 });
+
+/** Most pages a document may have here: past it a count is not a teaching document's. */
+export const PDF_MAX_PAGES = 10_000;
+
+/**
+ * Fewest bytes a page takes in a file: its dictionary, its reference from the page tree and its
+ * place in the cross-reference table, even when all of them are compressed. A file claiming more
+ * pages than its size allows names the same few objects again and again.
+ */
+export const PDF_MIN_PAGE_BYTES = 8;
+
+/**
+ * Whether a document's page count can be laid out: a whole number from 1 to `PDF_MAX_PAGES`, and
+ * within what a file of `fileSize` bytes can hold (when the size is known).
+ */
+export function isSanePageCount(pages: number, fileSize: number | null): boolean {
+  return (
+    Number.isSafeInteger(pages) &&
+    pages >= 1 &&
+    pages <= PDF_MAX_PAGES &&
+    (fileSize === null || pages * PDF_MIN_PAGE_BYTES <= fileSize)
+  );
+}
 
 /**
  * Bytes read per range; PDF.js asks for runs of these. Small, since before page 1 PDF.js reads
@@ -35,12 +61,30 @@ export function rangeTotal(contentRange: string | null): number | null {
 }
 
 /** What a PDF.js range transport needs of its source: its size, its first bytes and later ranges. */
+/** What a PDF.js range transport needs of its source: its size, its first bytes and later ranges. */
 export interface RangedFile {
   length: number;
   initial: Uint8Array;
   /** Bytes [begin, end) of the file. */
   read(begin: number, end: number, signal: AbortSignal): Promise<Uint8Array>;
+  /**
+   * The host's refusal of the file when it comes after the file was opened (the viewer then stops
+   * parsing it); null once the host has answered otherwise.
+   */
+  refusal: Promise<PdfRefusedError | null>;
 }
+
+/** The host found the document absurd: it is not to be parsed. */
+export class PdfRefusedError extends Error {
+  override name = "PdfRefusedError";
+}
+
+/**
+ * How long opening a file waits for the host's read-ahead, ms. The read-ahead spares round trips
+ * but can take a minute for a huge page tree; after this the file is read without it, and chunks
+ * that come later still serve the reads after them.
+ */
+export const READ_AHEAD_PATIENCE_MS = 3000;
 
 async function readRange(url: string, begin: number, end: number, signal?: AbortSignal) {
   const answer = await fetch(url, { headers: { Range: `bytes=${begin}-${end - 1}` }, signal, cache: "no-store" });
@@ -109,27 +153,45 @@ const readPageTreeAhead: ReadAhead = async (url, chunkSize) => {
   return path ? readPageTreeChunks(path, chunkSize) : null;
 };
 
+type AheadAnswer = { tree: PageTreeChunks | null } | { refused: string };
+
+/** Settles with `promise`, or with undefined after `ms`, whichever comes first. */
+function within<T>(promise: Promise<T>, ms: number): Promise<T | undefined> {
+  let timer: number | undefined;
+  const late = new Promise<undefined>((resolve) => (timer = setTimeout(resolve, ms)));
+  return Promise.race([promise, late]).finally(() => clearTimeout(timer));
+}
+
 /**
  * Opens a file by its first range, when its server answers ranges (206 with the file's size);
  * null when it does not, so the caller reads it whole. Meanwhile the host reads the chunks of the
- * page tree ahead; a read that wants them waits for that answer, and a failed read-ahead only
- * leaves every read to the server.
+ * page tree ahead; opening waits for that answer up to `READ_AHEAD_PATIENCE_MS`. A file the host
+ * refuses by then fails with `PdfRefusedError`; a read-ahead that failed otherwise, or is late,
+ * leaves the reads to the server.
  */
 export async function openRangedFile(
   url: string,
   signal?: AbortSignal,
   readAhead: ReadAhead = readPageTreeAhead,
 ): Promise<RangedFile | null> {
-  const ahead = Promise.resolve()
+  const ahead: Promise<AheadAnswer> = Promise.resolve()
     .then(() => readAhead(url, PDF_RANGE_CHUNK))
-    .catch(() => null);
+    .then(
+      (tree) => ({ tree }),
+      (error: unknown) => (isPdfRefusal(error) ? { refused: errorText(error) } : { tree: null }),
+    );
+  // The clock starts with the read-ahead, not after the first range.
+  const inTime = within(ahead, READ_AHEAD_PATIENCE_MS);
   let first;
   try {
     first = await readRange(url, 0, PDF_RANGE_CHUNK, signal);
   } catch {
     if (signal?.aborted) throw new DOMException("aborted", "AbortError");
-    return null;
+    first = null;
   }
+  const early = await inTime;
+  if (early && "refused" in early) throw new PdfRefusedError(early.refused);
+  if (!first) return null;
   const length = rangeTotal(first.answer.headers.get("Content-Range"));
   if (length === null) return null;
   // Only the bytes asked for are taken; an answer short of them is a failed read.
@@ -143,16 +205,20 @@ export async function openRangedFile(
   // PDF.js may ask again for the first chunk before it has taken the initial bytes.
   const held = new HeldChunks(PDF_RANGE_CHUNK, length);
   held.hold(0, initial);
-  const heldAhead = ahead.then((tree) => {
+  const take = (answer: AheadAnswer): PdfRefusedError | null => {
+    if ("refused" in answer) return new PdfRefusedError(answer.refused);
     // A file that changed since the first range is read from the server alone.
-    if (tree?.fileSize === length) for (const [n, bytes] of tree.chunks) held.hold(n, bytes);
-  });
+    if (answer.tree?.fileSize === length) for (const [n, bytes] of answer.tree.chunks) held.hold(n, bytes);
+    return null;
+  };
+  const refusal = early ? Promise.resolve(take(early)) : ahead.then(take);
   return {
     length,
     initial,
+    refusal,
     async read(begin, end, readSignal) {
       const stop = Math.min(end, length);
-      const ready = held.take(begin, stop) ?? (await heldAhead, held.take(begin, stop));
+      const ready = held.take(begin, stop);
       if (ready) return ready;
       return exact((await readRange(url, begin, end, readSignal)).bytes, stop - begin);
     },

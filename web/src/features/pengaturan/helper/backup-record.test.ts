@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 import type { PembelajaranMateriType, RowId } from "@/shared";
-import { BackupRecordError, chainOrder, checkStoredPath, coursesInOrder } from "./backup-record";
+import { BackupRecordError, chainOrder, checkRecordLinks, checkStoredPath, coursesInOrder } from "./backup-record";
+import { manyChapters } from "./backup-record.fixture";
 
 const ID = "0b7f6a52-3a43-4c4e-9a55-6e3b8d8f2c11";
 
@@ -44,4 +45,31 @@ describe("list order of restored rows", () => {
     expect(coursesInOrder([course("b", "x"), course("a", "y")]).map((c) => c.id)).toEqual(["b", "a"]);
     expect(coursesInOrder([course("c", "b"), course("b", "x")]).map((c) => c.id)).toEqual(["b", "c"]);
   });
+});
+
+describe("the record check of a class with very many chapters", () => {
+  // The archive of the report: tens of thousands of chapters in one course, each with a medium.
+  // One record per size, each fault made and undone in turn; a loaded machine gets more time.
+  it.each([20_000, 60_000])(
+    "%d chapters in one course: a whole list passes; one broken link fails",
+    (n) => {
+      const record = manyChapters(n);
+      const { courses, chapters, chapter_medias } = record.contents;
+      expect(() => checkRecordLinks(record)).not.toThrow();
+
+      const last = chapters[n - 1]!;
+      const after = last.after_id;
+      last.after_id = "null" as never;
+      expect(() => checkRecordLinks(record)).toThrow(`chapters of ${courses[0]!.id} do not form one list`);
+      last.after_id = after;
+
+      const moved = chapter_medias[n >> 1]!;
+      const home = moved.chapter_id;
+      moved.chapter_id = chapters[0]!.id;
+      expect(() => checkRecordLinks(record)).toThrow(`media of ${chapters[0]!.id} do not form one list`);
+      moved.chapter_id = home;
+      expect(() => checkRecordLinks(record)).not.toThrow();
+    },
+    60_000,
+  );
 });

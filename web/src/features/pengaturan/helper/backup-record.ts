@@ -279,8 +279,13 @@ export function checkRecordLinks(record: BackupType): void {
     key: (r: T) => string,
     what: string,
   ) => {
+    // Each row joins its group's list in place: one pass, however large a group grows.
     const by = new Map<string, T[]>();
-    for (const r of rows) by.set(key(r), [...(by.get(key(r)) ?? []), r]);
+    for (const r of rows) {
+      const group = by.get(key(r));
+      if (group) group.push(r);
+      else by.set(key(r), [r]);
+    }
     for (const [parent, list] of by)
       if (!chainOrder(list)) throw new BackupRecordError(`${what} of ${parent} do not form one list`);
   };

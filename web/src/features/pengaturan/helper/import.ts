@@ -70,7 +70,8 @@ async function listTree(folder: string, prefix: string[] = []): Promise<string[]
   const out: string[][] = [];
   for (const entry of await readDir(folder)) {
     const parts = [...prefix, entry.name];
-    if (entry.isDirectory) out.push(...(await listTree(join(folder, entry.name), parts)));
+    // Appended one by one: a folder of tens of thousands of files is more than one call's arguments.
+    if (entry.isDirectory) for (const inner of await listTree(join(folder, entry.name), parts)) out.push(inner);
     else if (entry.isFile) out.push(parts);
     else throw new BackupRecordError(`the archive holds a link or a special file: ${parts.join("/")}`);
   }

@@ -1,16 +1,14 @@
 import "@/components/testing/dom";
-import { fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { configure, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { describe, expect, it, vi } from "vitest";
 import type { PresentedFileType } from "../helper/content-urls";
 import { FILE_MISSING_TEXT, FileViewer, type FileViewerProps } from "./FileViewer";
 
 // PDF.js does not run in jsdom; the document view's own behaviour is checked in the real app.
-vi.mock("react-pdf", () => ({
-  Document: ({ loading }: { loading: React.ReactNode }) => <div data-testid="pdf-document">{loading}</div>,
-  Page: () => null,
-  pdfjs: { GlobalWorkerOptions: {} },
-}));
+vi.mock("react-pdf", () => import("../testing/fake-react-pdf"));
+// A document view comes once its file has been opened; a loaded machine takes more than a second.
+configure({ asyncUtilTimeout: 10_000 });
 
 const file = (id: string, filename: string, available = true) =>
   ({ id, filename, source: available ? `asset://localhost/${id}` : "", available }) as unknown as PresentedFileType;
@@ -36,7 +34,7 @@ const scaleOf = () => {
 describe("the file viewer", () => {
   it("shows a document by its last extension and a picture otherwise", async () => {
     const { rerender, props } = viewer({ data: files[2] });
-    expect(await screen.findByTestId("pdf-document")).toHaveTextContent("Loading PDF…");
+    expect(await screen.findByTestId("pdf-document")).toBeInTheDocument();
     rerender(<FileViewer {...props} data={files[3]} />);
     expect(screen.getByRole("img", { name: "x.pdf.png" })).toBeInTheDocument();
   });

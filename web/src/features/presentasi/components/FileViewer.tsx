@@ -3,9 +3,11 @@ import { Dropup, Icon, SelectInput } from "@/components";
 import type { PresentedFileType } from "../helper/content-urls";
 import { fileKind } from "../helper/playlist";
 import { ImageViewer } from "./ImageViewer";
-import { PDF_TEXTS, PdfViewer } from "./PdfViewer";
+import { PDF_TEXTS, PdfViewer, pdfFailureText } from "./PdfViewer";
+import { ViewerBoundary } from "./ViewerBoundary";
 
 export const FILE_MISSING_TEXT = "File tidak ditemukan";
+export const FILE_FAILED_TEXT = "File tidak dapat ditampilkan";
 
 export interface FileViewerProps {
   data?: PresentedFileType;
@@ -60,19 +62,22 @@ export function FileViewer({ data, listFile, onPrevFile, onNextFile, onChangeFil
       </div>
       <div className="h-[calc(100vh-14.5rem-7.75rem)] w-full">
         {data && !data.available ? (
-          <div
-            role="alert"
-            className="flex h-full items-center justify-center gap-[0.5rem] bg-cape-100 p-[1rem] text-center text-cinnabar"
-          >
-            <Icon as={WarningIcon} pathclassname="fill-cinnabar" />
-            {kind === "pdf" ? PDF_TEXTS.error : `${FILE_MISSING_TEXT}: ${data.filename}`}
-          </div>
-        ) : kind === "pdf" ? (
-          <PdfViewer url={data!.source} />
-        ) : kind === "image" ? (
-          <ImageViewer src={data!.source} alt={data!.filename} />
+          <ViewerAlert text={kind === "pdf" ? PDF_TEXTS.error : `${FILE_MISSING_TEXT}: ${data.filename}`} />
         ) : (
-          <div className="h-full bg-cape-100" />
+          <ViewerBoundary
+            resetKey={data?.id}
+            fallback={(error) => (
+              <ViewerAlert text={kind === "pdf" ? pdfFailureText(error) : `${FILE_FAILED_TEXT}: ${data!.filename}`} />
+            )}
+          >
+            {kind === "pdf" ? (
+              <PdfViewer url={data!.source} />
+            ) : kind === "image" ? (
+              <ImageViewer src={data!.source} alt={data!.filename} />
+            ) : (
+              <div className="h-full bg-cape-100" />
+            )}
+          </ViewerBoundary>
         )}
       </div>
       <div className="flex justify-end px-[1rem] py-[0.5rem]">
@@ -88,6 +93,18 @@ export function FileViewer({ data, listFile, onPrevFile, onNextFile, onChangeFil
           </span>
         </Dropup>
       </div>
+    </div>
+  );
+}
+
+function ViewerAlert({ text }: { text: string }) {
+  return (
+    <div
+      role="alert"
+      className="flex h-full items-center justify-center gap-[0.5rem] bg-cape-100 p-[1rem] text-center text-cinnabar"
+    >
+      <Icon as={WarningIcon} pathclassname="fill-cinnabar" />
+      {text}
     </div>
   );
 }
