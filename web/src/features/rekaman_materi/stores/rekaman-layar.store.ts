@@ -4,6 +4,7 @@ import {
   CONTENT_PATH,
   createStore,
   keyValDB,
+  readScreenRecords,
   storedContentFile,
   storedPathToMediaUrl,
   type RawScreenRecordType,
@@ -62,21 +63,6 @@ export function fileNameOf(name: string): string {
   return cleaned === "" ? "Rekaman" : cleaned;
 }
 
-/** An entry with the shape of a recording record; the store's file may hold anything. */
-export function isScreenRecord(value: unknown): value is RawScreenRecordType {
-  if (typeof value !== "object" || value === null) return false;
-  const r = value as Record<string, unknown>;
-  return (
-    typeof r.id === "string" &&
-    r.id !== "" &&
-    typeof r.name === "string" &&
-    typeof r.source === "string" &&
-    r.source !== "" &&
-    typeof r.created_at === "number" &&
-    Number.isFinite(r.created_at)
-  );
-}
-
 async function store() {
   return keyValDB({ dbName: "user_local_screen_record" });
 }
@@ -87,15 +73,12 @@ export const rekamanLayarAction = {
     if (get().is_load_from_db) return;
     try {
       const appData = await appDataDir();
-      const records: unknown[] = await (await store()).values();
       // An entry without the record's shape is left out (and logged); the others still show.
-      const valid = records.filter((r): r is RawScreenRecordType => {
-        if (isScreenRecord(r)) return true;
+      const valid = await readScreenRecords((r) =>
         log(
           `!==== rekamanLayarStore | initializeRekamanLayar | not a recording: ${JSON.stringify(r)?.slice(0, 200)} ====!`,
-        );
-        return false;
-      });
+        ),
+      );
       const list = valid
         .map((r, order) => ({ r, order }))
         .sort((a, b) => a.r.created_at - b.r.created_at || a.order - b.order)
