@@ -3,6 +3,8 @@ export {
   useRekamanLayarState,
   rekamanLayarAction,
   REKAMAN_NOT_FOUND,
+  recoveredText,
+  tellRecoveredRecordings,
 } from "./stores/rekaman-layar.store";
 export type { ScreenRecordType, RekamanLayarState } from "./stores/rekaman-layar.store";
 export { MainLayout } from "./layout/rekaman-main.layout";

@@ -21,6 +21,7 @@ import {
   removeFile,
   saveDialog,
   type AbsolutePath,
+  type StoreRecovery,
 } from "@/shell";
 import { savedThenReload } from "@/components/navbar/recorder/recording-save";
 
@@ -65,6 +66,27 @@ export function fileNameOf(name: string): string {
 
 async function store() {
   return keyValDB({ dbName: "user_local_screen_record" });
+}
+
+/** What the teacher is told after the host rebuilt a damaged recordings list. */
+export function recoveredText({ from_list, from_folder }: StoreRecovery): string {
+  const found = from_list + from_folder;
+  if (found === 0) return "Daftar rekaman layar rusak dan tidak ada rekaman yang dapat dipulihkan.";
+  const parts = [
+    from_list > 0 ? `${from_list} dari daftar yang rusak` : "",
+    from_folder > 0 ? `${from_folder} dari berkas di folder rekaman` : "",
+  ].filter(Boolean);
+  return `Daftar rekaman layar rusak dan sudah dipulihkan: ${found} rekaman (${parts.join(", ")}).`;
+}
+
+/** Tells the teacher, once per run, that the host found the recordings list damaged and what it rebuilt. */
+export async function tellRecoveredRecordings(): Promise<void> {
+  try {
+    const recovery = await (await store()).recovery();
+    if (recovery) toast.warning(recoveredText(recovery), { autoClose: 10000, closeButton: true });
+  } catch (error) {
+    log(`!==== rekamanLayarStore | recovery | ${errorText(error)} ====!`);
+  }
 }
 
 export const rekamanLayarAction = {
