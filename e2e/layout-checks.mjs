@@ -246,28 +246,36 @@ export function describeLongNames(size) {
         await sidebar(s.label);
         if (s.tab) await click(driver, By.xpath(`//a[normalize-space(.)='${s.tab}']`));
         await driver.wait(until.elementLocated(By.css(s.card)), 15000);
-        const cards = await driver.findElements(By.css(s.card));
-        for (const [i, card] of cards.entries()) {
-          await card.findElement(By.css("button[aria-label='Menu']")).click();
-          await chooseMenuItem(driver, "Hapus");
-          await driver.wait(until.elementIsVisible(await driver.wait(until.elementLocated(By.css(panel)), 5000)), 5000);
-          // The panel has grown to its full size once its opening transition is over.
-          await driver.wait(
-            () =>
-              driver.executeScript(
-                "return arguments[0].getAnimations({ subtree: true }).length === 0",
-                driver.findElement(By.css("[role='dialog']")),
-              ),
-            5000,
-          );
-          await shot(`delete ${s.label} ${i}`);
-          found[`${s.label} ${i}`] = [
-            ...(await driver.executeScript(TEXT_OUTSIDE, panel)),
-            ...(await strays(driver, "[role='dialog']", "[id^='headlessui-dialog-panel']")),
-          ];
-          await driver.actions().sendKeys(Key.ESCAPE).perform();
-          await gone(driver, "[role='dialog']");
-        }
+        // The card of the name without blanks (the only one that cannot wrap at a blank).
+        const card = await driver.executeScript(
+          "return [...document.querySelectorAll(arguments[0])].find((c) => c.textContent.includes(arguments[1]))",
+          s.card,
+          SOLID.slice(0, 16),
+        );
+        assert.ok(card, `no card of ${SOLID} on ${s.label}`);
+        // The card in the middle of the screen, so that its menu opens inside it.
+        await driver.executeScript("arguments[0].scrollIntoView({ block: 'center' })", card);
+        await card.findElement(By.css("button[aria-label='Menu']")).click();
+        const item = By.xpath("//*[@role='menuitem'][normalize-space(.)='Hapus']");
+        await driver.wait(until.elementIsVisible(await driver.wait(until.elementLocated(item), 5000)), 5000);
+        await chooseMenuItem(driver, "Hapus");
+        await driver.wait(until.elementIsVisible(await driver.wait(until.elementLocated(By.css(panel)), 5000)), 5000);
+        // The panel has grown to its full size once its opening transition is over.
+        await driver.wait(
+          () =>
+            driver.executeScript(
+              "return arguments[0].getAnimations({ subtree: true }).length === 0",
+              driver.findElement(By.css("[role='dialog']")),
+            ),
+          5000,
+        );
+        await shot(`delete ${s.label}`);
+        found[s.label] = [
+          ...(await driver.executeScript(TEXT_OUTSIDE, panel)),
+          ...(await strays(driver, "[role='dialog']", "[id^='headlessui-dialog-panel']")),
+        ];
+        await driver.actions().sendKeys(Key.ESCAPE).perform();
+        await gone(driver, "[role='dialog']");
       }
       assert.deepEqual(found, Object.fromEntries(Object.keys(found).map((k) => [k, []])));
     });
