@@ -3,8 +3,17 @@ import { randomUUID } from "node:crypto";
 import { mkdirSync, rmSync, writeFileSync } from "node:fs";
 import { dirname, join } from "node:path";
 import { after, before, describe, test } from "node:test";
-import { By, until } from "selenium-webdriver";
-import { invoke, reloadPage, screenshot, sleep, startAtDashboard, startScreen } from "./harness.mjs";
+import { By, Key, until } from "selenium-webdriver";
+import {
+  chooseMenuItem,
+  gone,
+  invoke,
+  reloadPage,
+  screenshot,
+  sleep,
+  startAtDashboard,
+  startScreen,
+} from "./harness.mjs";
 import { addBab, click, picks, upload } from "./course-forms.mjs";
 
 // Names of 60 characters, one that can wrap and one that cannot (in capitals, the widest).
@@ -146,6 +155,26 @@ const page = document.scrollingElement;
 if (page.scrollWidth > page.clientWidth + 0.5) out.push("the page is " + page.scrollWidth + " px wide");
 return out;`;
 
+// Lines of text inside `box` that run past the left or right edge of its content area (inside its padding).
+const TEXT_OUTSIDE = `
+const box = document.querySelector(arguments[0]);
+if (!box) return ["no " + arguments[0]];
+const b = box.getBoundingClientRect();
+const style = getComputedStyle(box);
+const left = b.left + parseFloat(style.paddingLeft), right = b.right - parseFloat(style.paddingRight);
+const out = [];
+const walk = document.createTreeWalker(box, NodeFilter.SHOW_TEXT);
+for (let node = walk.nextNode(); node; node = walk.nextNode()) {
+  if (!node.textContent.trim()) continue;
+  const range = document.createRange();
+  range.selectNodeContents(node);
+  for (const r of range.getClientRects())
+    if (r.width > 0 && (r.left < left - 0.5 || r.right > right + 0.5))
+      out.push(node.textContent.trim().slice(0, 30) + " [" + Math.round(r.left) + ", " + Math.round(r.right) + "] outside [" +
+        Math.round(left) + ", " + Math.round(right) + "]");
+}
+return out;`;
+
 const strays = (driver, scope = null, within = null) => driver.executeScript(STRAYS, scope, within);
 const text = (t) => By.xpath(`//*[normalize-space(text())=${JSON.stringify(t)}]`);
 const path = (driver) => driver.executeScript("return location.pathname + location.search");
@@ -206,6 +235,55 @@ export function describeLongNames(size) {
             ...(await strays(driver, "main", "[data-testid='pelajaran-item']")),
           ];
         }
+      }
+      assert.deepEqual(found, Object.fromEntries(Object.keys(found).map((k) => [k, []])));
+    });
+
+    test("the delete dialogs wrap long names inside their panel", async () => {
+      const { driver } = app;
+      const panel = "[role='dialog'] [id^='headlessui-dialog-panel']";
+      const screens = [
+        { label: "Kelas", card: "[data-testid='kelas-card']" },
+        { label: "Lumevo", tab: "Create Materi", card: "[data-testid='pelajaran-item']" },
+        { label: "Buku Digital", card: "[data-testid='buku-card']" },
+        { label: "Modul Ajar", card: "[data-testid='modul-card']" },
+        { label: "Rekaman Materi", card: "[data-testid='video-card']" },
+      ];
+      const found = {};
+      for (const s of screens) {
+        await sidebar(s.label);
+        if (s.tab) await click(driver, By.xpath(`//a[normalize-space(.)='${s.tab}']`));
+        await driver.wait(until.elementLocated(By.css(s.card)), 15000);
+        // The card of the name without blanks (the only one that cannot wrap at a blank).
+        const card = await driver.executeScript(
+          "return [...document.querySelectorAll(arguments[0])].find((c) => c.textContent.includes(arguments[1]))",
+          s.card,
+          SOLID.slice(0, 16),
+        );
+        assert.ok(card, `no card of ${SOLID} on ${s.label}`);
+        // The card in the middle of the screen, so that its menu opens inside it.
+        await driver.executeScript("arguments[0].scrollIntoView({ block: 'center' })", card);
+        await card.findElement(By.css("button[aria-label='Menu']")).click();
+        const item = By.xpath("//*[@role='menuitem'][normalize-space(.)='Hapus']");
+        await driver.wait(until.elementIsVisible(await driver.wait(until.elementLocated(item), 5000)), 5000);
+        await chooseMenuItem(driver, "Hapus");
+        await driver.wait(until.elementIsVisible(await driver.wait(until.elementLocated(By.css(panel)), 5000)), 5000);
+        // The panel has grown to its full size once its opening transition is over.
+        await driver.wait(
+          () =>
+            driver.executeScript(
+              "return arguments[0].getAnimations({ subtree: true }).length === 0",
+              driver.findElement(By.css("[role='dialog']")),
+            ),
+          5000,
+        );
+        await shot(`delete ${s.label}`);
+        found[s.label] = [
+          ...(await driver.executeScript(TEXT_OUTSIDE, panel)),
+          ...(await strays(driver, "[role='dialog']", "[id^='headlessui-dialog-panel']")),
+        ];
+        await driver.actions().sendKeys(Key.ESCAPE).perform();
+        await gone(driver, "[role='dialog']");
       }
       assert.deepEqual(found, Object.fromEntries(Object.keys(found).map((k) => [k, []])));
     });

@@ -182,9 +182,51 @@ describe("the release bundle", { skip: releaseDir ? false : notBuilt }, () => {
       }
       assert.ok(failure, "the launcher started a program whose library is missing");
       assert.equal(failure.status, 127);
-      assert.match(failure.stderr, /VARNO cannot start: these system libraries are missing:\n {2}libvarnogone\.so\.1 /);
+      assert.match(
+        failure.stderr,
+        /VARNO cannot start: these system libraries or files are missing:\n {2}libvarnogone\.so\.1 /,
+      );
     } finally {
       rmSync(dir, { recursive: true, force: true });
+    }
+  });
+
+  test("names a missing certificate bundle with its package, at install and at every start", () => {
+    const listed = readFileSync(join(unpacked, "system-libraries.txt"), "utf8");
+    const certificates = /^\/etc\/ssl\/certs\/ca-certificates\.crt +ca-certificates +ca-certificates$/m;
+    assert.match(listed, certificates);
+    const dir = tempDir("no-certificates");
+    const home = tempDir("home");
+    try {
+      // The same bundle on a system without the certificate bundle: its row names a file that is not there.
+      const copy = join(dir, "bundle");
+      cpSync(unpacked, copy, { recursive: true, verbatimSymlinks: true });
+      const gone = join(dir, "certs/ca-certificates.crt");
+      writeFileSync(
+        join(copy, "system-libraries.txt"),
+        listed.replace(/^\/etc\/ssl\/certs\/ca-certificates\.crt/m, gone),
+      );
+      const expected = new RegExp(
+        `VARNO cannot start: these system libraries or files are missing:\n {2}${gone.replace(/[.]/g, "\\.")} \\(package ca-certificates\\)\nInstall them with: sudo apt install ca-certificates\n`,
+      );
+      for (const [what, command, args, status] of [
+        ["the launcher", join(copy, "varno"), [], 127],
+        ["install.sh", "sh", [join(copy, "install.sh")], 1],
+      ]) {
+        let failure;
+        try {
+          run(command, args, { stdio: "pipe", env: { ...homeEnv(home), PATH: "/usr/bin:/bin" } });
+        } catch (e) {
+          failure = e;
+        }
+        assert.ok(failure, `${what} went on without the certificate bundle`);
+        assert.equal(failure.status, status, what);
+        assert.match(failure.stderr + failure.stdout, expected, what);
+      }
+      assert.ok(!existsSync(join(home, ".local/share/varno-app")), "installed without the certificate bundle");
+    } finally {
+      rmSync(dir, { recursive: true, force: true });
+      rmSync(home, { recursive: true, force: true });
     }
   });
 });

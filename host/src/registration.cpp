@@ -7,6 +7,7 @@
 #include "data/store_bridge.h"
 #include "migrations.h"
 #include "pdf_pages.h"
+#include "recordings_recovery.h"
 
 namespace varno {
 
@@ -24,6 +25,9 @@ std::filesystem::path backup_base_folder(const host_setup& setup) {
 shell::result<host_bridges> register_commands(shell::command_table& table, const host_setup& setup) {
   auto sql = std::make_shared<shell::sql_bridge>(setup.app_data, app_migrations(), app_open_statements());
   auto store = std::make_shared<shell::store_bridge>(setup.app_data);
+  store->set_recovery(recordings_store_file, [app_data = setup.app_data](std::string_view damaged) {
+    return recover_recordings(app_data, damaged);
+  });
   shell::register_sql_bridge(table, sql);
   register_log_bridge(table);
   shell::register_store_bridge(table, store);

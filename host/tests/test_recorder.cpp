@@ -2,6 +2,7 @@
 // xvfb-run) with a test tone, checked by GStreamer's discoverer; failures; the bridge's save rules.
 #include <gst/gst.h>
 #include <gst/pbutils/pbutils.h>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -9,6 +10,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -122,6 +124,46 @@ TEST(Recorder, ASourceThatCannotStartFailsAndLeavesNoFile) {
   auto rec2 = recording::start(unwritable);
   ASSERT_FALSE(rec2);
   EXPECT_EQ(rec2.error_text().rfind("the recording cannot start: ", 0), 0u) << rec2.error_text();
+}
+
+// Points the sound servers' clients at an empty folder for the test's life, as on a system where none runs.
+struct no_sound_server {
+  temp_dir runtime;
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved;
+  no_sound_server() {
+    const std::string nowhere = (runtime.path() / "none").string();
+    for (const auto& [name, value] :
+         std::vector<std::pair<std::string, std::string>>{{"PULSE_SERVER", "unix:" + nowhere},
+                                                          {"PIPEWIRE_REMOTE", nowhere},
+                                                          {"XDG_RUNTIME_DIR", runtime.path().string()}}) {
+      const char* old = std::getenv(name.c_str());
+      saved.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+      setenv(name.c_str(), value.c_str(), 1);
+    }
+  }
+  ~no_sound_server() {
+    for (const auto& [name, value] : saved) {
+      if (value) setenv(name.c_str(), value->c_str(), 1);
+      else unsetenv(name.c_str());
+    }
+  }
+};
+
+TEST(Recorder, WithoutASoundServerTheMicrophoneIsRefusedNamingThatCause) {
+  no_sound_server none;
+  temp_dir dir;
+  auto out = dir.path() / "rec.webm";
+  for (const std::string label : {"", "Mikrofon Kelas"}) {
+    SCOPED_TRACE(label);
+    recording_options o;
+    o.output = out;
+    o.video.type = video_source::kind::test;
+    o.audio.label = label;
+    auto rec = recording::start(o);
+    ASSERT_FALSE(rec);
+    EXPECT_EQ(rec.error_text().rfind("no sound server: ", 0), 0u) << rec.error_text();
+    EXPECT_FALSE(fs::exists(out));
+  }
 }
 
 TEST(Recorder, ASourceEndingByItselfFinishesTheFileAndTellsSo) {

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <regex>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 #include <fcntl.h>
 #include <signal.h>
@@ -76,7 +78,67 @@ void remove_stale_temps(const fs::path& file) {
   }
 }
 
+// Collects the members of the outermost object as each one completes; a parse error ends the walk
+// and keeps what was complete by then.
+class member_collector : public nlohmann::json_sax<json> {
+ public:
+  explicit member_collector(json& out) : m_out(out) {}
+
+  bool null() override { return add(json(nullptr)); }
+  bool boolean(bool v) override { return add(json(v)); }
+  bool number_integer(number_integer_t v) override { return add(json(v)); }
+  bool number_unsigned(number_unsigned_t v) override { return add(json(v)); }
+  bool number_float(number_float_t v, const string_t&) override { return add(json(v)); }
+  bool string(string_t& v) override { return add(json(v)); }
+  bool binary(binary_t&) override { return false; }
+  bool start_object(std::size_t) override { return open(json::object()); }
+  bool start_array(std::size_t) override { return m_depth > 0 && open(json::array()); }
+  bool end_object() override { return close(); }
+  bool end_array() override { return close(); }
+  bool key(string_t& k) override {
+    if (m_depth == 1) m_member = k;
+    else m_keys.back() = k;
+    return true;
+  }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+
+ private:
+  bool open(json empty) {
+    if (m_depth++ == 0) return true;  // the outermost object is `m_out` itself
+    m_open.push_back(std::move(empty));
+    m_keys.emplace_back();
+    return true;
+  }
+  bool close() {
+    if (--m_depth == 0) return true;
+    json done = std::move(m_open.back());
+    m_open.pop_back();
+    m_keys.pop_back();
+    return add(std::move(done));
+  }
+  bool add(json v) {
+    if (m_depth == 0) return false;  // a value that is not an object
+    if (m_open.empty()) m_out[m_member] = std::move(v);
+    else if (m_open.back().is_object()) m_open.back()[m_keys.back()] = std::move(v);
+    else m_open.back().push_back(std::move(v));
+    return true;
+  }
+
+  json& m_out;
+  int m_depth = 0;
+  std::string m_member;
+  std::vector<json> m_open;
+  std::vector<std::string> m_keys;
+};
+
 }  // namespace
+
+json complete_members(std::string_view text) {
+  json out = json::object();
+  member_collector collector(out);
+  json::sax_parse(text, &collector, nlohmann::detail::input_format_t::json, false);
+  return out;
+}
 
 status write_file_atomically(const fs::path& target, std::string_view bytes,
                              const std::function<void()>& before_rename) {
@@ -113,6 +175,8 @@ struct store_bridge::store {
   json data = json::object();
   // Set when a damaged file could not be moved aside: saving would destroy it.
   std::string blocked;
+  // What this run's recovery has to tell the page, until it is taken.
+  json notice;
 };
 
 store_bridge::store_bridge(fs::path data_folder) : m_root((data_folder / "local-cache").lexically_normal()) {}
@@ -156,6 +220,16 @@ result<store_bridge::store*> store_bridge::open(const std::string& path) {
         s->blocked = "store file " + file.string() + " " + problem + " and could not be moved aside (" + ec.message() +
                      "); it is left untouched";
         log_error(log_target, s->blocked);
+      } else if (auto recovery = m_recoveries.find(file.filename().string()); recovery != m_recoveries.end()) {
+        store_recovery recovered = recovery->second(text.str());
+        s->data = std::move(recovered.data);
+        s->notice = std::move(recovered.notice);
+        log_warn(log_target, "store file " + file.string() + " " + problem + "; moved aside to " + aside.string() +
+                                 " and recovered " + std::to_string(s->data.size()) + " entries");
+        // Saved now, so the entries survive even if the page never saves the store in this run.
+        if (auto saved = write_file_atomically(file, s->data.dump(-1, ' ', false, json::error_handler_t::replace));
+            !saved)
+          log_error(log_target, "cannot save the recovered store " + file.string() + ": " + saved.error_text());
       } else {
         log_warn(log_target, "store file " + file.string() + " " + problem + "; moved aside to " + aside.string() +
                                  " and starting empty");
@@ -224,6 +298,18 @@ status store_bridge::save(const std::string& path) {
   return {};
 }
 
+void store_bridge::set_recovery(std::string file_name, store_recovery_fn recovery) {
+  std::lock_guard lock(m_mutex);
+  m_recoveries[std::move(file_name)] = std::move(recovery);
+}
+
+result<json> store_bridge::take_recovery(const std::string& path) {
+  std::lock_guard lock(m_mutex);
+  auto s = open(path);
+  if (!s) return fail(s.error_text());
+  return std::exchange(s.value()->notice, json(nullptr));
+}
+
 void register_store_bridge(command_table& table, std::shared_ptr<store_bridge> bridge) {
   auto worker = std::make_shared<serial_queue>();
   using operation = std::function<result<json>(store_bridge&, const json&)>;
@@ -254,6 +340,8 @@ void register_store_bridge(command_table& table, std::shared_ptr<store_bridge> b
     return json(n.value());
   });
   add("plugin:store|save", {path}, [=](store_bridge& b, const json& a) { return to_json(b.save(text(a, "path"))); });
+  add("plugin:store|recovery", {path},
+      [=](store_bridge& b, const json& a) { return b.take_recovery(text(a, "path")); });
 }
 
 }  // namespace varno::shell

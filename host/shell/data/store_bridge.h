@@ -4,7 +4,8 @@
 // empty store). set and delete change only the copy in memory; save writes the whole store as one JSON
 // object, atomically (temporary file, fsync, rename), so a crash leaves either the old or the new file.
 // A file that cannot be read or parsed is moved aside ("<name>.corrupt-<UTC time>") and logged, never
-// overwritten. Keys keep their insertion order.
+// overwritten. A store may have a recovery: it then starts from what the recovery makes of the damaged
+// text (saved at once), and the page is told once. Keys keep their insertion order.
 //
 // Thread rule: every public member may be called from any thread; one mutex orders them.
 #pragma once
@@ -27,6 +28,17 @@ namespace varno::shell {
 status write_file_atomically(const std::filesystem::path& target, std::string_view bytes,
                              const std::function<void()>& before_rename = {});
 
+// The members of a JSON object text that are complete, in order: a text cut short or damaged after
+// some members still gives those before the damage. Anything but an object gives an empty object.
+json complete_members(std::string_view text);
+
+// What a recovery makes of a damaged store file: the store's new entries and what the page is told.
+struct store_recovery {
+  json data = json::object();
+  json notice;
+};
+using store_recovery_fn = std::function<store_recovery(std::string_view damaged_text)>;
+
 class store_bridge {
  public:
   // Stores may only live under <data_folder>/local-cache.
@@ -45,12 +57,19 @@ class store_bridge {
   // Creates missing folders; on failure the changes stay in memory.
   status save(const std::string& path);
 
+  // The recovery of the store files named `file_name` (in the store folder), run when such a file is
+  // found damaged and has been moved aside. Set before the first command runs.
+  void set_recovery(std::string file_name, store_recovery_fn recovery);
+  // The notice of this run's recovery of the store, handed out once; null when there is none (left).
+  result<json> take_recovery(const std::string& path);
+
  private:
   struct store;
   result<store*> open(const std::string& path);
 
   std::filesystem::path m_root;
   std::map<std::filesystem::path, std::unique_ptr<store>> m_stores;
+  std::map<std::string, store_recovery_fn> m_recoveries;
   std::mutex m_mutex;
 };
 
@@ -62,6 +81,7 @@ class store_bridge {
 //   "plugin:store|values" {path}             → array of the values, in key order
 //   "plugin:store|length" {path}             → number of keys
 //   "plugin:store|save"   {path}             → null
+//   "plugin:store|recovery" {path}           → the notice of the store's recovery in this run, once; or null
 void register_store_bridge(command_table& table, std::shared_ptr<store_bridge> bridge);
 
 }  // namespace varno::shell

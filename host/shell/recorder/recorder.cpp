@@ -46,8 +46,17 @@ std::string message_text(GstMessage* msg) {
   return text;
 }
 
-// The sound server's source named `label`, or its default source.
-GstElement* microphone_element(const std::string& label) {
+// Whether a sound server's source can reach its server: it connects when it gets ready, as it would
+// in the pipeline.
+bool reaches_its_server(GstElement* source) {
+  bool ok = gst_element_set_state(source, GST_STATE_READY) != GST_STATE_CHANGE_FAILURE;
+  gst_element_set_state(source, GST_STATE_NULL);
+  return ok;
+}
+
+// The sound server's source named `label`, or its default source. Null with `why` set when none
+// can be made: no sound source installed, or no sound server running to take it.
+GstElement* microphone_element(const std::string& label, std::string& why) {
   if (!label.empty()) {
     GstDeviceMonitor* monitor = gst_device_monitor_new();
     gst_device_monitor_add_filter(monitor, "Audio/Source", nullptr);
@@ -67,8 +76,22 @@ GstElement* microphone_element(const std::string& label) {
     if (found) return found;
     log().write(log_level::warn, "recorder", "no microphone named \"" + label + "\"; the default one records");
   }
-  for (const char* factory : {"pulsesrc", "pipewiresrc", "autoaudiosrc"})
-    if (GstElement* e = make(factory)) return e;
+  // The sound servers' own sources first; one whose server does not answer is no use.
+  std::string unreachable;
+  for (const char* factory : {"pulsesrc", "pipewiresrc"}) {
+    GstElement* e = make(factory);
+    if (!e) continue;
+    if (reaches_its_server(e)) return e;  // still floating: the pipeline takes it
+    gst_object_ref_sink(e);
+    gst_object_unref(e);
+    unreachable += (unreachable.empty() ? "" : ", ") + std::string(factory);
+  }
+  if (!unreachable.empty()) {
+    why = "no sound server: neither PulseAudio nor PipeWire answers (" + unreachable + ")";
+    return nullptr;
+  }
+  if (GstElement* e = make("autoaudiosrc")) return e;
+  why = "no microphone: no sound source of GStreamer is installed (gstreamer1.0-pulseaudio)";
   return nullptr;
 }
 
@@ -283,10 +306,10 @@ result<std::unique_ptr<recording>> recording::start(const recording_options& o, 
   GstElement* vsrc = video_source_element(o.video, fps, why);
   if (!vsrc) return fail(why);
   GstElement* asrc =
-      o.audio.type == audio_source::kind::test ? make("audiotestsrc") : microphone_element(o.audio.label);
+      o.audio.type == audio_source::kind::test ? make("audiotestsrc") : microphone_element(o.audio.label, why);
   if (!asrc) {
     gst_object_unref(vsrc);
-    return fail("no microphone: no sound source of GStreamer is installed (gstreamer1.0-pulseaudio)");
+    return fail(why);
   }
   if (o.audio.type == audio_source::kind::test) g_object_set(asrc, "is-live", TRUE, "volume", 0.2, nullptr);
 

@@ -112,6 +112,70 @@ TEST_F(store_bridge_test, a_damaged_file_is_moved_aside_not_overwritten) {
   }
 }
 
+TEST(complete_members, keeps_the_members_before_the_damage) {
+  struct row {
+    std::string text;
+    json members;
+  };
+  const std::vector<row> rows = {
+      {R"({"a": {"id": "a", "n": [1, {"x": null}]}, "b": 2})",
+       {{"a", {{"id", "a"}, {"n", {1, {{"x", nullptr}}}}}}, {"b", 2}}},
+      {R"({"a": {"id": "a"}, "b": {"id": "b", "na)", {{"a", {{"id", "a"}}}}},
+      {R"({"a": 1, "b": [1, 2)", {{"a", 1}}},
+      {R"({"a": 1, "b")", {{"a", 1}}},
+      {R"({"a": 1, "b": 2} trailing junk)", {{"a", 1}, {"b", 2}}},
+      {R"({"a": 1, ### "b": 2})", {{"a", 1}}},
+      {"", json::object()},
+      {"[1, 2]", json::object()},
+      {"\"text\"", json::object()},
+      {"\xff\xfe{}", json::object()},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.text);
+    EXPECT_EQ(shell::complete_members(r.text), r.members);
+  }
+}
+
+TEST_F(store_bridge_test, a_damaged_file_with_a_recovery_starts_from_it_saves_it_and_tells_once) {
+  fs::path file = cache() / "user_local_screen_record.dat";
+  const std::string damaged = R"({"a": {"id": "a"}, "b": {"id": "b", "na)";
+  write_text(file, damaged);
+  auto bridge = std::make_shared<shell::store_bridge>(m_folder.path());
+  std::vector<std::string> seen;
+  bridge->set_recovery("user_local_screen_record.dat", [&](std::string_view text) {
+    seen.emplace_back(text);
+    shell::store_recovery r;
+    r.data = shell::complete_members(text);
+    r.notice = json{{"kept", r.data.size()}};
+    return r;
+  });
+  shell::command_table table;
+  shell::register_store_bridge(table, bridge);
+  auto ok = [&](const std::string& name) {
+    auto r = call(table, "plugin:store|" + name, {{"path", file.string()}});
+    EXPECT_TRUE(r.ok()) << name << ": " << error_of(r);
+    return r.ok() ? r.value() : json();
+  };
+  EXPECT_EQ(ok("values"), json::array({{{"id", "a"}}}));
+  EXPECT_EQ(ok("recovery"), (json{{"kept", 1}}));
+  EXPECT_EQ(ok("recovery"), nullptr);
+  EXPECT_EQ(seen, std::vector<std::string>{damaged});
+  // Saved at once; the damaged file stays beside it.
+  EXPECT_EQ(read_text(file), R"({"a":{"id":"a"}})");
+  auto files = files_in(cache());
+  ASSERT_EQ(files.size(), 2u);
+  EXPECT_EQ(read_text(files[0] == file ? files[1] : files[0]), damaged);
+
+  // A store without a recovery, and a sound file, have nothing to tell.
+  write_text(cache() / "user_local_profile.dat", "garbage");
+  write_text(cache() / "user_local_setting.dat", "{}");
+  for (const char* other : {"user_local_profile.dat", "user_local_setting.dat"}) {
+    auto r = call(table, "plugin:store|recovery", {{"path", (cache() / other).string()}});
+    ASSERT_TRUE(r.ok()) << error_of(r);
+    EXPECT_EQ(r.value(), nullptr) << other;
+  }
+}
+
 TEST_F(store_bridge_test, a_crash_between_write_and_rename_leaves_the_old_file) {
   {
     store_run run(m_folder.path());

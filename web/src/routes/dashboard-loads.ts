@@ -3,11 +3,12 @@ import { logError, type Database } from "@/shell";
 import { homeAction } from "@/features/home";
 import { kelasActions, kelasStore } from "@/features/kelas";
 import { settingAction } from "@/features/pengaturan";
+import { tellRecoveredRecordings } from "@/features/rekaman_materi";
 
 /**
  * The dashboard's loads, run together with one fresh handle before any dashboard page
  * shows: the class list (once per run; the counts on its cards every time), the home counters and
- * the profile photo.
+ * the profile photo; and what the host rebuilt of a damaged recordings list, told once.
  * Each feature adds its action here when it lands.
  */
 export type DashboardLoad = (db: Database) => Promise<unknown>;
@@ -20,6 +21,7 @@ export const dashboardLoads: DashboardLoad[] = [
   loadKelas,
   homeAction.initializeHomeData,
   settingAction.initializeSettingState,
+  tellRecoveredRecordings,
 ];
 
 export async function runDashboardLoads(loads: ReadonlyArray<DashboardLoad> = dashboardLoads): Promise<void> {

@@ -3,6 +3,7 @@ export * from "./types";
 export * from "./constants/content-path";
 export * from "./libs/database";
 export * from "./libs/key-val-db";
+export * from "./libs/screen-records";
 export * from "./libs/store";
 export * from "./helpers/ordered-list";
 export * from "./helpers/file";

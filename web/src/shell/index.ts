@@ -54,7 +54,7 @@ export { readPageTreeChunks, decodePageTreeChunks, isPdfRefusal, PDF_REFUSED_PRE
 export type { PageTreeChunks } from "./pdf";
 export type { AbsolutePath } from "./asset";
 export { Database } from "./sql";
-export { Store } from "./store";
+export { Store, type StoreRecovery } from "./store";
 export { logInfo, logError, LOG_LEVEL } from "./log";
 export type { LogOptions } from "./log";
 export { HostScreenRecorder, recorderStatus, saveRecording, startProblem, unsavedRecordings } from "./recorder";

@@ -2,6 +2,12 @@
 // to compile. The list of names is compared with the host's in the bridge tests.
 import { transport, type BinaryBody } from "./bridge";
 
+/** What the host rebuilt of a damaged store file: entries kept from the file, and found beside it. */
+export interface StoreRecovery {
+  from_list: number;
+  from_folder: number;
+}
+
 export type SqlValue = string | number | boolean | null;
 export interface SqlStatement {
   query: string;
@@ -101,6 +107,7 @@ export interface CommandMap {
   "plugin:store|values": Cmd<{ path: string }, unknown[]>;
   "plugin:store|length": Cmd<{ path: string }, number>;
   "plugin:store|save": Cmd<{ path: string }, null>;
+  "plugin:store|recovery": Cmd<{ path: string }, StoreRecovery | null>;
 
   "plugin:log|log": Cmd<LogRecord, null>;
 
@@ -174,6 +181,7 @@ export const COMMAND_NAMES = [
   "plugin:store|values",
   "plugin:store|length",
   "plugin:store|save",
+  "plugin:store|recovery",
   "plugin:log|log",
   "plugin:path|app_data_dir",
   "plugin:path|document_dir",

@@ -16,7 +16,7 @@ export interface RecordedFile {
 export type RecorderState = "inactive" | "recording" | "stopping";
 
 /** Why a start failed: the teacher cancelled the screen choice, or a capture was not available. */
-export type RecorderStartProblem = "cancelled" | "busy" | "no-screen" | "no-microphone" | "other";
+export type RecorderStartProblem = "cancelled" | "busy" | "no-screen" | "no-microphone" | "no-sound-server" | "other";
 
 export function startProblem(error: unknown): RecorderStartProblem {
   const text = typeof error === "string" ? error : error instanceof Error ? error.message : String(error);
@@ -24,6 +24,7 @@ export function startProblem(error: unknown): RecorderStartProblem {
   if (text.startsWith("busy:")) return "busy";
   if (text.startsWith("no screen source:")) return "no-screen";
   if (text.startsWith("no microphone:")) return "no-microphone";
+  if (text.startsWith("no sound server:")) return "no-sound-server";
   return "other";
 }
 

@@ -1,6 +1,8 @@
 // A key-value store of the host, named by its file's absolute path. set and delete change the
 // host's copy only; save writes the whole store to its file.
-import { invoke } from "./invoke";
+import { invoke, type StoreRecovery } from "./invoke";
+
+export type { StoreRecovery } from "./invoke";
 
 export class Store<Schema extends Record<string, unknown> = Record<string, unknown>> {
   readonly path: string;
@@ -33,5 +35,10 @@ export class Store<Schema extends Record<string, unknown> = Record<string, unkno
 
   async save(): Promise<void> {
     await invoke("plugin:store|save", { path: this.path });
+  }
+
+  /** What the host rebuilt when it found the store's file damaged in this run; told once, then null. */
+  recovery(): Promise<StoreRecovery | null> {
+    return invoke("plugin:store|recovery", { path: this.path });
   }
 }

@@ -21,7 +21,8 @@ export function DeleteModal({ open, onClose, title, description, onRemove }: Del
 function DeleteBody({ description, onClose, onRemove }: Omit<DeleteModalProps, "open" | "title">) {
   return (
     <>
-      {description && <p className="text-[1.125rem] text-cape-500">{description}</p>}
+      {/* Names without blanks wrap anywhere rather than run out of the panel. */}
+      {description && <p className="text-[1.125rem] wrap-anywhere text-cape-500">{description}</p>}
       <ConfirmButtons label="Hapus" onCancel={() => onClose(false)} onConfirm={onRemove} />
     </>
   );

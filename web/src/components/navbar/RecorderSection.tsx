@@ -48,6 +48,8 @@ function startFailureText(error: unknown): string | null {
       return RECORDER_TOAST.noScreen;
     case "no-microphone":
       return RECORDER_TOAST.noMicrophone;
+    case "no-sound-server":
+      return RECORDER_TOAST.noSoundServer;
     default:
       return RECORDER_TOAST.startFailed;
   }

@@ -389,6 +389,7 @@ describe("recording", () => {
     ["cancelled", null],
     ["no screen source: no X display", "Layar tidak dapat direkam"],
     ["no microphone: pulsesrc0: Failed to connect", "Mikrofon tidak ditemukan"],
+    ["no sound server: neither PulseAudio nor PipeWire answers (pulsesrc, pipewiresrc)", "tidak ada server suara"],
     ["busy: a recording is already running", "Gagal memulai rekaman layar"],
   ])("a start refused with %j shows %j and records nothing", async (error, toastText) => {
     await clickRecordNow({

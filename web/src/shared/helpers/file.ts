@@ -78,24 +78,28 @@ export function storedContentFile(
 /**
  * Removes the files of stored paths together. A path outside the content folder is left alone and a
  * file that cannot be removed does not stop the others: each such problem goes to `report`.
+ * Answers the stored paths whose files are still there (a file already gone is not one of them).
  */
 export async function removeStoredFiles(
   appData: AbsolutePath,
   stored: readonly string[],
   report: (problem: string) => void,
-): Promise<void> {
-  await Promise.all(
+): Promise<string[]> {
+  const left = await Promise.all(
     stored.map(async (path) => {
       const file = typeof path === "string" ? storedContentFile(appData, path) : null;
       if (!file) {
         report(`not a content path: ${path}`);
-        return;
+        return null;
       }
       try {
         await removeFile(file);
+        return null;
       } catch (error) {
         report(`${file}: ${errorText(error)}`);
+        return (await exists(file).catch(() => true)) ? path : null;
       }
     }),
   );
+  return left.filter((path): path is string => path !== null);
 }

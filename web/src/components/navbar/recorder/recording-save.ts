@@ -27,6 +27,8 @@ export const RECORDER_TOAST = {
   noScreen:
     "Layar tidak dapat direkam: desktop ini tidak menyediakan layar X11 maupun portal perekaman layar (PipeWire).",
   noMicrophone: "Mikrofon tidak ditemukan atau tidak dapat dipakai.",
+  noSoundServer:
+    "Suara tidak dapat direkam: tidak ada server suara (PulseAudio atau PipeWire) yang berjalan di komputer ini.",
 } as const;
 
 /** Turns a loading toast into "Berhasil menyimpan rekaman layar"; the page reloads when it closes. */

@@ -3,12 +3,14 @@ import { describe, expect, it } from "vitest";
 import { insertRows, makeKelas } from "@/test/factories";
 import { withBridgeDatabase } from "@/test/bridge-db";
 import { keyValDB, type RowId } from "@/shared";
+import { rekamanLayarAction, rekamanLayarStore } from "@/features/rekaman_materi";
 import { homeAction, homeStore } from "./home.store";
 
 const { db } = withBridgeDatabase(async () => {
   const records = await keyValDB({ dbName: "user_local_screen_record" });
   for (const key of ["r1", "r2", "r3"]) await records.delete(key as never);
   homeAction.reset();
+  rekamanLayarAction.reset();
 });
 
 async function addClass(id: string, afterId = "null") {
@@ -64,5 +66,16 @@ describe("home counters on the real database", () => {
     await addRecordings(1);
     await homeAction.initializeHomeData(db);
     expect(shown()).toEqual([0, 0, 0, 0, 1]);
+  });
+
+  it("counts the recordings that the recordings page lists, skipping malformed entries as it does", async () => {
+    await addRecordings(3);
+    const records = await keyValDB({ dbName: "user_local_screen_record" });
+    await records.set("r2" as never, { id: "r2", name: 7, source: "" } as never);
+    await homeAction.initializeHomeData(db);
+    await rekamanLayarAction.initializeRekamanLayar();
+    const listed = rekamanLayarStore.getState().listRekamanLayar.map((r) => r.id);
+    expect(listed).toEqual(["r1", "r3"]);
+    expect(shown()[4]).toBe(listed.length);
   });
 });

@@ -20,29 +20,31 @@ function host(answers: Parameters<typeof installFakeHost>[0]) {
 const fail = (text: string) => () => {
   throw text;
 };
+const recordings = (n: number) =>
+  Array.from({ length: n }, (_, i) => ({ id: `r${i}`, name: `Rekaman ${i}`, source: `/r${i}.mp4`, created_at: i }));
 const logged = (calls: { cmd: string; args: Record<string, unknown> }[]) =>
   calls.filter((c) => c.cmd === "plugin:log|log").map((c) => c.args.message as string);
 
 describe("homeAction.initializeHomeData", () => {
   it("runs the one static count statement and takes its first row", async () => {
-    const fake = host({ "plugin:sql|select": () => [row], "plugin:store|length": () => 4 });
+    const fake = host({ "plugin:sql|select": () => [row], "plugin:store|values": () => recordings(4) });
     await homeAction.initializeHomeData(db);
     expect(homeStore.getState().feature_count).toEqual({ ...row, total_rekaman: 4 });
     const select = fake.calls.find((c) => c.cmd === "plugin:sql|select");
     expect(select?.args).toEqual({ db: "sqlite:varno.db", query: COUNT_FEATURE_SQL, values: [] });
-    const length = fake.calls.find((c) => c.cmd === "plugin:store|length");
-    expect(length?.args).toEqual({ path: "/data/local-cache/user_local_screen_record.dat" });
+    const values = fake.calls.find((c) => c.cmd === "plugin:store|values");
+    expect(values?.args).toEqual({ path: "/data/local-cache/user_local_screen_record.dat" });
   });
 
   it.each([
     [
       "the count statement",
-      { "plugin:sql|select": fail("no such table: classes"), "plugin:store|length": () => 2 },
+      { "plugin:sql|select": fail("no such table: classes"), "plugin:store|values": () => recordings(2) },
       { total_rekaman: 2 },
     ],
     [
       "the recordings store",
-      { "plugin:sql|select": () => [row], "plugin:store|length": fail("store is broken") },
+      { "plugin:sql|select": () => [row], "plugin:store|values": fail("store is broken") },
       { ...row, total_rekaman: 0 },
     ],
   ])("logs a failure of %s and shows zeros for it", async (_what, answers, expected) => {
@@ -55,9 +57,9 @@ describe("homeAction.initializeHomeData", () => {
   });
 
   it("replaces the counts of the previous load", async () => {
-    host({ "plugin:sql|select": () => [row], "plugin:store|length": () => 1 });
+    host({ "plugin:sql|select": () => [row], "plugin:store|values": () => recordings(1) });
     await homeAction.initializeHomeData(db);
-    host({ "plugin:sql|select": () => [], "plugin:store|length": () => 0 });
+    host({ "plugin:sql|select": () => [], "plugin:store|values": () => [] });
     await homeAction.initializeHomeData(db);
     expect(homeStore.getState().feature_count).toEqual({ total_rekaman: 0 });
   });

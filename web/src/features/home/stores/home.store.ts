@@ -1,4 +1,4 @@
-import { keyValDB, createStore } from "@/shared";
+import { createStore, readScreenRecords } from "@/shared";
 import { errorText, logError, type Database } from "@/shell";
 import { homeQuery, type HomeCountRow } from "../helper/home-query";
 
@@ -44,8 +44,8 @@ async function countDatabase(db: Database): Promise<HomeCountRow> {
 
 async function countRecordings(): Promise<number> {
   try {
-    const records = await keyValDB({ dbName: "user_local_screen_record" });
-    return await records.length();
+    // What the recordings page lists: entries without a recording's shape do not count.
+    return (await readScreenRecords()).length;
   } catch (error) {
     await logCountFailure("recordings store", error);
     return 0;

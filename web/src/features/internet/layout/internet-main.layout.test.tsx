@@ -5,7 +5,7 @@ import { afterEach, describe, expect, it } from "vitest";
 import { installFakeHost } from "@/components/testing/fake-host";
 import { ToastAreas } from "@/components/layout/ToastAreas";
 import { INTERNET_LINKS, MEETING_LINK } from "../helper/links";
-import { COPIED_NOTICE, COPY_FAILED_NOTICE, InternetMainLayout } from "./internet-main.layout";
+import { COPIED_NOTICE, COPY_FAILED_NOTICE, InternetMainLayout, OPEN_FAILED_TOAST } from "./internet-main.layout";
 
 let restore = () => {};
 afterEach(() => restore());
@@ -47,6 +47,26 @@ describe("web-links page", () => {
     await userEvent.click(cardButton("Youtube"));
     expect(host.calls).toEqual([{ cmd: "plugin:shell|open", args: { url: "https://www.youtube.com/" } }]);
     expect(screen.queryByRole("dialog")).toBeNull();
+  });
+
+  // What the host answers when the desktop has no browser for the link.
+  const noBrowser = {
+    "plugin:shell|open": () => {
+      throw "Operation not supported";
+    },
+  };
+
+  it.each([
+    ["an ordinary card", async () => userEvent.click(cardButton("Youtube"))],
+    [
+      "the meeting card",
+      async () => userEvent.click(within(await openMeetingDialog()).getByRole("button", { name: "Mulai Meeting" })),
+    ],
+  ])("says so when no browser takes the link of %s", async (_what, open) => {
+    const host = renderPage(noBrowser);
+    await open();
+    expect(await screen.findByText(OPEN_FAILED_TOAST)).toBeInTheDocument();
+    expect(host.calls.filter((c) => c.cmd === "plugin:log|log")).toHaveLength(1);
   });
 
   it("shows the meeting link in a read-only, focused field", async () => {

@@ -8,12 +8,14 @@ import { INTERNET_LINKS, MEETING_LINK, type LinkInternetType } from "../helper/l
 
 export const COPIED_NOTICE = "Link disalin!";
 export const COPY_FAILED_NOTICE = "Link gagal disalin!";
+export const OPEN_FAILED_TOAST = "Link tidak dapat dibuka. Pastikan ada browser yang terpasang di komputer ini.";
 
-/** Opens a link in the system browser; a failure only goes to the log. */
+/** Opens a link in the system browser; a failure (no browser to take it, as a rule) is told and logged. */
 export function openInBrowser(url: string): void {
-  openUrl(url).catch(
-    (error: unknown) => void logError(`!==== cannot open ${url}: ${errorText(error)} ====!`).catch(() => undefined),
-  );
+  openUrl(url).catch((error: unknown) => {
+    toast.error(OPEN_FAILED_TOAST);
+    void logError(`!==== cannot open ${url}: ${errorText(error)} ====!`).catch(() => undefined);
+  });
 }
 
 /** Copies the link; the notice says whether the clipboard took it. */

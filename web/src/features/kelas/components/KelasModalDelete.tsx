@@ -34,9 +34,9 @@ function DeleteConfirm({ name, onDelete, deleting }: { name: string; onDelete: (
   return (
     <div className="flex flex-col gap-[1rem] text-[1.125rem] text-cape-600">
       <p>
-        Apakah Anda yakin ingin menghapus <b className="text-chill">{name}</b> secara permanen? Tindakan ini akan
-        menghapus semua data yang terkait dengan kelas, termasuk <b>Modul Pembelajaran</b>, <b>Buku Digital</b>,{" "}
-        <b>Modul Ajar</b> dan file yang terkait didalamnya. Pastikan bahwa Anda memiliki cadangan dari semua data yang
+        Apakah Anda yakin ingin menghapus <b className="wrap-anywhere text-chill">{name}</b> secara permanen? Tindakan
+        ini akan menghapus semua data yang terkait dengan kelas, termasuk <b>Modul Pembelajaran</b>, <b>Buku Digital</b>
+        , <b>Modul Ajar</b> dan file yang terkait didalamnya. Pastikan bahwa Anda memiliki cadangan dari semua data yang
         penting sebelum melanjutkan proses penghapusan.
       </p>
       <p>

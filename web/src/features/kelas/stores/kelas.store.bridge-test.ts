@@ -2,14 +2,14 @@ import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { cleanup, render, screen } from "@testing-library/react";
 import { createElement } from "react";
 import { ToastContainer } from "react-toastify";
-import { existsSync, mkdirSync, writeFileSync } from "node:fs";
+import { existsSync, mkdirSync, rmSync, writeFileSync } from "node:fs";
 import path from "node:path";
 import { Database } from "@/shell";
 import { getDatabase } from "@/shared";
 import { withBridgeDatabase } from "@/test/bridge-db";
 import { registerKelasInitialData } from "../helper/kelas-entries";
 import { KELAS_ERROR, kelasActions, kelasStore } from "./kelas.store";
-import { removeAllKelasRelated } from "./remove-kelas";
+import { filesLeftText, removeAllKelasRelated } from "./remove-kelas";
 
 const { db, server } = withBridgeDatabase(async () => {
   kelasActions.reset();
@@ -258,6 +258,42 @@ describe("deleting a class", () => {
     expect(files.filter(existsSync)).toEqual([]);
     expect(existsSync(outside)).toBe(true);
     expect(await reload()).toEqual(["B", "C"]);
+  });
+
+  it("says which files were left when some cannot be removed, and still deletes the rows", async () => {
+    await create("A", "B");
+    const [a] = kelasStore.getState().classes;
+    const files = await fillClass(a!.id);
+    // A folder where a file should be: the host refuses to remove it.
+    const stuck = ["/content/pembelajaran/media/m1.mp4", "/content/buku-digital/zip/b1.zip"];
+    for (const rel of stuck) {
+      const abs = path.join(server().dataDir, rel);
+      rmSync(abs, { force: true });
+      mkdirSync(path.join(abs, "inside"), { recursive: true });
+    }
+
+    expect(await removeAllKelasRelated(db, { kelas_id: a!.id, fundedKelasIndex: 0 })).toBe(true);
+    const told = filesLeftText(stuck);
+    expect(told).toBe(
+      "Gagal untuk menghapus kelas: kelas sudah terhapus, tetapi 2 file tidak dapat dihapus dan masih ada di folder " +
+        "data aplikasi: content/pembelajaran/media/m1.mp4, content/buku-digital/zip/b1.zip.",
+    );
+    expect(await screen.findByText(told)).toBeInTheDocument();
+    expect(screen.queryByText("Berhasil menghapus kelas")).toBeNull();
+    expect(names()).toEqual(["B"]);
+    for (const table of ["courses", "chapters", "chapter_medias", "chapter_files", "books", "teaching_modules"])
+      expect(await count(table)).toBe(0);
+    const kept = stuck.map((rel) => path.join(server().dataDir, rel));
+    expect(files.filter(existsSync)).toEqual(kept.filter((f) => files.includes(f)));
+    expect(kept.every(existsSync)).toBe(true);
+  });
+
+  it("names at most three of the files left", () => {
+    const left = ["/a/1.mp4", "\\b\\2.pdf", "/c/3.png", "/d/4.zip", "/e/5.html"];
+    expect(filesLeftText(left)).toBe(
+      "Gagal untuk menghapus kelas: kelas sudah terhapus, tetapi 5 file tidak dapat dihapus dan masih ada di folder " +
+        "data aplikasi: a/1.mp4, b/2.pdf, c/3.png dan 2 file lainnya.",
+    );
   });
 
   it.each([

@@ -20,17 +20,32 @@ export function kelasContentFiles({ contents }: ResultBackupType): string[] {
   ].filter((path): path is NonNullable<typeof path> => typeof path === "string" && path !== "");
 }
 
-/** Removes the files together; a file that cannot be removed is logged and does not fail the delete. */
-function removeContentFiles(appData: AbsolutePath, stored: readonly string[]): Promise<void> {
+/** Removes the files together and answers those still there; each one that cannot be removed is logged. */
+function removeContentFiles(appData: AbsolutePath, stored: readonly string[]): Promise<string[]> {
   return removeStoredFiles(appData, stored, (problem) => fail(`!==== removeAllKelasRelated | ${problem} ====!`));
 }
 
-function finish(id: Id, ok: boolean) {
+/** How many shown by name when files were left. */
+const NAMED_LEFT = 3;
+
+/** What the teacher is told when the class is gone but some of its files could not be removed. */
+export function filesLeftText(left: readonly string[]): string {
+  const named = left.slice(0, NAMED_LEFT).map((path) => path.replace(/^[\\/]+/, "").replace(/\\/g, "/"));
+  const more = left.length > NAMED_LEFT ? ` dan ${left.length - NAMED_LEFT} file lainnya` : "";
+  return (
+    `${DELETE_TOAST.error}: kelas sudah terhapus, tetapi ${left.length} file tidak dapat dihapus dan masih ada ` +
+    `di folder data aplikasi: ${named.join(", ")}${more}.`
+  );
+}
+
+function finish(id: Id, ok: boolean, left: readonly string[] = []) {
+  const clean = ok && left.length === 0;
   toast.update(id, {
-    render: ok ? DELETE_TOAST.success : DELETE_TOAST.error,
-    type: ok ? "success" : "error",
+    render: left.length > 0 ? filesLeftText(left) : ok ? DELETE_TOAST.success : DELETE_TOAST.error,
+    type: clean ? "success" : "error",
     isLoading: false,
-    autoClose: 3000,
+    // Long enough to read the names of what was left.
+    autoClose: left.length > 0 ? 10000 : 3000,
     closeButton: true,
   });
 }
@@ -53,8 +68,7 @@ export function removeAllKelasRelated(
       await removeFromList(db, "classes", kelasStore.getState().classes, kelas_id);
       deleted = true;
       kelasActions.deleteKelas(kelas_id, fundedKelasIndex);
-      await removeContentFiles(appData, kelasContentFiles(content));
-      finish(toastId, true);
+      finish(toastId, true, await removeContentFiles(appData, kelasContentFiles(content)));
     } catch (error) {
       finish(toastId, false);
       fail(`!==== removeAllKelasRelated | ${errorText(error)} ====!`);

@@ -57,8 +57,8 @@ function withCourses(classId: string, courses: PembelajaranListType[]): Record<s
 }
 
 /** Removes the copies in the background; a copy that cannot be removed is only logged. */
-function removeCopies(appData: AbsolutePath, stored: readonly string[]): Promise<void> {
-  return removeStoredFiles(appData, stored, (problem) => fail(`!==== deletePelajaran | ${problem} ====!`));
+async function removeCopies(appData: AbsolutePath, stored: readonly string[]): Promise<void> {
+  await removeStoredFiles(appData, stored, (problem) => fail(`!==== deletePelajaran | ${problem} ====!`));
 }
 
 /** Background removals of the last delete; tests wait for them. */

@@ -4,6 +4,7 @@ import {
   CONTENT_PATH,
   createStore,
   keyValDB,
+  readScreenRecords,
   storedContentFile,
   storedPathToMediaUrl,
   type RawScreenRecordType,
@@ -20,6 +21,7 @@ import {
   removeFile,
   saveDialog,
   type AbsolutePath,
+  type StoreRecovery,
 } from "@/shell";
 import { savedThenReload } from "@/components/navbar/recorder/recording-save";
 
@@ -62,23 +64,29 @@ export function fileNameOf(name: string): string {
   return cleaned === "" ? "Rekaman" : cleaned;
 }
 
-/** An entry with the shape of a recording record; the store's file may hold anything. */
-export function isScreenRecord(value: unknown): value is RawScreenRecordType {
-  if (typeof value !== "object" || value === null) return false;
-  const r = value as Record<string, unknown>;
-  return (
-    typeof r.id === "string" &&
-    r.id !== "" &&
-    typeof r.name === "string" &&
-    typeof r.source === "string" &&
-    r.source !== "" &&
-    typeof r.created_at === "number" &&
-    Number.isFinite(r.created_at)
-  );
-}
-
 async function store() {
   return keyValDB({ dbName: "user_local_screen_record" });
+}
+
+/** What the teacher is told after the host rebuilt a damaged recordings list. */
+export function recoveredText({ from_list, from_folder }: StoreRecovery): string {
+  const found = from_list + from_folder;
+  if (found === 0) return "Daftar rekaman layar rusak dan tidak ada rekaman yang dapat dipulihkan.";
+  const parts = [
+    from_list > 0 ? `${from_list} dari daftar yang rusak` : "",
+    from_folder > 0 ? `${from_folder} dari berkas di folder rekaman` : "",
+  ].filter(Boolean);
+  return `Daftar rekaman layar rusak dan sudah dipulihkan: ${found} rekaman (${parts.join(", ")}).`;
+}
+
+/** Tells the teacher, once per run, that the host found the recordings list damaged and what it rebuilt. */
+export async function tellRecoveredRecordings(): Promise<void> {
+  try {
+    const recovery = await (await store()).recovery();
+    if (recovery) toast.warning(recoveredText(recovery), { autoClose: 10000, closeButton: true });
+  } catch (error) {
+    log(`!==== rekamanLayarStore | recovery | ${errorText(error)} ====!`);
+  }
 }
 
 export const rekamanLayarAction = {
@@ -87,15 +95,12 @@ export const rekamanLayarAction = {
     if (get().is_load_from_db) return;
     try {
       const appData = await appDataDir();
-      const records: unknown[] = await (await store()).values();
       // An entry without the record's shape is left out (and logged); the others still show.
-      const valid = records.filter((r): r is RawScreenRecordType => {
-        if (isScreenRecord(r)) return true;
+      const valid = await readScreenRecords((r) =>
         log(
           `!==== rekamanLayarStore | initializeRekamanLayar | not a recording: ${JSON.stringify(r)?.slice(0, 200)} ====!`,
-        );
-        return false;
-      });
+        ),
+      );
       const list = valid
         .map((r, order) => ({ r, order }))
         .sort((a, b) => a.r.created_at - b.r.created_at || a.order - b.order)
