@@ -101,12 +101,12 @@ function concat(parts: Uint8Array[]): Uint8Array {
 }
 
 /** Reads ahead of PDF.js the chunks of a file's page tree; null when there are none to read. */
-export type ReadAhead = (url: string, chunkSize: number) => Promise<PageTreeChunks | null>;
+export type ReadAhead = (url: string, chunkSize: number, signal?: AbortSignal) => Promise<PageTreeChunks | null>;
 
 /** The host's read of the page tree of the file an asset URL names (see host/src/pdf_pages.h). */
-const readPageTreeAhead: ReadAhead = async (url, chunkSize) => {
+const readPageTreeAhead: ReadAhead = async (url, chunkSize, signal) => {
   const path = assetPathOf(url);
-  return path ? readPageTreeChunks(path, chunkSize) : null;
+  return path ? readPageTreeChunks(path, chunkSize, signal) : null;
 };
 
 /**
@@ -121,7 +121,7 @@ export async function openRangedFile(
   readAhead: ReadAhead = readPageTreeAhead,
 ): Promise<RangedFile | null> {
   const ahead = Promise.resolve()
-    .then(() => readAhead(url, PDF_RANGE_CHUNK))
+    .then(() => readAhead(url, PDF_RANGE_CHUNK, signal))
     .catch(() => null);
   let first;
   try {
