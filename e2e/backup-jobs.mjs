@@ -121,11 +121,14 @@ export function armInterrupt(driver, kind, phase, how) {
   );
 }
 
-/** The app's web process (a child of the test build started for this data folder). */
-export function webProcessOf(dataHome) {
+function processes() {
   const ps = execFileSync("ps", ["-eo", "pid=,ppid=,comm="]).toString().trim().split("\n");
-  const procs = ps.map((l) => l.trim().split(/\s+/)).map(([pid, ppid, comm]) => ({ pid, ppid, comm }));
-  const app = procs.find((p) => {
+  return ps.map((l) => l.trim().split(/\s+/)).map(([pid, ppid, comm]) => ({ pid, ppid, comm }));
+}
+
+/** The test build's process started for this data folder, if one runs. */
+export function appProcessOf(dataHome, procs = processes()) {
+  return procs.find((p) => {
     if (p.comm !== "varno-test") return false;
     try {
       return readFileSync(`/proc/${p.pid}/environ`).toString().includes(`XDG_DATA_HOME=${dataHome}\0`);
@@ -133,6 +136,12 @@ export function webProcessOf(dataHome) {
       return false;
     }
   });
+}
+
+/** The app's web processes (children of the test build started for this data folder). */
+export function webProcessesOf(dataHome) {
+  const procs = processes();
+  const app = appProcessOf(dataHome, procs);
   assert.ok(app, "the app's process");
   const below = new Set([app.pid]);
   for (let grew = true; grew;) {
@@ -143,9 +152,14 @@ export function webProcessOf(dataHome) {
         grew = true;
       }
   }
-  const web = procs.filter((p) => below.has(p.pid) && p.comm.startsWith("WebKitWebProces"));
+  return procs.filter((p) => below.has(p.pid) && p.comm.startsWith("WebKitWebProces")).map((p) => Number(p.pid));
+}
+
+/** The app's web process (a child of the test build started for this data folder). */
+export function webProcessOf(dataHome) {
+  const web = webProcessesOf(dataHome);
   assert.equal(web.length, 1, JSON.stringify(web));
-  return Number(web[0].pid);
+  return web[0];
 }
 
 /** Every row of the class tables, read from the file (when no page can be asked). */

@@ -9,6 +9,7 @@
 
 #include "bridge/log.h"
 #include "data/file_access.h"
+#include "data/remove_tree.h"
 #include "unzip.h"
 #include "zip.h"
 
@@ -110,12 +111,7 @@ std::int64_t now_ms() {
       .count();
 }
 
-status remove_folder(const fs::path& folder) {
-  std::error_code ec;
-  fs::remove_all(folder, ec);
-  if (ec) return fail("cannot remove " + folder.string() + ": " + ec.message());
-  return {};
-}
+status remove_folder(const fs::path& folder) { return shell::remove_tree(folder); }
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include "bridge/task_pool.h"
 #include "config.h"
 #include "data/paths.h"
+#include "data_folder_check.h"
 #include "desktop/application.h"
 #include "desktop/single_instance.h"
 #include "own_commands.h"
@@ -68,6 +69,7 @@ int main(int argc, char** argv) {
   }
   shell::init_platform(&argc, &argv);
 
+  if (!varno::data_folder_writable(app_data)) return EXIT_FAILURE;
   shell::task_pool& pool = shell::task_pool::shared();
 
   shell::media_server media({app_data}, "app://localhost");

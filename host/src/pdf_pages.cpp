@@ -4,15 +4,18 @@
 #include <qpdf/QPDFObjectHandle.hh>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <limits>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <set>
 
 #include "bridge/task_pool.h"
+#include "pdf_xref.h"
 
 namespace varno {
 
@@ -28,58 +31,72 @@ namespace {
 constexpr std::uint64_t max_span = 256 * 1024;
 // Bounds the host's work on a file with a deep or looping page tree; the rest is read as usual.
 constexpr std::size_t max_tree_objects = 200'000;
+// Past this many objects the read-ahead is not worth the library's table (a few hundred bytes an
+// object); the viewer reads such a file as usual.
+constexpr std::uint64_t max_read_ahead_entries = 250'000;
+// What the object streams met on one walk may inflate to, together.
+constexpr std::uint64_t max_walk_inflated = 48 << 20;
 // What one answer may carry.
 constexpr std::uint64_t max_answer_bytes = 16 * 1024 * 1024;
 constexpr std::uint64_t min_chunk = 1024;
 constexpr std::uint64_t max_chunk = 1024 * 1024;
 
-// Where each object starts, from the cross-reference table qpdf read, and the file's object
-// offsets in order: an object ends where the next one in the file begins.
+// Where each object starts, from the file's own cross-reference sections: an object ends where
+// the next one in the file begins.
 class object_places {
  public:
-  object_places(QPDF& pdf, std::uint64_t file_size) : m_file_size(file_size) {
-    for (const auto& [og, entry] : pdf.getXRefTable()) {
-      if (entry.getType() == 1 && entry.getOffset() >= 0)
-        m_offsets[og.getObj()] = static_cast<std::uint64_t>(entry.getOffset());
-      else if (entry.getType() == 2) m_in_stream[og.getObj()] = entry.getObjStreamNumber();
-    }
-    for (const auto& [obj, offset] : m_offsets) m_sorted.push_back(offset);
-    std::sort(m_sorted.begin(), m_sorted.end());
-  }
+  object_places(xref_places places, std::uint64_t file_size) : m_places(std::move(places)), m_file_size(file_size) {}
 
   // The bytes of the object, or of the object stream it is kept in; none when the table has no place.
   std::optional<byte_span> span_of(QPDFObjGen og) const {
     int obj = og.getObj();
-    if (auto in = m_in_stream.find(obj); in != m_in_stream.end()) obj = in->second;
-    auto at = m_offsets.find(obj);
-    if (at == m_offsets.end() || at->second >= m_file_size) return std::nullopt;
-    std::uint64_t begin = at->second;
-    auto next = std::upper_bound(m_sorted.begin(), m_sorted.end(), begin);
-    std::uint64_t end = next == m_sorted.end() ? m_file_size : *next;
+    if (auto in = m_places.stream_of(obj)) obj = *in;
+    auto at = m_places.offset_of(obj);
+    if (!at || *at >= m_file_size) return std::nullopt;
+    std::uint64_t begin = *at;
+    const auto& sorted = m_places.offsets;
+    auto next = std::upper_bound(sorted.begin(), sorted.end(), begin);
+    std::uint64_t end = next == sorted.end() ? m_file_size : *next;
     return byte_span{begin, std::min({end, begin + max_span, m_file_size})};
   }
 
+  const xref_places& places() const { return m_places; }
+
  private:
+  xref_places m_places;
   std::uint64_t m_file_size;
-  std::map<int, std::uint64_t> m_offsets;
-  std::map<int, int> m_in_stream;
-  std::vector<std::uint64_t> m_sorted;
 };
+
+struct read_cancelled : std::exception {
+  const char* what() const noexcept override { return "the read was cancelled"; }
+};
+// The walk has inflated as much as one read may; what lies past it is read as usual.
+struct walk_budget_spent : std::exception {
+  const char* what() const noexcept override { return "the walk's budget is spent"; }
+};
+
+void check(const std::atomic<bool>* cancel) {
+  if (cancel && cancel->load(std::memory_order_relaxed)) throw read_cancelled{};
+}
 
 // Reads what a viewer reads on its way from the tree's root to page `target` (from 0): at each node
 // on the way, its kids up to the one that holds the page (a kid is read to learn whether it is a
 // page, or how many pages lie under it). A loop, or a node that cannot be read, ends the walk.
-void walk_to(QPDFObjectHandle node, long long target, const std::function<void(QPDFObjectHandle&)>& read) {
+// A cancel, or a document found absurd on the way, ends the whole read.
+void walk_to(QPDFObjectHandle node, long long target, const std::function<void(QPDFObjectHandle&)>& read,
+             const std::atomic<bool>* cancel) {
   std::set<QPDFObjGen> seen;
   long long index = 0;
   try {
     while (seen.size() < max_tree_objects) {
+      check(cancel);
       if (node.isIndirect() && !seen.insert(node.getObjGen()).second) return;
       QPDFObjectHandle kids = node.getKey("/Kids");
       read(kids);
       if (!kids.isArray()) return;
       std::optional<QPDFObjectHandle> next;
       for (auto kid : kids.aitems()) {
+        check(cancel);
         read(kid);
         if (!kid.isDictionary()) return;
         if (kid.getKey("/Type").isNameAndEquals("/Page") || !kid.hasKey("/Kids")) {
@@ -97,6 +114,10 @@ void walk_to(QPDFObjectHandle node, long long target, const std::function<void(Q
       if (!next) return;
       node = *next;
     }
+  } catch (const read_cancelled&) {
+    throw;
+  } catch (const absurd_pdf&) {
+    throw;
   } catch (const std::exception&) {
     // What could not be read is left to the viewer, which reports it.
   }
@@ -105,34 +126,60 @@ void walk_to(QPDFObjectHandle node, long long target, const std::function<void(Q
 // Where the catalogue and the page tree's objects that a viewer reads on its way to the first and
 // the last page lie (of an object kept in an object stream: that stream), in the order it reads
 // them. Fails on a file that is not a readable PDF; a damaged one is not repaired.
-result<std::vector<byte_span>> pdf_page_tree_spans(const std::string& path, std::uint64_t file_size) {
+//
+// The library is handed the file only after its sections were read and bounded here, and an
+// object is read only after the object stream it is kept in was measured.
+result<std::vector<byte_span>> pdf_page_tree_spans(const std::string& path, std::uint64_t file_size,
+                                                   const std::atomic<bool>* cancel) {
   try {
+    check(cancel);
+    object_places places(read_xref_places(path, file_size), file_size);
+    if (places.places().listed > max_read_ahead_entries)
+      return shell::fail("cannot read the pages of " + path + ": it lists " + std::to_string(places.places().listed) +
+                         " objects, too many to read ahead");
+    check(cancel);
     QPDF pdf;
     pdf.setSuppressWarnings(true);
     // A damaged file would be scanned whole to rebuild its table; the viewer does its own repair.
     pdf.setAttemptRecovery(false);
     pdf.processFile(path.c_str());
-    object_places places(pdf, file_size);
+    check(cancel);
 
+    std::set<int> measured;
+    std::uint64_t inflated = 0;
+    auto measure = [&](QPDFObjGen og) {
+      auto stream = places.places().stream_of(og.getObj());
+      if (!stream || !measured.insert(*stream).second) return;
+      inflated += object_stream_size(path, file_size, places.places(), *stream);
+      if (inflated > max_walk_inflated) throw walk_budget_spent{};
+    };
     std::vector<byte_span> spans;
     std::set<std::uint64_t> taken;
     auto add = [&](QPDFObjGen og) {
       auto span = places.span_of(og);
       if (span && taken.insert(span->begin).second) spans.push_back(*span);
     };
-    QPDFObjectHandle root = pdf.getRoot();
+    QPDFObjectHandle root = pdf.getTrailer().getKey("/Root");
+    if (!root.isIndirect()) return shell::fail("cannot read the pages of " + path + ": no catalogue");
+    measure(root.getObjGen());
     add(root.getObjGen());
 
     // A viewer finds the first page and then the last one before it shows the document.
     auto read = [&](QPDFObjectHandle& object) {
-      if (object.isIndirect()) add(object.getObjGen());
+      if (!object.isIndirect()) return;
+      measure(object.getObjGen());
+      add(object.getObjGen());
     };
     QPDFObjectHandle pages = root.getKey("/Pages");
     read(pages);
     QPDFObjectHandle count = pages.getKey("/Count");
-    walk_to(pages, 0, read);
-    if (count.isInteger() && count.getIntValue() > 1) walk_to(pages, count.getIntValue() - 1, read);
+    walk_to(pages, 0, read, cancel);
+    if (count.isInteger() && count.getIntValue() > 1) walk_to(pages, count.getIntValue() - 1, read, cancel);
     return spans;
+  } catch (const absurd_pdf& e) {
+    return shell::fail(std::string(e.what()) + " (" + path + ")");
+  } catch (const read_cancelled& e) {
+    return shell::fail(e.what());
   } catch (const std::exception& e) {
     return shell::fail("cannot read the pages of " + path + ": " + e.what());
   }
@@ -161,13 +208,14 @@ void put_le(std::vector<std::uint8_t>& out, std::uint64_t value, int bytes) {
 
 }  // namespace
 
-result<std::vector<std::uint8_t>> read_page_tree_chunks(const std::string& path, std::uint64_t chunk_size) {
+result<std::vector<std::uint8_t>> read_page_tree_chunks(const std::string& path, std::uint64_t chunk_size,
+                                                        const std::atomic<bool>* cancel) {
   if (chunk_size < min_chunk || chunk_size > max_chunk)
     return shell::fail("chunk size " + std::to_string(chunk_size) + " is outside 1024 to 1048576 bytes");
   std::error_code ec;
   auto file_size = std::filesystem::file_size(path, ec);
   if (ec) return shell::fail("cannot read " + path + ": " + ec.message());
-  auto spans = pdf_page_tree_spans(path, file_size);
+  auto spans = pdf_page_tree_spans(path, file_size, cancel);
   if (!spans) return shell::fail(spans.error_text());
 
   auto chunks = chunks_of(spans.value(), chunk_size, max_answer_bytes / chunk_size);
@@ -193,23 +241,82 @@ result<std::vector<std::uint8_t>> read_page_tree_chunks(const std::string& path,
   return out;
 }
 
+namespace {
+
+// The reads under way, by the id the page gave them, so that a closed viewer can stop its read.
+class running_reads {
+ public:
+  std::shared_ptr<std::atomic<bool>> open(const std::string& id) {
+    auto token = std::make_shared<std::atomic<bool>>(false);
+    if (id.empty()) return token;
+    std::lock_guard lock(m_mutex);
+    // A cancel that came before its read did (the read was still in the command queue) stands.
+    if (m_cancelled_early.erase(id)) token->store(true);
+    m_reads[id] = token;
+    return token;
+  }
+
+  void close(const std::string& id, const std::shared_ptr<std::atomic<bool>>& token) {
+    if (id.empty()) return;
+    std::lock_guard lock(m_mutex);
+    if (auto at = m_reads.find(id); at != m_reads.end() && at->second == token) m_reads.erase(at);
+  }
+
+  void cancel(const std::string& id) {
+    std::lock_guard lock(m_mutex);
+    if (auto at = m_reads.find(id); at != m_reads.end()) return at->second->store(true);
+    // Bounded: a page that cancels reads it never started cannot grow this without end.
+    if (m_cancelled_early.size() >= 256) m_cancelled_early.clear();
+    m_cancelled_early.insert(id);
+  }
+
+ private:
+  std::mutex m_mutex;
+  std::map<std::string, std::shared_ptr<std::atomic<bool>>> m_reads;
+  std::set<std::string> m_cancelled_early;
+};
+
+// The page-tree reads take long on a large file; they run on a lane of their own so that the
+// file commands on the shared pool never wait behind them.
+shell::task_pool& read_lane() {
+  static shell::task_pool lane(2);
+  return lane;
+}
+
+}  // namespace
+
 void register_pdf_commands(shell::command_table& table, shell::fs_scope scope) {
-  table.add_async("plugin:pdf|page_tree_chunks", {{"path", arg_type::text}, {"chunkSize", arg_type::unsigned_number}},
-                  [scope](const call_context&, json args, shell::reply_fn reply) {
-                    shell::task_pool::shared().submit([scope, args = std::move(args), reply = std::move(reply)] {
-                      try {
-                        const auto& path = args["path"].get_ref<const std::string&>();
-                        auto inside = scope.check(path);
-                        if (!inside) return reply(shell::fail(inside.error_text()));
-                        auto bytes =
-                            read_page_tree_chunks(inside.value().string(), args["chunkSize"].get<std::uint64_t>());
-                        if (!bytes) return reply(shell::fail(bytes.error_text()));
-                        reply(json::binary(std::move(bytes).value()));
-                      } catch (const std::exception& e) {
-                        reply(shell::fail(std::string("plugin:pdf|page_tree_chunks failed: ") + e.what()));
-                      }
-                    });
-                  });
+  auto reads = std::make_shared<running_reads>();
+  table.add_async(
+      "plugin:pdf|page_tree_chunks",
+      {{"path", arg_type::text}, {"chunkSize", arg_type::unsigned_number}, {"readId", arg_type::text, true}},
+      [scope, reads](const call_context&, json args, shell::reply_fn reply) {
+        std::string id = args.contains("readId") ? args["readId"].get<std::string>() : "";
+        auto token = reads->open(id);
+        read_lane().submit([scope, reads, id, token, args = std::move(args), reply = std::move(reply)] {
+          try {
+            const auto& path = args["path"].get_ref<const std::string&>();
+            auto inside = scope.check(path);
+            if (!inside) {
+              reads->close(id, token);
+              return reply(shell::fail(inside.error_text()));
+            }
+            auto bytes =
+                read_page_tree_chunks(inside.value().string(), args["chunkSize"].get<std::uint64_t>(), token.get());
+            reads->close(id, token);
+            if (!bytes) return reply(shell::fail(bytes.error_text()));
+            reply(json::binary(std::move(bytes).value()));
+          } catch (const std::exception& e) {
+            reads->close(id, token);
+            reply(shell::fail(std::string("plugin:pdf|page_tree_chunks failed: ") + e.what()));
+          }
+        });
+      });
+  table.add_sync("plugin:pdf|cancel_read", {{"readId", arg_type::text}},
+                 [reads](const call_context&, const json& args) -> result<json> {
+                   reads->cancel(args["readId"].get<std::string>());
+                   return json(nullptr);
+                 });
 }
 
 }  // namespace varno

@@ -7,6 +7,7 @@
 // are found; a wrong guess only makes a chunk useless.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -29,11 +30,15 @@ std::vector<std::uint64_t> chunks_of(const std::vector<byte_span>& spans, std::u
 
 // The answer of "plugin:pdf|page_tree_chunks": the file's size (u64), the number of chunks (u32),
 // their numbers (u32 each), then their bytes one after another (chunk_size each, the file's last
-// chunk shorter), all little-endian. Fails on a file that is not a readable PDF.
-shell::result<std::vector<std::uint8_t>> read_page_tree_chunks(const std::string& path, std::uint64_t chunk_size);
+// chunk shorter), all little-endian. Fails on a file that is not a readable PDF; on one that lists
+// or inflates far more than a real document does, with a text that begins with
+// `absurd_pdf_prefix` (pdf_xref.h). Stops soon after `cancel` turns true.
+shell::result<std::vector<std::uint8_t>> read_page_tree_chunks(const std::string& path, std::uint64_t chunk_size,
+                                                               const std::atomic<bool>* cancel = nullptr);
 
-// The page's PDF viewer reads its chunks through "plugin:pdf|page_tree_chunks" (`path`, `chunkSize`),
-// on the task pool; the path must lie in the file commands' folders.
+// The page's PDF viewer reads its chunks through "plugin:pdf|page_tree_chunks" (`path`, `chunkSize`,
+// optional `readId`) on a lane of two threads of its own, apart from the file commands' pool; the
+// path must lie in the file commands' folders. "plugin:pdf|cancel_read" (`readId`) stops that read.
 void register_pdf_commands(shell::command_table& table, shell::fs_scope scope);
 
 }  // namespace varno

@@ -279,6 +279,9 @@ std::string extract(const std::string& zip_path, const std::string& out_path, co
     std::string safe = safe_entry_name(name);
     if (!folder && safe.empty()) return "entry " + std::to_string(index) + " names the target folder itself";
     std::vector<std::string> parts = safe.empty() ? std::vector<std::string>{} : split(safe);
+    if (parts.size() > unpack_limits::max_depth)
+      return "entry " + std::to_string(index) + " lies " + std::to_string(parts.size()) +
+             " folders deep, deeper than any real content";
     if (folder) folders.push_back(std::move(parts));
     else jobs.push_back({index, std::move(parts), size});
   }

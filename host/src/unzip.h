@@ -23,14 +23,16 @@ struct unpack_limits {
   static constexpr std::uint64_t max_ratio = 100;                        // unpacked : archive size
   static constexpr std::uint64_t ratio_floor = std::uint64_t{64} << 20;  // small archives: no ratio check
   static constexpr std::uint64_t max_total = std::uint64_t{1} << 50;
+  // Folders an entry may lie in, counted from the target: real books and backups go a few deep.
+  static constexpr std::size_t max_depth = 64;
 };
 
 // Unpacks every entry of the archive at `zip_path` under `out_path`, creating missing folders and
 // overwriting existing files. Entry names are reduced to safe relative paths; nothing is written
 // outside `out_path` and no symbolic link there is followed or created. Each file is written under a
 // temporary name and renamed into place once whole. An archive declaring more than the free space
-// or than the ratio allows writes nothing. Every failure: "Error can't extract"; `cause`, when
-// given, receives what went wrong.
+// or than the ratio allows, or an entry deeper than `max_depth`, writes nothing. Every failure: "Error can't extract";
+// `cause`, when given, receives what went wrong.
 shell::status extract_zip_to_target_dir(const std::string& zip_path, const std::string& out_path,
                                         const unzip_progress& progress = {}, std::string* cause = nullptr);
 

@@ -454,6 +454,32 @@ TEST(archive_limits, real_content_passes_and_bombs_or_overfull_disks_do_not) {
   }
 }
 
+TEST_F(archive_test, an_entry_deeper_than_real_content_is_refused_before_anything_is_written) {
+  auto chain = [](int depth) {
+    std::string name;
+    for (int i = 0; i < depth; ++i) name += "d/";
+    return name + "x.txt";
+  };
+  struct depth_case {
+    int folders;
+    bool refused;
+  };
+  for (const auto& c : std::vector<depth_case>{{32'000, true}, {64, true}, {63, false}, {3, false}}) {
+    SCOPED_TRACE(c.folders);
+    const auto out = m_dir / ("out-" + std::to_string(c.folders));
+    write_text(m_dir / "in.zip", build_zip({{"ok.txt", "a"}, {chain(c.folders), "deep"}}));
+    std::string cause;
+    auto r = extract_zip_to_target_dir((m_dir / "in.zip").string(), out.string(), {}, &cause);
+    EXPECT_EQ(!r.ok(), c.refused) << cause;
+    if (c.refused) {
+      EXPECT_NE(cause.find("folders deep"), std::string::npos) << cause;
+      EXPECT_TRUE(!fs::exists(out) || fs::is_empty(out));
+    } else {
+      EXPECT_EQ(read_text(out / "ok.txt"), "a");
+    }
+  }
+}
+
 TEST_F(archive_test, many_entries_use_the_archive_level_extension) {
   // More entries than the plain end record can count: 1320 files, the folder named 50 times.
   for (int i = 0; i < 1320; ++i) write_text(base() / "many" / std::to_string(i % 10) / std::to_string(i), "");

@@ -9,6 +9,8 @@ using namespace varno::shell;
 
 namespace {
 
+using test::make_deep_tree;
+using test::open_file_limit;
 using test::read_text;
 using test::write_text;
 
@@ -169,6 +171,13 @@ TEST_F(FsBridge, MissingFilesAreErrors) {
             std::string::npos);
   EXPECT_FALSE(error_of("plugin:fs|read_text_file", {{"path", missing}}).empty());
   EXPECT_EQ(call("plugin:fs|exists", {{"path", missing}}).value(), false);
+}
+
+TEST_F(FsBridge, a_tree_deeper_than_the_open_file_limit_is_removed_whole) {
+  make_deep_tree(app / "deep", 2'000);
+  open_file_limit limit(128);
+  ASSERT_TRUE(call("plugin:fs|remove_dir", {{"path", (app / "deep").string()}, {"recursive", true}}).ok());
+  EXPECT_FALSE(fs::exists(app / "deep"));
 }
 
 TEST_F(FsBridge, RemoveRules) {

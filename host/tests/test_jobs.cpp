@@ -18,6 +18,8 @@ using namespace varno;
 using shell::job_registry;
 using shell::job_state;
 using shell::json;
+using test::make_deep_tree;
+using test::open_file_limit;
 using test::read_text;
 using test::temp_dir;
 using test::write_text;
@@ -326,6 +328,18 @@ TEST(BackupJobs, AFailedOrRefusedImportLeavesNothing) {
     EXPECT_FALSE(fs::exists(host.data / "content/buku-digital/cover" / (B + ".png"))) << c.name;
     EXPECT_TRUE(host.no_job_folders()) << c.name;
   }
+}
+
+TEST(BackupJobs, RecoveryRemovesALeftoverTreeDeeperThanTheOpenFileLimit) {
+  backup_host host;
+  make_deep_tree(host.data / jobs_folder_name / "import-1-deep" / "archive", 2'000);
+  open_file_limit limit(128);
+  host.jobs->recover();
+  // The recovery runs before any job: the first job's end proves it has run.
+  auto id = host.jobs->start_import((host.data / "Downloads/absent.bvx").string());
+  ASSERT_TRUE(id.ok());
+  host.wait(id.value());
+  EXPECT_TRUE(host.no_job_folders());
 }
 
 TEST(BackupJobs, RecoveryUndoesMovedFilesWhoseRowsNeverCommitted) {

@@ -4,9 +4,17 @@
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFWriter.hh>
 
+#include <sys/resource.h>
+#include <zlib.h>
+
 #include <algorithm>
+#include <condition_variable>
 #include <map>
+#include <mutex>
 #include <set>
+
+#include "data/fs_bridge.h"
+#include "pdf_xref.h"
 
 #include "pdf_pages.h"
 #include "test_support.h"
@@ -301,6 +309,144 @@ TEST(PdfPageTree, what_is_not_a_readable_pdf_or_not_allowed_is_refused) {
   ASSERT_TRUE(r.value().is_binary());
   auto a = decode(r.value().get_binary(), 1024);
   expect_answer_covers(a, pdf.bytes, walked_offsets(pdf), 1024);
+}
+
+// Deflate of `head` followed by `zeros` zero bytes, made a block at a time.
+std::string deflate_of(const std::string& head, std::uint64_t zeros) {
+  z_stream z{};
+  deflateInit(&z, 9);
+  std::string out;
+  char buffer[1 << 16];
+  std::string block(1 << 20, '\0');
+  auto feed = [&](const char* data, std::size_t length, int flush) {
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
+    z.avail_in = static_cast<uInt>(length);
+    do {
+      z.next_out = reinterpret_cast<Bytef*>(buffer);
+      z.avail_out = sizeof buffer;
+      deflate(&z, flush);
+      out.append(buffer, sizeof buffer - z.avail_out);
+    } while (z.avail_out == 0 || (flush == Z_FINISH && z.avail_in > 0));
+  };
+  feed(head.data(), head.size(), Z_NO_FLUSH);
+  for (std::uint64_t left = zeros; left > 0;) {
+    auto n = std::min<std::uint64_t>(left, block.size());
+    feed(block.data(), n, Z_NO_FLUSH);
+    left -= n;
+  }
+  feed("", 0, Z_FINISH);
+  deflateEnd(&z);
+  return out;
+}
+
+std::string be(std::uint64_t value, int bytes) {
+  std::string out;
+  for (int i = bytes - 1; i >= 0; --i) out += static_cast<char>((value >> (8 * i)) & 0xff);
+  return out;
+}
+
+// A one-page PDF whose cross-reference stream lists `listed` objects (the rest free), and whose
+// catalogue is kept in an object stream padded with `padding` inflated bytes.
+std::string hostile_pdf(std::uint64_t listed, std::uint64_t padding) {
+  std::string pdf = "%PDF-1.5\n%\xe2\xe3\xcf\xd3\n";
+  std::map<int, std::uint64_t> at;
+  auto object = [&](int n, const std::string& body) {
+    at[n] = pdf.size();
+    pdf += std::to_string(n) + " 0 obj\n" + body + "\nendobj\n";
+  };
+  object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] >>");
+  const std::string catalog = "<< /Type /Catalog /Pages 2 0 R >>";
+  const std::string header = "1 0 ";
+  std::string packed = deflate_of(header + catalog, padding);
+  object(4, "<< /Type /ObjStm /N 1 /First " + std::to_string(header.size()) + " /Filter /FlateDecode /Length " +
+                std::to_string(packed.size()) + " >>\nstream\n" + packed + "\nendstream");
+  // The cross-reference stream, object 5: /W [1 4 2].
+  std::string rows = be(0, 1) + be(0, 4) + be(65535, 2);
+  rows += be(2, 1) + be(4, 4) + be(0, 2);  // 1: in object stream 4
+  for (int n = 2; n <= 4; ++n) rows += be(1, 1) + be(at[n], 4) + be(0, 2);
+  rows += be(1, 1) + be(pdf.size(), 4) + be(0, 2);
+  std::string data = deflate_of(rows, (listed - 6) * 7);
+  const auto xref = pdf.size();
+  pdf += "5 0 obj\n<< /Type /XRef /Size " + std::to_string(listed) + " /W [1 4 2] /Root 1 0 R /Filter /FlateDecode" +
+         " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream\nendobj\n";
+  pdf += "startxref\n" + std::to_string(xref) + "\n%%EOF\n";
+  return pdf;
+}
+
+long peak_rss_kib() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+TEST(PdfPageTree, a_document_that_lists_or_inflates_far_past_its_size_is_refused_as_absurd_in_bounded_memory) {
+  struct absurd_case {
+    const char* name;
+    std::uint64_t listed, padding;
+  };
+  for (const auto& c : std::vector<absurd_case>{
+           {"a small file whose cross-reference lists ten million objects", 10'000'000, 0},
+           {"a catalogue in an object stream that inflates to 64 MiB", 6, 64 << 20},
+       }) {
+    SCOPED_TRACE(c.name);
+    temp_dir dir;
+    write_text(dir / "doc.pdf", hostile_pdf(c.listed, c.padding));
+    ASSERT_LT(std::filesystem::file_size(dir / "doc.pdf"), 200'000u);
+    auto before = peak_rss_kib();
+    auto got = read_page_tree_chunks((dir / "doc.pdf").string(), chunk);
+    ASSERT_FALSE(got);
+    EXPECT_EQ(got.error_text().rfind(absurd_pdf_prefix, 0), 0u) << got.error_text();
+    EXPECT_LT(peak_rss_kib() - before, 64 * 1024) << "KiB of peak growth";
+  }
+  // The same shapes within bounds are read.
+  temp_dir dir;
+  auto fine = hostile_pdf(6, 4096);
+  write_text(dir / "doc.pdf", fine);
+  auto got = read_page_tree_chunks((dir / "doc.pdf").string(), chunk);
+  ASSERT_TRUE(got) << got.error_text();
+  EXPECT_EQ(decode(got.value(), chunk).file_size, fine.size());
+}
+
+TEST(PdfPageTree, long_reads_leave_the_file_commands_free_and_stop_when_cancelled) {
+  temp_dir dir;
+  // Large enough that reading to its last page takes a while: 80,000 kids, each read.
+  write_text(dir / "big.pdf", make_pdf(80'000, 1).bytes);
+  write_text(dir / "note.txt", "x");
+  shell::command_table table;
+  shell::fs_scope scope(dir.path(), {}, {});
+  register_pdf_commands(table, scope);
+  shell::register_fs_bridge(table, scope);
+
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::vector<std::string> answers;
+  const int reads = 8;
+  for (int i = 0; i < reads; ++i)
+    table.dispatch(
+        "plugin:pdf|page_tree_chunks",
+        {{"path", (dir / "big.pdf").string()}, {"chunkSize", chunk}, {"readId", "read-" + std::to_string(i)}},
+        shell::call_context{"main"}, [&](shell::result<json> r) {
+          std::lock_guard lock(mutex);
+          answers.push_back(r.ok() ? "read" : r.error_text());
+          changed.notify_all();
+        });
+  auto exists = call(table, "plugin:fs|exists", {{"path", (dir / "note.txt").string()}});
+  ASSERT_TRUE(exists.ok()) << error_of(exists);
+  EXPECT_EQ(exists.value(), json(true));
+  {
+    std::lock_guard lock(mutex);
+    EXPECT_TRUE(answers.empty()) << "the file command waited for " << answers.size() << " reads";
+  }
+  for (int i = 0; i < reads; ++i) {
+    auto r = call(table, "plugin:pdf|cancel_read", {{"readId", "read-" + std::to_string(i)}});
+    ASSERT_TRUE(r.ok()) << error_of(r);
+  }
+  std::unique_lock lock(mutex);
+  ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(120), [&] { return answers.size() == reads; }));
+  auto cancelled = std::count(answers.begin(), answers.end(), "the read was cancelled");
+  EXPECT_GE(cancelled, 1);
+  EXPECT_EQ(cancelled + std::count(answers.begin(), answers.end(), "read"), reads);
 }
 
 }  // namespace

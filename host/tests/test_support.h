@@ -3,11 +3,15 @@
 // hanging it).
 #pragma once
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -116,6 +120,42 @@ inline shell::result<shell::json> call(const shell::command_table& table, const 
   }
   return future.get();
 }
+
+// A chain of `depth` folders named "d" under `top`, made one level at a time (a path that long is
+// past what the system takes whole), with a file at the bottom.
+inline void make_deep_tree(const std::filesystem::path& top, int depth) {
+  std::filesystem::create_directories(top);
+  int dir = ::open(top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(dir, 0);
+  for (int i = 0; i < depth; ++i) {
+    ASSERT_EQ(::mkdirat(dir, "d", 0777), 0);
+    int next = ::openat(dir, "d", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ::close(dir);
+    ASSERT_GE(next, 0);
+    dir = next;
+  }
+  int file = ::openat(dir, "bottom.txt", O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  ::close(file);
+  ::close(dir);
+}
+
+// Lowers this process's limit of open files while it lives: what a tree deeper than the limit
+// needs to be removed shows.
+class open_file_limit {
+ public:
+  explicit open_file_limit(rlim_t files) {
+    ::getrlimit(RLIMIT_NOFILE, &m_old);
+    rlimit lower = m_old;
+    lower.rlim_cur = std::min(files, m_old.rlim_cur);
+    ::setrlimit(RLIMIT_NOFILE, &lower);
+  }
+  ~open_file_limit() { ::setrlimit(RLIMIT_NOFILE, &m_old); }
+  open_file_limit(const open_file_limit&) = delete;
+  open_file_limit& operator=(const open_file_limit&) = delete;
+
+ private:
+  rlimit m_old{};
+};
 
 // The error text, or a text that says there was none (for comparing with an expected error).
 inline std::string error_of(const shell::result<shell::json>& r) {

@@ -15,6 +15,7 @@
 #include "bridge/task_pool.h"
 #include "file_access.h"
 #include "paths.h"
+#include "remove_tree.h"
 #include "whole_file.h"
 
 namespace varno::shell {
@@ -303,8 +304,11 @@ result<json> remove_dir(const fs_scope& scope, const json& a) {
   }
   if (!fs::exists(p.value(), ec)) return fail(what + "the folder does not exist");
   if (!fs::is_directory(p.value(), ec)) return fail(what + "it is not a folder");
-  if (recursive) fs::remove_all(p.value(), ec);
-  else fs::remove(p.value(), ec);
+  if (recursive) {
+    if (auto removed = remove_tree(p.value()); !removed) return fail(removed.error_text());
+    return json(nullptr);
+  }
+  fs::remove(p.value(), ec);
   if (ec) return fail(what + describe(ec));
   return json(nullptr);
 }

@@ -1,6 +1,11 @@
 #include "paths.h"
 
+#include <fcntl.h>
 #include <glib.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <array>
 #include <string_view>
@@ -61,5 +66,19 @@ fs::path special_or(GUserDirectory dir, const char* fallback) {
 std::filesystem::path documents_dir() { return special_or(G_USER_DIRECTORY_DOCUMENTS, "Documents"); }
 std::filesystem::path downloads_dir() { return special_or(G_USER_DIRECTORY_DOWNLOAD, "Downloads"); }
 std::filesystem::path home_dir() { return g_get_home_dir(); }
+
+std::string folder_write_problem(const fs::path& folder) {
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  if (ec) return ec.message();
+  const fs::path probe = folder / (".write-check-" + std::to_string(::getpid()));
+  int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) return std::strerror(errno);
+  const bool written = ::write(fd, "ok", 2) == 2;
+  const int write_errno = errno;
+  ::close(fd);
+  ::unlink(probe.c_str());
+  return written ? "" : std::strerror(write_errno);
+}
 
 }  // namespace varno::shell

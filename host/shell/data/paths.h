@@ -8,6 +8,9 @@ namespace varno::shell {
 
 // $XDG_DATA_HOME (else ~/.local/share) joined with the application identifier.
 std::filesystem::path app_data_dir(const std::string& identifier);
+// Makes `folder` when missing and writes (then removes) a small file in it: empty when the app can
+// write there, else why not (a read-only disk, no permission), in the system's words.
+std::string folder_write_problem(const std::filesystem::path& folder);
 // The user's documents and downloads folders. A folder named there that may not be a base of the
 // page's file scope (see is_scope_base) gives way to "Documents" or "Downloads" inside the home
 // folder, made when missing; empty when that cannot be had either.

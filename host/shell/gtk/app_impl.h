@@ -22,7 +22,8 @@ struct app_window {
   WebKitWebView* view = nullptr;
   WebKitUserContentManager* content = nullptr;
   application::impl* owner = nullptr;
-  std::vector<gint64> crashes;  // monotonic times of the web process's recent crashes
+  std::vector<gint64> crashes;     // monotonic times of the web process's recent crashes
+  bool crash_notice_open = false;  // the native window that offers a new try or the way out
 };
 
 struct application::impl {

@@ -7,6 +7,7 @@
 #include "bridge/access_checks.h"
 #include "bridge/json_text.h"
 #include "bridge/log.h"
+#include "desktop/notices.h"
 #include "downloads.h"
 #include "media_permissions.h"
 #include "serving/media_server.h"
@@ -89,6 +90,25 @@ void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationR
   std::erase_if(w->crashes, [now](gint64 t) { return now - t > 60 * G_USEC_PER_SEC; });
   if (w->crashes.size() >= 3) {
     log_error("shell", "the web process of " + w->label + " keeps ending; the page is not loaded again");
+    // The window's own controls are drawn by the page: without it nothing on screen answers, so a
+    // native window tells why and offers a new try or the way out.
+    if (w->crash_notice_open) return;
+    w->crash_notice_open = true;
+    offer_retry_or_quit(
+        {"Halaman VARNO berhenti", "Halaman VARNO berhenti berulang kali.",
+         "Proses yang menampilkan halaman VARNO berakhir empat kali dalam satu menit, sehingga halaman tidak "
+         "dimuat lagi. Pilih \"Coba lagi\" untuk memuat halaman kembali, atau \"Keluar\" untuk menutup VARNO."},
+        [w, view](notice_choice choice) {
+          w->crash_notice_open = false;
+          if (choice == notice_choice::quit) {
+            log_info("shell", "the teacher quits after the web process of " + w->label + " kept ending");
+            gtk_main_quit();
+            return;
+          }
+          log_info("shell", "the teacher asks for the page of " + w->label + " again");
+          w->crashes.clear();
+          webkit_web_view_reload(view);
+        });
     return;
   }
   w->crashes.push_back(now);

@@ -50,7 +50,7 @@ export {
   isAbsolutePath,
   isolatedAssetBase,
 } from "./asset";
-export { readPageTreeChunks, decodePageTreeChunks, isPdfRefusal, PDF_REFUSED_PREFIX } from "./pdf";
+export { readPageTreeChunks, decodePageTreeChunks, isAbsurdPdfError, ABSURD_PDF_PREFIX } from "./pdf";
 export type { PageTreeChunks } from "./pdf";
 export type { AbsolutePath } from "./asset";
 export { Database } from "./sql";

@@ -148,13 +148,14 @@ export interface CommandMap {
   "plugin:backup|import_folder": Cmd<{ id: string }, { folder: string }>;
   "plugin:backup|import_plan": Cmd<{ id: string; plan: ImportWritePlan }, null>;
   "plugin:backup|import_refused": Cmd<{ id: string; error: string }, null>;
+  "plugin:pdf|cancel_read": Cmd<{ readId: string }, null>;
 }
 
 /** Commands that travel over the binary path: raw bytes in, raw bytes out. */
 export interface BinaryCommandMap {
   "plugin:fs|read_file": Cmd<{ path: string }, ArrayBuffer>;
   "plugin:fs|write_file": Cmd<{ path: string }, null>;
-  "plugin:pdf|page_tree_chunks": Cmd<{ path: string; chunkSize: number }, ArrayBuffer>;
+  "plugin:pdf|page_tree_chunks": Cmd<{ path: string; chunkSize: number; readId?: string }, ArrayBuffer>;
 }
 
 export type CommandName = keyof CommandMap;
@@ -216,6 +217,7 @@ export const COMMAND_NAMES = [
   "plugin:backup|import_folder",
   "plugin:backup|import_plan",
   "plugin:backup|import_refused",
+  "plugin:pdf|cancel_read",
 ] as const satisfies readonly CommandName[];
 
 export const BINARY_COMMAND_NAMES = [

@@ -1,16 +1,7 @@
 // The host's read-ahead of a PDF: the chunks holding its catalogue, page tree and page dictionaries,
 // which a viewer reads one by one before it can show page 1.
 import { errorText } from "./bridge";
-import { invokeBinary } from "./invoke";
-
-/**
- * How the host's refusal of a document begins when it finds the file absurd (a cross-reference
- * table or an object stream far beyond what a file of its size holds): a viewer must not parse it.
- * Any other failure of the read-ahead only means the host could not help.
- */
-export const PDF_REFUSED_PREFIX = "PDF refused: ";
-
-export const isPdfRefusal = (error: unknown): boolean => errorText(error).startsWith(PDF_REFUSED_PREFIX);
+import { invoke, invokeBinary } from "./invoke";
 
 export interface PageTreeChunks {
   /** The file's size when the host read it. */
@@ -41,6 +32,36 @@ export function decodePageTreeChunks(answer: ArrayBuffer, chunkSize: number): Pa
   return { fileSize, chunks };
 }
 
-export async function readPageTreeChunks(path: string, chunkSize: number): Promise<PageTreeChunks> {
-  return decodePageTreeChunks(await invokeBinary("plugin:pdf|page_tree_chunks", { path, chunkSize }), chunkSize);
+/**
+ * The start of the host's error text for a document it found absurd (listing or inflating far past
+ * what a real one does): such a document is not handed to a parser.
+ */
+export const ABSURD_PDF_PREFIX = "absurd document: ";
+
+/**
+ * Whether a failed read-ahead's error says the host found the document absurd: a viewer must not
+ * parse it. Any other failure of the read-ahead only means the host could not help.
+ */
+export function isAbsurdPdfError(error: unknown): boolean {
+  return errorText(error).startsWith(ABSURD_PDF_PREFIX);
+}
+
+/** The host's read-ahead; an abort of `signal` (the viewer closed) stops the host's walk. */
+export async function readPageTreeChunks(
+  path: string,
+  chunkSize: number,
+  signal?: AbortSignal,
+): Promise<PageTreeChunks> {
+  const readId = crypto.randomUUID();
+  const cancel = () => void invoke("plugin:pdf|cancel_read", { readId }).catch(() => undefined);
+  signal?.addEventListener("abort", cancel, { once: true });
+  try {
+    if (signal?.aborted) throw new DOMException("aborted", "AbortError");
+    return decodePageTreeChunks(
+      await invokeBinary("plugin:pdf|page_tree_chunks", { path, chunkSize, readId }),
+      chunkSize,
+    );
+  } finally {
+    signal?.removeEventListener("abort", cancel);
+  }
 }

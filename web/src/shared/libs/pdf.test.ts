@@ -143,7 +143,7 @@ describe("a PDF read by ranges with its page tree read ahead", () => {
       const refusing = heldBack();
       const { promise } = opening(refusing.readAhead);
       await until(() => asked.length === 1);
-      refusing.answer(new Error("PDF refused: 10000000 objects in 88000 bytes"));
+      refusing.answer(new Error("absurd document: 10000000 objects in 88000 bytes"));
       await expect(promise).rejects.toThrow(PdfRefusedError);
       expect(asked).toHaveLength(1);
     });
@@ -154,10 +154,10 @@ describe("a PDF read by ranges with its page tree read ahead", () => {
       const { promise } = opening(refusing.readAhead);
       await vi.advanceTimersByTimeAsync(READ_AHEAD_PATIENCE_MS);
       const opened = (await promise)!;
-      refusing.answer(new Error("PDF refused: an object stream inflating past 512 MB"));
+      refusing.answer(new Error("absurd document: an object stream inflating past 512 MB"));
       const refusal = await opened.refusal;
       expect(refusal).toBeInstanceOf(PdfRefusedError);
-      expect(refusal?.message).toBe("PDF refused: an object stream inflating past 512 MB");
+      expect(refusal?.message).toBe("absurd document: an object stream inflating past 512 MB");
     });
 
     test("another failure of the read-ahead is no refusal", async () => {

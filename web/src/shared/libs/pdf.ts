@@ -1,4 +1,4 @@
-import { assetPathOf, errorText, isPdfRefusal, readPageTreeChunks, type PageTreeChunks } from "@/shell";
+import { assetPathOf, errorText, isAbsurdPdfError, readPageTreeChunks, type PageTreeChunks } from "@/shell";
 
 // PDF.js settings shared by every PDF view. Absolute paths: relative ones would resolve under the
 // current route, where the host answers with the start page.
@@ -145,12 +145,12 @@ function concat(parts: Uint8Array[]): Uint8Array {
 }
 
 /** Reads ahead of PDF.js the chunks of a file's page tree; null when there are none to read. */
-export type ReadAhead = (url: string, chunkSize: number) => Promise<PageTreeChunks | null>;
+export type ReadAhead = (url: string, chunkSize: number, signal?: AbortSignal) => Promise<PageTreeChunks | null>;
 
 /** The host's read of the page tree of the file an asset URL names (see host/src/pdf_pages.h). */
-const readPageTreeAhead: ReadAhead = async (url, chunkSize) => {
+const readPageTreeAhead: ReadAhead = async (url, chunkSize, signal) => {
   const path = assetPathOf(url);
-  return path ? readPageTreeChunks(path, chunkSize) : null;
+  return path ? readPageTreeChunks(path, chunkSize, signal) : null;
 };
 
 type AheadAnswer = { tree: PageTreeChunks | null } | { refused: string };
@@ -175,10 +175,10 @@ export async function openRangedFile(
   readAhead: ReadAhead = readPageTreeAhead,
 ): Promise<RangedFile | null> {
   const ahead: Promise<AheadAnswer> = Promise.resolve()
-    .then(() => readAhead(url, PDF_RANGE_CHUNK))
+    .then(() => readAhead(url, PDF_RANGE_CHUNK, signal))
     .then(
       (tree) => ({ tree }),
-      (error: unknown) => (isPdfRefusal(error) ? { refused: errorText(error) } : { tree: null }),
+      (error: unknown) => (isAbsurdPdfError(error) ? { refused: errorText(error) } : { tree: null }),
     );
   // The clock starts with the read-ahead, not after the first range.
   const inTime = within(ahead, READ_AHEAD_PATIENCE_MS);

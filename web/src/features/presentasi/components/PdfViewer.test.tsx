@@ -117,7 +117,7 @@ describe("a document's page count in the viewer", () => {
 
 describe("a document the host refuses", () => {
   it("never reaches the viewer's library when the refusal comes before it opens", async () => {
-    open.mockRejectedValue(new PdfRefusedError("PDF refused: 10000000 objects in 88000 bytes"));
+    open.mockRejectedValue(new PdfRefusedError("absurd document: 10000000 objects in 88000 bytes"));
     viewer();
     expect(await screen.findByRole("alert")).toHaveTextContent(PDF_TEXTS.refused);
     expect(fakePdf.loaded).toEqual([]);
@@ -130,7 +130,7 @@ describe("a document the host refuses", () => {
     viewer();
     await waitFor(() => expect(fakePdf.loaded).toHaveLength(1));
     expect(fakePdf.workers.map((w) => w.destroyed)).toEqual([false]);
-    await act(async () => refuse(new PdfRefusedError("PDF refused: late")));
+    await act(async () => refuse(new PdfRefusedError("absurd document: late")));
     expect(await screen.findByRole("alert")).toHaveTextContent(PDF_TEXTS.refused);
     expect(screen.queryByTestId("pdf-document")).toBeNull();
     await waitFor(() => expect(fakePdf.workers.map((w) => w.destroyed)).toEqual([true]));
