@@ -83,8 +83,20 @@ export function ModalSubmitButton({ onClick, disabled, ...props }: ButtonProps) 
   );
 }
 
+/**
+ * True from the first time `open` is true on: a dialog that was never opened costs nothing (a
+ * list may hold hundreds of closed ones), and one that closes stays to play its closing.
+ */
+export function useOpenedOnce(open: boolean): boolean {
+  const [opened, setOpened] = useState(open);
+  if (open && !opened) setOpened(true);
+  return opened || open;
+}
+
 export function Modal({ open, onClose, title, className, children }: ModalProps) {
   const guard = useSubmitGuard(open);
+  const opened = useOpenedOnce(open);
+  if (!opened) return null;
   return (
     <Dialog open={open} onClose={() => onClose(false)} transition className="relative z-[99]">
       <DialogBackdrop
