@@ -1,31 +1,47 @@
 import "@/components/testing/dom";
-import { fireEvent, render } from "@testing-library/react";
+import { act, fireEvent, render } from "@testing-library/react";
+import { useState } from "react";
 import { describe, expect, it, vi } from "vitest";
 import type { PresentedFileType } from "../helper/content-urls";
-import { VideoListItem } from "./VideoListItem";
+import { recordDuration, type DurationTable } from "../helper/playlist";
+import { Playlist } from "./Playlist";
 
-const media = {
-  id: "m1",
-  filename: "Lagu Sel.mp3",
-  source: "http://127.0.0.1:1/t/lagu.mp3",
-  available: true,
-} as unknown as PresentedFileType;
+const medium = (id: string, available = true) =>
+  ({ id, filename: `${id}.mp4`, source: `http://127.0.0.1:1/t/${id}.mp4`, available }) as unknown as PresentedFileType;
 
-// The hidden element's length as the engine reports it, event by event.
-function reportLengths(lengths: Array<[string, number]>) {
+/** The playlist with its page's table of lengths; answers what was reported and the hidden readers. */
+function renderPlaylist(listMedia: PresentedFileType[]) {
   const onDuration = vi.fn();
-  const { container } = render(
-    <VideoListItem media={media} selected={false} isPlay={false} onDuration={onDuration} onClick={vi.fn()} />,
-  );
-  const video = container.querySelector("video")!;
-  for (const [event, seconds] of lengths) {
-    Object.defineProperty(video, "duration", { configurable: true, value: seconds });
-    fireEvent(video, new Event(event));
+  function Page() {
+    const [durations, setDurations] = useState<DurationTable>({});
+    return (
+      <Playlist
+        listMedia={listMedia}
+        isPlay={false}
+        durations={durations}
+        totalDuration={0}
+        onDuration={(id, seconds) => {
+          onDuration(id, seconds);
+          setDurations((t) => recordDuration(t, id, seconds));
+        }}
+        onSelect={vi.fn()}
+      />
+    );
   }
-  return onDuration.mock.calls;
+  const { container } = render(<Page />);
+  const readers = () => [...container.querySelectorAll<HTMLVideoElement>("video")];
+  /** The engine's report on the reader in the page, if one is there: its length, then the event. */
+  const report = (event: string, seconds = NaN) =>
+    act(() => {
+      const [video] = readers();
+      if (!video) return;
+      Object.defineProperty(video, "duration", { configurable: true, value: seconds });
+      fireEvent(video, new Event(event));
+    });
+  return { onDuration, readers, report, container };
 }
 
-describe("a playlist row reads its medium's length", () => {
+describe("the playlist reads its media's lengths", () => {
   it.each([
     { name: "the length at the metadata", events: [["loadedmetadata", 30.4]], calls: [["m1", 30.4]] },
     {
@@ -45,6 +61,35 @@ describe("a playlist row reads its medium's length", () => {
       calls: [],
     },
   ] as Array<{ name: string; events: Array<[string, number]>; calls: unknown[] }>)("$name", ({ events, calls }) => {
-    expect(reportLengths(events)).toEqual(calls);
+    const { onDuration, report } = renderPlaylist([medium("m1")]);
+    for (const [event, seconds] of events) report(event, seconds);
+    expect(onDuration.mock.calls).toEqual(calls);
+  });
+
+  it("one medium at a time, in list order, past media that cannot be read, until every row has its length", () => {
+    const list = ["m1", "m2", "m3", "m4", "m5"].map((id) => medium(id, id !== "m2"));
+    const { onDuration, readers, report, container } = renderPlaylist(list);
+    const reading = () => readers().map((v) => v.getAttribute("src"));
+    expect(reading()).toEqual([list[0]!.source]);
+    report("loadedmetadata", 61.9);
+    // m2 is missing: never read.
+    expect(reading()).toEqual([list[2]!.source]);
+    report("error");
+    expect(reading()).toEqual([list[3]!.source]);
+    // Metadata without a length, and then the loading stops: nothing more is coming.
+    report("loadedmetadata", 0);
+    expect(reading()).toEqual([list[3]!.source]);
+    report("suspend");
+    expect(reading()).toEqual([list[4]!.source]);
+    report("loadedmetadata", 5);
+    expect(reading()).toEqual([]);
+    expect(onDuration.mock.calls).toEqual([
+      ["m1", 61.9],
+      ["m5", 5],
+    ]);
+    const lengths = [...container.querySelectorAll('[data-testid="video-list-item"]')].map(
+      (row) => row.textContent?.match(/mp4(\d+:\d\d)$/)?.[1] ?? null,
+    );
+    expect(lengths).toEqual(["1:01", null, null, null, "0:05"]);
   });
 });

@@ -1,4 +1,3 @@
-import type { SyntheticEvent } from "react";
 import { PauseIcon, PlayIcon } from "@/assets/icons";
 import { Icon, cx } from "@/components";
 import { formatDuration } from "@/shared";
@@ -10,17 +9,11 @@ export interface VideoListItemProps {
   isPlay: boolean;
   /** Whole seconds, once the medium's length has been read. */
   duration?: number;
-  onDuration: (id: string, seconds: number) => void;
   onClick: (media: PresentedFileType) => void;
 }
 
-/** One playlist row; until its length is known it reads it from a hidden element. */
-export function VideoListItem({ media, selected, isPlay, duration, onDuration, onClick }: VideoListItemProps) {
-  // Some files (an MP3 without a length header) first report 0 and their real length a moment later.
-  const report = (e: SyntheticEvent<HTMLVideoElement>) => {
-    const seconds = e.currentTarget.duration;
-    if (Number.isFinite(seconds) && seconds > 0) onDuration(media.id, seconds);
-  };
+/** One playlist row, with its medium's length once the playlist has read it. */
+export function VideoListItem({ media, selected, isPlay, duration, onClick }: VideoListItemProps) {
   return (
     <button
       type="button"
@@ -46,9 +39,6 @@ export function VideoListItem({ media, selected, isPlay, duration, onDuration, o
       </span>
       {duration !== undefined && (
         <span className="shrink-0 text-[1rem] text-cape-500 tabular-nums">{formatDuration(duration)}</span>
-      )}
-      {duration === undefined && media.available && (
-        <video hidden preload="metadata" src={media.source} onLoadedMetadata={report} onDurationChange={report} />
       )}
     </button>
   );
