@@ -14,7 +14,7 @@ export interface MediaLengthReaderProps {
  * every media element holds a player of its own in the engine until it is collected.
  */
 export function MediaLengthReader({ media, onDuration, onGiveUp }: MediaLengthReaderProps) {
-  const element = useRef<HTMLVideoElement | null>(null);
+  const element = useRef<HTMLAudioElement | null>(null);
   const metadata = useRef(false);
   useEffect(() => {
     const el = element.current;
@@ -25,14 +25,14 @@ export function MediaLengthReader({ media, onDuration, onGiveUp }: MediaLengthRe
     };
   }, []);
   // Some files (an MP3 without a length header) first report 0 and their real length a moment later.
-  const report = (e: SyntheticEvent<HTMLVideoElement>) => {
+  const report = (e: SyntheticEvent<HTMLAudioElement>) => {
     const seconds = e.currentTarget.duration;
     if (Number.isFinite(seconds) && seconds > 0) onDuration(media.id, seconds);
     else if (e.type === "loadedmetadata" && seconds === Infinity) onGiveUp(media.id);
     if (e.type === "loadedmetadata") metadata.current = true;
   };
   return (
-    <video
+    <audio
       ref={element}
       hidden
       preload="metadata"

@@ -29,14 +29,14 @@ function renderPlaylist(listMedia: PresentedFileType[]) {
     );
   }
   const { container } = render(<Page />);
-  const readers = () => [...container.querySelectorAll<HTMLVideoElement>("video")];
+  const readers = () => [...container.querySelectorAll<HTMLAudioElement>('[data-testid="media-length-reader"]')];
   /** The engine's report on the reader in the page, if one is there: its length, then the event. */
   const report = (event: string, seconds = NaN) =>
     act(() => {
-      const [video] = readers();
-      if (!video) return;
-      Object.defineProperty(video, "duration", { configurable: true, value: seconds });
-      fireEvent(video, new Event(event));
+      const [reader] = readers();
+      if (!reader) return;
+      Object.defineProperty(reader, "duration", { configurable: true, value: seconds });
+      fireEvent(reader, new Event(event));
     });
   return { onDuration, readers, report, container };
 }
