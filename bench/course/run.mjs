@@ -11,7 +11,8 @@
 // - the longest frame in between: the longest gap between two animation frames, from the
 //   navigation to the settled page (a gap is a frame the window could not draw).
 // Then the proportional set size (PSS) of the app's whole process tree, at the dashboard before
-// the navigation and with the screen settled. Medians and min–max per size, and each size's median
+// the navigation and with the screen settled, and the growth of its private memory (USS: other
+// WebKit processes on the machine share libraries with it and so move its PSS, not its USS). Medians and min–max per size, and each size's median
 // against the 2-chapter one (for the presentation also its PSS over the dashboard's).
 //   node bench/course/run.mjs [ROUNDS] [SIZES]   (SIZES e.g. 2,20,200)
 import { linkSync, mkdirSync, mkdtempSync, rmSync } from "node:fs";
@@ -168,11 +169,12 @@ async function round(home, name) {
     const host = findByName(process.pid, "varno-test");
     if (!host) throw new Error("no varno-test process found");
     await sleep(1000);
-    const dashboard = pssTree(host).mib;
+    const dashboard = pssTree(host);
     const r = await visit(driver, SCREENS[name]);
     if (r.settled === null) console.log(`  ${name}: not settled after 170 s (shown: ${r.shown})`);
     await sleep(1000);
-    return { ...r, dashboard, pss: pssTree(host).mib };
+    const shown = pssTree(host);
+    return { ...r, dashboard: dashboard.mib, pss: shown.mib, ussOver: shown.uss - dashboard.uss };
   } finally {
     await app.stop();
   }
@@ -188,7 +190,7 @@ const pool = {
 const homes = new Map();
 for (const n of sizes) homes.set(n, await seed(n, pool));
 
-const empty = () => ({ shown: [], settled: [], longest: [], dashboard: [], pss: [], over: [] });
+const empty = () => ({ shown: [], settled: [], longest: [], dashboard: [], pss: [], over: [], ussOver: [] });
 const results = new Map(sizes.map((n) => [n, { edit: empty(), presentasi: empty() }]));
 for (let i = 0; i < rounds; ++i) {
   const order = sizes.map((_, j) => sizes[(i + j) % sizes.length]);
@@ -202,6 +204,7 @@ for (let i = 0; i < rounds; ++i) {
       into.dashboard.push(r.dashboard);
       into.pss.push(r.pss);
       into.over.push(r.pss - r.dashboard);
+      into.ussOver.push(r.ussOver);
     }
 }
 
@@ -231,4 +234,5 @@ row("  longest frame", (r) => r.presentasi.longest, "ms");
 row("  PSS at the dashboard", (r) => r.presentasi.dashboard, "MiB");
 row("  PSS", (r) => r.presentasi.pss, "MiB");
 row("  PSS over the dashboard", (r) => r.presentasi.over, "MiB");
+row("  private (USS) over the dashboard", (r) => r.presentasi.ussOver, "MiB");
 rmSync(work, { recursive: true, force: true });
