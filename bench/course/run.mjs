@@ -12,31 +12,27 @@
 //   navigation to the settled page (a gap is a frame the window could not draw).
 // Then the proportional set size (PSS) of the app's whole process tree, at the dashboard before
 // the navigation and with the screen settled, and the growth of its private memory (USS: other
-// WebKit processes on the machine share libraries with it and so move its PSS, not its USS). Medians and min–max per size, and each size's median
-// against the 2-chapter one (for the presentation also its PSS over the dashboard's).
+// WebKit processes on the machine share libraries with it and so move its PSS, not its USS).
+// Medians and min–max per size, and each size's median against the 2-chapter one (for the
+// presentation also its PSS and USS over the dashboard's).
 //   node bench/course/run.mjs [ROUNDS] [SIZES]   (SIZES e.g. 2,20,200)
 import { linkSync, mkdirSync, mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { invoke, sleep, startAtDashboard } from "../../e2e/harness.mjs";
+import { sleep, startAtDashboard } from "../../e2e/harness.mjs";
 import { makeMp3, makeMp4, makePdf, makePng } from "../../e2e/fixtures/media.mjs";
 import { findByName, pssTree } from "../lib/proc.mjs";
-import { median, summary } from "../lib/stats.mjs";
+import { execute as sql } from "../lib/sql.mjs";
+import { ratioRow } from "../lib/stats.mjs";
 
 const rounds = Number(process.argv[2] ?? 3);
 const sizes = (process.argv[3] ?? "2,20,200").split(",").map(Number);
 const PER_CHAPTER = 10; // media, and files, in every chapter
-const db = "sqlite:varno.db";
 const work = mkdtempSync(join(tmpdir(), "varno-bench-course-"));
 
 // Chapter i, item j: a medium (every third one audio) and a file (a PDF or a picture, in turn).
 const mediaExt = (j) => (j % 3 === 0 ? "mp3" : "mp4");
 const fileExt = (j) => (j % 2 === 0 ? "png" : "pdf");
-
-async function sql(driver, query) {
-  const answer = await invoke(driver, "plugin:sql|execute", { db, query, values: [] });
-  if (!answer.ok) throw new Error(`${query.slice(0, 60)}: ${answer.error}`);
-}
 
 /** A data folder holding one class with one course of `n` chapters; chapter 1's files are real. */
 async function seed(n, pool) {
@@ -210,14 +206,15 @@ for (let i = 0; i < rounds; ++i) {
 
 const label = 40;
 const width = 34;
-const base = results.get(sizes[0]);
-const cell = (xs, ref, unit) => {
-  if (xs.length === 0) return "timed out".padEnd(width);
-  const ratio = ref === xs || !ref.length ? "" : `  ${(median(xs) / median(ref)).toFixed(2)}×`;
-  return `${summary(xs, 0)} ${unit}${ratio}`.padEnd(width);
-};
 const row = (name, pick, unit) =>
-  console.log(name.padEnd(label) + sizes.map((n) => cell(pick(results.get(n)), pick(base), unit)).join(""));
+  console.log(
+    ratioRow(
+      name,
+      sizes.map((n) => pick(results.get(n))),
+      unit,
+      { label, width },
+    ),
+  );
 console.log(
   `${rounds} rounds, ${PER_CHAPTER} media and ${PER_CHAPTER} files per chapter; each figure: median (min–max), then its ratio to the ${sizes[0]}-chapter figure`,
 );
