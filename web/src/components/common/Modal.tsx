@@ -84,8 +84,8 @@ export function ModalSubmitButton({ onClick, disabled, ...props }: ButtonProps) 
 }
 
 /**
- * True from the first time `open` is true on: a dialog that was never opened costs nothing (a
- * list may hold hundreds of closed ones), and one that closes stays to play its closing.
+ * True from the first time `open` is true on: a list that draws a dialog only from then on pays
+ * nothing for the many it never opens, and one that closes stays to play its closing.
  */
 export function useOpenedOnce(open: boolean): boolean {
   const [opened, setOpened] = useState(open);
@@ -95,8 +95,6 @@ export function useOpenedOnce(open: boolean): boolean {
 
 export function Modal({ open, onClose, title, className, children }: ModalProps) {
   const guard = useSubmitGuard(open);
-  const opened = useOpenedOnce(open);
-  if (!opened) return null;
   return (
     <Dialog open={open} onClose={() => onClose(false)} transition className="relative z-[99]">
       <DialogBackdrop

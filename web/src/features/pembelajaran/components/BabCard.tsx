@@ -1,7 +1,7 @@
 import { memo, useState } from "react";
 import { Draggable } from "@hello-pangea/dnd";
 import { BukuDigitalIcon, DragIcon } from "@/assets/icons";
-import { Dropdown, FoldToggle, Icon, cx } from "@/components";
+import { Dropdown, FoldToggle, Icon, cx, useOpenedOnce } from "@/components";
 import type { BabStateType } from "@/shared";
 import type { CourseFormOps, SelectionUpdate } from "./course-form-ops";
 import { BabConfirmRemoveModal } from "./BabConfirmRemoveModal";
@@ -37,6 +37,8 @@ export const BabCard = memo(function BabCard({
 }: BabCardProps) {
   const [renaming, setRenaming] = useState(false);
   const [removing, setRemoving] = useState(false);
+  const renameShown = useOpenedOnce(renaming);
+  const removeShown = useOpenedOnce(removing);
   return (
     <Draggable draggableId={bab.id} index={index}>
       {(provided, snapshot) => (
@@ -70,27 +72,31 @@ export const BabCard = memo(function BabCard({
               <ItemSection kind="file" bab={bab} ops={ops} selected={fileSelected} onSelect={onSelect} />
             </div>
           )}
-          <PembelajaranNewChapterModal
-            open={renaming}
-            title="Edit Bab"
-            description="Ganti nama Materi / Bab"
-            name={bab.name}
-            onSave={(name) => {
-              ops.editNameBab(bab.id, name);
-              setRenaming(false);
-            }}
-            onClose={setRenaming}
-          />
-          <BabConfirmRemoveModal
-            open={removing}
-            title="Hapus Materi"
-            description="Apakah anda yakin ingin menghapus materi ini?"
-            onRemove={() => {
-              ops.removeBab(bab.id);
-              setRemoving(false);
-            }}
-            onClose={setRemoving}
-          />
+          {renameShown && (
+            <PembelajaranNewChapterModal
+              open={renaming}
+              title="Edit Bab"
+              description="Ganti nama Materi / Bab"
+              name={bab.name}
+              onSave={(name) => {
+                ops.editNameBab(bab.id, name);
+                setRenaming(false);
+              }}
+              onClose={setRenaming}
+            />
+          )}
+          {removeShown && (
+            <BabConfirmRemoveModal
+              open={removing}
+              title="Hapus Materi"
+              description="Apakah anda yakin ingin menghapus materi ini?"
+              onRemove={() => {
+                ops.removeBab(bab.id);
+                setRemoving(false);
+              }}
+              onClose={setRemoving}
+            />
+          )}
         </article>
       )}
     </Draggable>

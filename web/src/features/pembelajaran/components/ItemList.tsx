@@ -1,7 +1,7 @@
 import { useEffect, useRef, useState } from "react";
 import { Droppable } from "@hello-pangea/dnd";
 import { DeleteIcon } from "@/assets/icons";
-import { Icon } from "@/components";
+import { Icon, useOpenedOnce } from "@/components";
 import { useStrictDroppable } from "@/hooks";
 import type { BabStateType } from "@/shared";
 import { ITEM_KINDS, type ItemKind } from "../helper/pick";
@@ -37,6 +37,7 @@ export function ItemList({ kind, bab, ops, selected: selectedIDs, onSelect }: It
   const setSelectedIDs = (next: SelectionUpdate | readonly string[]) =>
     onSelect(dropId, typeof next === "function" ? next : () => next);
   const [confirming, setConfirming] = useState(false);
+  const confirmShown = useOpenedOnce(confirming);
   const droppable = useStrictDroppable(false);
   const box = useRef<HTMLInputElement>(null);
 
@@ -102,17 +103,19 @@ export function ItemList({ kind, bab, ops, selected: selectedIDs, onSelect }: It
           )}
         </Droppable>
       )}
-      <FileConfirmRemoveModal
-        open={confirming}
-        title={`Hapus ${k.word}`}
-        description={removeSelectedText(kind, ticked.length)}
-        onRemove={() => {
-          ops.removeItems(kind, bab.id, ticked);
-          setConfirming(false);
-          setSelectedIDs([]);
-        }}
-        onClose={setConfirming}
-      />
+      {confirmShown && (
+        <FileConfirmRemoveModal
+          open={confirming}
+          title={`Hapus ${k.word}`}
+          description={removeSelectedText(kind, ticked.length)}
+          onRemove={() => {
+            ops.removeItems(kind, bab.id, ticked);
+            setConfirming(false);
+            setSelectedIDs([]);
+          }}
+          onClose={setConfirming}
+        />
+      )}
     </div>
   );
 }
