@@ -14,14 +14,14 @@ import { copyFileSync, mkdirSync, mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { By } from "../../e2e/node_modules/selenium-webdriver/index.js";
-import { invoke, sleep, startAtDashboard } from "../../e2e/harness.mjs";
+import { sleep, startAtDashboard } from "../../e2e/harness.mjs";
 import { makePng } from "../../e2e/fixtures/media.mjs";
 import { findByName, pssTree } from "../lib/proc.mjs";
-import { median, summary } from "../lib/stats.mjs";
+import { execute as sql } from "../lib/sql.mjs";
+import { ratioRow } from "../lib/stats.mjs";
 
 const rounds = Number(process.argv[2] ?? 5);
 const sizes = (process.argv[3] ?? "10,100,1000").split(",").map(Number);
-const db = "sqlite:varno.db";
 const work = mkdtempSync(join(tmpdir(), "varno-bench-scale-"));
 
 // What each page shows when it is drawn: the cards of its list and what the last card in view holds
@@ -64,11 +64,6 @@ const PAGES = [
     ready: `[...card.querySelectorAll('[data-testid="modul-card"] img')].some((i) => i.complete && i.naturalWidth > 0)`,
   },
 ];
-
-async function sql(driver, query) {
-  const answer = await invoke(driver, "plugin:sql|execute", { db, query, values: [] });
-  if (!answer.ok) throw new Error(`${query.slice(0, 60)}: ${answer.error}`);
-}
 
 /** A data folder holding `n` classes and their rows and cover files. */
 async function seed(n, cover) {
@@ -227,13 +222,15 @@ for (let i = 0; i < rounds; ++i) {
 const base = results.get(sizes[0]);
 const label = 36;
 const width = 30;
-const cell = (xs, ref, unit, digits) => {
-  if (xs.length === 0) return "timed out".padEnd(width);
-  const ratio = ref === xs ? "" : ref.length ? `  ${(median(xs) / median(ref)).toFixed(2)}×` : "";
-  return `${summary(xs, digits)} ${unit}${ratio}`.padEnd(width);
-};
 const row = (name, pick, unit) =>
-  console.log(name.padEnd(label) + sizes.map((n) => cell(pick(results.get(n)), pick(base), unit, 0)).join(""));
+  console.log(
+    ratioRow(
+      name,
+      sizes.map((n) => pick(results.get(n))),
+      unit,
+      { label, width },
+    ),
+  );
 console.log(`${rounds} rounds; each figure: median (min–max), then its ratio to the ${sizes[0]}-class figure`);
 console.log("".padEnd(label) + sizes.map((n) => `${n.toLocaleString("en")} classes`.padEnd(width)).join(""));
 console.log("click on the entry → last card in view drawn");

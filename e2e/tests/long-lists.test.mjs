@@ -1,7 +1,9 @@
 import assert from "node:assert/strict";
+import { rmSync } from "node:fs";
 import { after, before, describe, test } from "node:test";
-import { By, Origin, until } from "selenium-webdriver";
+import { By, Key, Origin, until } from "selenium-webdriver";
 import { focusXPath, invoke, keyboardMove, reloadPage, screenshot, sleep, startAtDashboard } from "../harness.mjs";
+import { picks, saveButton, xpathText } from "../course-forms.mjs";
 
 const CLASSES = 1000;
 const name = (i) => `Kelas ${String(i).padStart(4, "0")}`;
@@ -37,9 +39,10 @@ function moved(list, from, to) {
   return out;
 }
 
+// The headings of the cards drawn: classes carry theirs in an h3, the edit form's chapters in an h4.
 const drawn = (driver, testId) =>
   driver.executeScript(
-    `return [...document.querySelectorAll('[data-testid="' + arguments[0] + '"] h3')].map((h) => h.textContent)`,
+    `return [...document.querySelectorAll('[data-testid="' + arguments[0] + '"]')].map((c) => c.querySelector("h3, h4")?.textContent)`,
     testId,
   );
 
@@ -103,7 +106,10 @@ describe("long lists in the real app", () => {
     );
     await reloadPage(driver);
   });
-  after(async () => app?.stop());
+  after(async () => {
+    await app?.stop();
+    rmSync(picks, { recursive: true, force: true });
+  });
 
   test("the class list draws what is in view, reaches the last class, and moves by keyboard and by mouse", async () => {
     const { driver } = app;
@@ -191,5 +197,79 @@ describe("long lists in the real app", () => {
     await driver.wait(async () => (await drawn(driver, "pembelajaran-kelas-card"))[0] === order[0], 20000);
     await driver.wait(async () => (await xpathCount(driver, `${firstCard}//button[@aria-label='Buka']`)) === 1, 20000);
     assert.equal(await xpathCount(driver, `${firstCard}//button[@aria-label='Tutup']`), 0);
+  });
+
+  test("the edit form of a course of 200 chapters draws the chapters in view, keeps folds and ticks, and saves a keyboard move", async () => {
+    const { driver } = app;
+    const CHAPTERS = 200;
+    const bab = (i) => `Bab ${String(i).padStart(3, "0")}`;
+    const numbers = `WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ${CHAPTERS})`;
+    await sql(driver, "INSERT INTO courses VALUES ('cbig', 'k0001', 'Panjang', 'null', 1, 1, 1)");
+    await sql(
+      driver,
+      `${numbers} INSERT INTO chapters (id, name, course_id, after_id, created_at, updated_at)
+       SELECT printf('b%03d', i), printf('Bab %03d', i), 'cbig', CASE i WHEN 1 THEN 'null' ELSE printf('b%03d', i - 1) END,
+              1, 1 FROM n`,
+    );
+    // Two rows of each kind per chapter, so every chapter may be saved.
+    for (const [table, tag] of [
+      ["chapter_medias", "m"],
+      ["chapter_files", "f"],
+    ])
+      await sql(
+        driver,
+        `${numbers}, j(k) AS (VALUES (1), (2))
+         INSERT INTO ${table} (id, filename, course_id, chapter_id, after_id, source, created_at)
+         SELECT printf('${tag}%03d-%d', i, k), printf('${tag}%03d-%d.${tag === "m" ? "mp4" : "pdf"}', i, k), 'cbig',
+                printf('b%03d', i), CASE k WHEN 1 THEN 'null' ELSE printf('${tag}%03d-1', i) END,
+                printf('/content/pembelajaran/x/${tag}%03d-%d', i, k), 1 FROM n, j`,
+      );
+    let chapters = Array.from({ length: CHAPTERS }, (_, i) => bab(i + 1));
+
+    await driver.executeScript("location.href = arguments[0]", "/dashboard/pembelajaran/k0001/cbig/edit");
+    await driver.wait(async () => (await drawn(driver, "bab-card"))[0] === bab(1), 20000);
+    const first = await drawn(driver, "bab-card");
+    assert.ok(first.length < 20, `${first.length} chapters drawn for one screen`);
+
+    // Fold the first chapter.
+    const firstCard = `//*[@data-testid='bab-card'][.//h4[.='${bab(1)}']]`;
+    await focusXPath(driver, `${firstCard}//button[@aria-label='Tutup']`);
+    await driver.actions().sendKeys(Key.ENTER).perform();
+    await driver.wait(async () => (await xpathCount(driver, `${firstCard}//button[@aria-label='Buka']`)) === 1, 20000);
+
+    // The last chapter: tick its first medium, then move it two places up by keyboard.
+    const lastCard = `//*[@data-testid='bab-card'][.//h4[.='${bab(CHAPTERS)}']]`;
+    const tick = `${lastCard}//input[@aria-label='Pilih m${CHAPTERS}-1.mp4']`;
+    await scrollToLast(driver, "bab-card", bab(CHAPTERS), tick);
+    await focusXPath(driver, tick);
+    await driver.actions().sendKeys(Key.SPACE).perform();
+    const ticked = () =>
+      driver.executeScript(
+        "return document.evaluate(arguments[0], document, null, XPathResult.FIRST_ORDERED_NODE_TYPE, null).singleNodeValue?.checked ?? null",
+        tick,
+      );
+    await driver.wait(async () => (await ticked()) === true, 20000);
+    await focusXPath(driver, `${lastCard}//*[@data-rfd-drag-handle-draggable-id='b${CHAPTERS}']`);
+    await keyboardMove(driver, -2);
+    chapters = moved(chapters, CHAPTERS - 1, CHAPTERS - 3);
+    await driver.wait(
+      async () => (await drawn(driver, "bab-card")).slice(-3).join() === chapters.slice(-3).join(),
+      20000,
+    );
+
+    // Away and back: the fold and the tick stay.
+    await scrollTo(driver, "top");
+    await driver.wait(async () => (await drawn(driver, "bab-card"))[0] === bab(1), 20000);
+    await driver.wait(async () => (await xpathCount(driver, `${firstCard}//button[@aria-label='Buka']`)) === 1, 20000);
+    await scrollToLast(driver, "bab-card", chapters.at(-1), `${lastCard}//input`);
+    assert.equal(await ticked(), true);
+
+    await driver.wait(() => saveButton(driver).isEnabled(), 20000);
+    await saveButton(driver).click();
+    await driver.wait(until.elementLocated(xpathText("Berhasil menyimpan materi!!")), 30000);
+    assert.deepEqual(
+      await storedOrder(driver, "SELECT id, name, after_id FROM chapters WHERE course_id = 'cbig'"),
+      chapters,
+    );
   });
 });

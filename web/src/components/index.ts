@@ -1,6 +1,13 @@
 export { Button, type ButtonProps, type ButtonSize, type ButtonVariant } from "./common/Button";
 export { InputText, type InputTextProps } from "./common/InputText";
-export { Modal, ModalSubmitButton, useModalSubmit, type ModalProps, type ModalSubmit } from "./common/Modal";
+export {
+  Modal,
+  ModalSubmitButton,
+  useModalSubmit,
+  useOpenedOnce,
+  type ModalProps,
+  type ModalSubmit,
+} from "./common/Modal";
 export {
   SelectInput,
   SelectTitle,

@@ -83,6 +83,16 @@ export function ModalSubmitButton({ onClick, disabled, ...props }: ButtonProps) 
   );
 }
 
+/**
+ * True from the first time `open` is true on: a list that draws a dialog only from then on pays
+ * nothing for the many it never opens, and one that closes stays to play its closing.
+ */
+export function useOpenedOnce(open: boolean): boolean {
+  const [opened, setOpened] = useState(open);
+  if (open && !opened) setOpened(true);
+  return opened || open;
+}
+
 export function Modal({ open, onClose, title, className, children }: ModalProps) {
   const guard = useSubmitGuard(open);
   return (

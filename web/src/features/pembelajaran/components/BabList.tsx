@@ -1,10 +1,18 @@
+import { useCallback, useState } from "react";
 import { DragDropContext, Droppable, type DropResult } from "@hello-pangea/dnd";
 import { PlusIcon } from "@/assets/icons";
 import { BabKosongIllustrator } from "@/assets/illustrations";
-import { Button, Card, Icon } from "@/components";
+import { Button, Card, Icon, VirtualColumn, useFoldStates } from "@/components";
 import { useStrictDroppable } from "@/hooks";
 import type { BabStateType } from "@/shared";
-import { BAB_DROP_ID, BAB_DROP_TYPE, parseItemDropType, type CourseFormOps } from "./course-form-ops";
+import {
+  BAB_DROP_ID,
+  BAB_DROP_TYPE,
+  itemDropId,
+  parseItemDropType,
+  type CourseFormOps,
+  type SelectionUpdate,
+} from "./course-form-ops";
 import { BabCard } from "./BabCard";
 import { PembelajaranNewChapterModal } from "./PembelajaranNewChapterModal";
 
@@ -32,9 +40,24 @@ export function routeDrop(result: DropResult, ops: CourseFormOps): void {
   if (list) ops.reorderItems(list.kind, list.bab_id, drop);
 }
 
-/** The course's chapters as cards ordered by drag and drop, or the empty state. */
+const NONE: readonly string[] = [];
+/** An open card with its two item lists, px, before it is measured. */
+const CARD_HEIGHT = 430;
+
+/**
+ * The course's chapters as cards ordered by drag and drop, or the empty state. Only the cards near
+ * the view are drawn; which cards are folded and which items are ticked are held here, so a card
+ * scrolled away and back keeps them.
+ */
 export function BabList({ listBab, isModalAddBabOpen, ops }: BabListProps) {
   const droppable = useStrictDroppable(false);
+  const folds = useFoldStates();
+  const [selections, setSelections] = useState<ReadonlyMap<string, readonly string[]>>(() => new Map());
+  const select = useCallback(
+    (list: string, update: SelectionUpdate) =>
+      setSelections((now) => new Map(now).set(list, update(now.get(list) ?? NONE))),
+    [],
+  );
   const openAdd = () => ops.setModalAddBab(true);
   return (
     <>
@@ -59,12 +82,29 @@ export function BabList({ listBab, isModalAddBabOpen, ops }: BabListProps) {
             {droppable && (
               <Droppable droppableId={BAB_DROP_ID} type={BAB_DROP_TYPE}>
                 {(provided) => (
-                  <div ref={provided.innerRef} {...provided.droppableProps} className="flex flex-col">
-                    {listBab.map((bab, index) => (
-                      <BabCard key={bab.id} bab={bab} index={index} ops={ops} />
-                    ))}
-                    {provided.placeholder}
-                  </div>
+                  <VirtualColumn
+                    innerRef={provided.innerRef}
+                    {...provided.droppableProps}
+                    count={listBab.length}
+                    itemKey={(index) => listBab[index]!.id}
+                    trailing={provided.placeholder}
+                    estimateSize={CARD_HEIGHT}
+                    renderItem={(index) => {
+                      const bab = listBab[index]!;
+                      return (
+                        <BabCard
+                          bab={bab}
+                          index={index}
+                          ops={ops}
+                          open={folds.isOpen(bab.id)}
+                          onToggle={folds.toggle}
+                          mediaSelected={selections.get(itemDropId("media", bab.id)) ?? NONE}
+                          fileSelected={selections.get(itemDropId("file", bab.id)) ?? NONE}
+                          onSelect={select}
+                        />
+                      );
+                    }}
+                  />
                 )}
               </Droppable>
             )}

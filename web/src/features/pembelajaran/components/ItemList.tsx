@@ -1,11 +1,11 @@
 import { useEffect, useRef, useState } from "react";
 import { Droppable } from "@hello-pangea/dnd";
 import { DeleteIcon } from "@/assets/icons";
-import { Icon } from "@/components";
+import { Icon, useOpenedOnce } from "@/components";
 import { useStrictDroppable } from "@/hooks";
 import type { BabStateType } from "@/shared";
 import { ITEM_KINDS, type ItemKind } from "../helper/pick";
-import { itemDropId, itemDropType, type CourseFormOps } from "./course-form-ops";
+import { itemDropId, itemDropType, type CourseFormOps, type SelectionUpdate } from "./course-form-ops";
 import { FileConfirmRemoveModal } from "./FileConfirmRemoveModal";
 import { ItemRow } from "./ItemRow";
 
@@ -20,12 +20,24 @@ export function selectAllState(ticked: number, total: number): "all" | "some" | 
   return ticked === total ? "all" : "some";
 }
 
+export interface ItemListProps {
+  kind: ItemKind;
+  bab: BabStateType;
+  ops: CourseFormOps;
+  /** The ticked ids, held by the chapter list. */
+  selected: readonly string[];
+  onSelect: (list: string, update: SelectionUpdate) => void;
+}
+
 /** A chapter's media or files with check boxes, removal of the ticked ones and drag ordering. */
-export function ItemList({ kind, bab, ops }: { kind: ItemKind; bab: BabStateType; ops: CourseFormOps }) {
+export function ItemList({ kind, bab, ops, selected: selectedIDs, onSelect }: ItemListProps) {
   const k = ITEM_KINDS[kind];
   const items = kind === "media" ? bab.medias : bab.files;
-  const [selectedIDs, setSelectedIDs] = useState<string[]>([]);
+  const dropId = itemDropId(kind, bab.id);
+  const setSelectedIDs = (next: SelectionUpdate | readonly string[]) =>
+    onSelect(dropId, typeof next === "function" ? next : () => next);
   const [confirming, setConfirming] = useState(false);
+  const confirmShown = useOpenedOnce(confirming);
   const droppable = useStrictDroppable(false);
   const box = useRef<HTMLInputElement>(null);
 
@@ -63,7 +75,7 @@ export function ItemList({ kind, bab, ops }: { kind: ItemKind; bab: BabStateType
         </button>
       </div>
       {droppable && (
-        <Droppable droppableId={itemDropId(kind, bab.id)} type={itemDropType(kind, bab.id)}>
+        <Droppable droppableId={dropId} type={itemDropType(kind, bab.id)}>
           {(provided) => (
             <div
               ref={provided.innerRef}
@@ -91,17 +103,19 @@ export function ItemList({ kind, bab, ops }: { kind: ItemKind; bab: BabStateType
           )}
         </Droppable>
       )}
-      <FileConfirmRemoveModal
-        open={confirming}
-        title={`Hapus ${k.word}`}
-        description={removeSelectedText(kind, ticked.length)}
-        onRemove={() => {
-          ops.removeItems(kind, bab.id, ticked);
-          setConfirming(false);
-          setSelectedIDs([]);
-        }}
-        onClose={setConfirming}
-      />
+      {confirmShown && (
+        <FileConfirmRemoveModal
+          open={confirming}
+          title={`Hapus ${k.word}`}
+          description={removeSelectedText(kind, ticked.length)}
+          onRemove={() => {
+            ops.removeItems(kind, bab.id, ticked);
+            setConfirming(false);
+            setSelectedIDs([]);
+          }}
+          onClose={setConfirming}
+        />
+      )}
     </div>
   );
 }

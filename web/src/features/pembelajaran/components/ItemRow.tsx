@@ -1,7 +1,7 @@
 import { useState } from "react";
 import { Draggable } from "@hello-pangea/dnd";
 import { DeleteIcon, DragIcon, EditIcon } from "@/assets/icons";
-import { Icon, cx } from "@/components";
+import { Icon, cx, useOpenedOnce } from "@/components";
 import { cutString, type FileTableType } from "@/shared";
 import { ITEM_KINDS, joinDisplayName, splitDisplayName, type ItemKind } from "../helper/pick";
 import { FileConfirmRemoveModal } from "./FileConfirmRemoveModal";
@@ -23,6 +23,8 @@ export function ItemRow({ kind, item, index, last, selected, onToggle, onRename,
   const k = ITEM_KINDS[kind];
   const [renaming, setRenaming] = useState<{ name: string; extension: string } | null>(null);
   const [removing, setRemoving] = useState(false);
+  const renameShown = useOpenedOnce(renaming !== null);
+  const removeShown = useOpenedOnce(removing);
   return (
     <Draggable draggableId={item.id} index={index}>
       {(provided, snapshot) => (
@@ -66,43 +68,47 @@ export function ItemRow({ kind, item, index, last, selected, onToggle, onRename,
           </button>
           <Icon as={DragIcon} pathclassname="fill-cape-400" className="size-[1.25rem]" />
 
-          <FileEditModal
-            open={renaming !== null}
-            title={
-              <span className="flex items-center gap-[0.5rem]">
-                <Icon as={EditIcon} pathclassname="fill-cape-900" />
-                Edit
-              </span>
-            }
-            description={`Ganti nama ${k.lower}`}
-            name={renaming?.name ?? ""}
-            extension={renaming?.extension ?? ""}
-            onSave={(name) => {
-              onRename(joinDisplayName(name, renaming?.extension ?? ""));
-              setRenaming(null);
-            }}
-            onClose={() => setRenaming(null)}
-          />
-          <FileConfirmRemoveModal
-            open={removing}
-            title={`Hapus ${k.word}`}
-            description={
-              <>
-                <p>{`Apakah anda yakin ingin menghapus ${k.lower} ini?`}</p>
-                <p className="mt-[0.5rem] text-[0.875rem]">
-                  Nama {k.lower} :{" "}
-                  <u title={item.filename} className="break-all">
-                    {cutString(item.filename, 50)}
-                  </u>
-                </p>
-              </>
-            }
-            onRemove={() => {
-              onRemove();
-              setRemoving(false);
-            }}
-            onClose={setRemoving}
-          />
+          {renameShown && (
+            <FileEditModal
+              open={renaming !== null}
+              title={
+                <span className="flex items-center gap-[0.5rem]">
+                  <Icon as={EditIcon} pathclassname="fill-cape-900" />
+                  Edit
+                </span>
+              }
+              description={`Ganti nama ${k.lower}`}
+              name={renaming?.name ?? ""}
+              extension={renaming?.extension ?? ""}
+              onSave={(name) => {
+                onRename(joinDisplayName(name, renaming?.extension ?? ""));
+                setRenaming(null);
+              }}
+              onClose={() => setRenaming(null)}
+            />
+          )}
+          {removeShown && (
+            <FileConfirmRemoveModal
+              open={removing}
+              title={`Hapus ${k.word}`}
+              description={
+                <>
+                  <p>{`Apakah anda yakin ingin menghapus ${k.lower} ini?`}</p>
+                  <p className="mt-[0.5rem] text-[0.875rem]">
+                    Nama {k.lower} :{" "}
+                    <u title={item.filename} className="break-all">
+                      {cutString(item.filename, 50)}
+                    </u>
+                  </p>
+                </>
+              }
+              onRemove={() => {
+                onRemove();
+                setRemoving(false);
+              }}
+              onClose={setRemoving}
+            />
+          )}
         </div>
       )}
     </Draggable>

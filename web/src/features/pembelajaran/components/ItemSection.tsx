@@ -1,14 +1,13 @@
 import { FileIcon, MediaIcon } from "@/assets/icons";
 import { Icon } from "@/components";
-import type { BabStateType } from "@/shared";
-import { ITEM_KINDS, type ItemKind } from "../helper/pick";
-import type { CourseFormOps } from "./course-form-ops";
-import { ItemList } from "./ItemList";
+import { ITEM_KINDS } from "../helper/pick";
+import { ItemList, type ItemListProps } from "./ItemList";
 
 export const KIND_ICON = { media: MediaIcon, file: FileIcon } as const;
 
 /** "Video / Audio" or "File" of a chapter: the upload button and the item list. */
-export function ItemSection({ kind, bab, ops }: { kind: ItemKind; bab: BabStateType; ops: CourseFormOps }) {
+export function ItemSection(props: ItemListProps) {
+  const { kind, bab, ops } = props;
   const k = ITEM_KINDS[kind];
   return (
     <section className="flex min-w-0 flex-col gap-[0.75rem]" data-testid={`${kind}-section`}>
@@ -24,7 +23,7 @@ export function ItemSection({ kind, bab, ops }: { kind: ItemKind; bab: BabStateT
         </span>
         <span className="text-[0.875rem] text-cape-400">Jenis file: {k.extensions.map((e) => "." + e).join(", ")}</span>
       </button>
-      <ItemList kind={kind} bab={bab} ops={ops} />
+      <ItemList {...props} />
     </section>
   );
 }

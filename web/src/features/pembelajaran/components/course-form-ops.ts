@@ -14,6 +14,9 @@ export interface CourseFormOps {
   reorderItems: (kind: ItemKind, bab_id: string, drop: DropMove) => void;
 }
 
+/** A change of an item list's ticked ids. */
+export type SelectionUpdate = (ids: readonly string[]) => readonly string[];
+
 export const BAB_DROP_ID = "bab_drag_id";
 export const BAB_DROP_TYPE = "bab";
 

@@ -1,3 +1,4 @@
+import { memo } from "react";
 import { ChevronUpIcon, PlayerFullscreenIcon, PlayerHalfscreenIcon, RightArrowIcon, WarningIcon } from "@/assets/icons";
 import { Dropup, Icon, SelectInput } from "@/components";
 import type { PresentedFileType } from "../helper/content-urls";
@@ -18,7 +19,7 @@ export interface FileViewerProps {
 }
 
 /** The chapter's file shown: a document with all its pages, or a picture that zooms and pans. */
-export function FileViewer({ data, listFile, onPrevFile, onNextFile, onChangeFile }: FileViewerProps) {
+function FileViewerPanel({ data, listFile, onPrevFile, onNextFile, onChangeFile }: FileViewerProps) {
   const kind = data ? fileKind(data.filename) : null;
   const arrow = "flex cursor-pointer items-center border-cape-200 px-[0.75rem] transition hover:bg-cape-50";
   return (
@@ -108,6 +109,9 @@ function ViewerAlert({ text }: { text: string }) {
     </div>
   );
 }
+
+/** Drawn again only when the file, the list or a handler changes (not at each playlist report). */
+export const FileViewer = memo(FileViewerPanel);
 
 function ViewEntry({ icon, text }: { icon: typeof PlayerHalfscreenIcon; text: string }) {
   return (

@@ -1,5 +1,5 @@
 import { useNavigate } from "@tanstack/react-router";
-import { useEffect, useRef, useState } from "react";
+import { memo, useEffect, useRef, useState } from "react";
 import { BabIcon, DigiboardIcon, PembelajaranIcon } from "@/assets/icons";
 import { Button, Icon, SelectInput, SelectTitle, SelectWrapper, type SelectValueType } from "@/components";
 import { pembelajaranQuery } from "@/features/pembelajaran";
@@ -19,7 +19,7 @@ export interface NavigationProps {
 }
 
 /** Moving to another chapter of any course of the class. */
-export function Navigation({ kelasId, listPelajaran, pelajaranInfo, babInfo, onPageChange }: NavigationProps) {
+function NavigationPanel({ kelasId, listPelajaran, pelajaranInfo, babInfo, onPageChange }: NavigationProps) {
   const db = useDB();
   const navigate = useNavigate();
   const [pelajaran, setPelajaran] = useState<SelectValueType>({ id: pelajaranInfo.id, name: pelajaranInfo.name });
@@ -104,3 +104,6 @@ export function Navigation({ kelasId, listPelajaran, pelajaranInfo, babInfo, onP
     </div>
   );
 }
+
+/** Drawn again only when the route's class, courses, course or chapter change. */
+export const Navigation = memo(NavigationPanel);

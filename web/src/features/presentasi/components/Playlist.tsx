@@ -1,5 +1,6 @@
 import type { PresentedFileType } from "../helper/content-urls";
 import { totalMinutes, type DurationTable } from "../helper/playlist";
+import { useLengthReader } from "./MediaLengthReader";
 import { VideoListItem } from "./VideoListItem";
 
 export interface PlaylistProps {
@@ -12,7 +13,7 @@ export interface PlaylistProps {
   onSelect: (media: PresentedFileType) => void;
 }
 
-/** "Semua Media": every medium of the chapter, with the total length and the count. */
+/** "Semua Media": every medium of the chapter, with the total length and the count; each row shows its length once read. */
 export function Playlist({
   listMedia,
   selectedId,
@@ -22,6 +23,7 @@ export function Playlist({
   onDuration,
   onSelect,
 }: PlaylistProps) {
+  const reader = useLengthReader(listMedia, durations, onDuration);
   return (
     <div data-testid="playlist" className="overflow-hidden rounded-[1rem] bg-white">
       <div className="flex items-center justify-between gap-[1rem] px-[1.5rem] py-[1.25rem]">
@@ -40,11 +42,11 @@ export function Playlist({
             selected={media.id === selectedId}
             isPlay={isPlay}
             duration={durations[media.id]}
-            onDuration={onDuration}
             onClick={onSelect}
           />
         ))}
       </div>
+      {reader}
     </div>
   );
 }

@@ -1,6 +1,5 @@
-import { useEffect, useRef, type SyntheticEvent } from "react";
 import { PauseIcon, PlayIcon } from "@/assets/icons";
-import { Icon, cx, releaseMedia } from "@/components";
+import { Icon, cx } from "@/components";
 import { formatDuration } from "@/shared";
 import type { PresentedFileType } from "../helper/content-urls";
 
@@ -10,31 +9,11 @@ export interface VideoListItemProps {
   isPlay: boolean;
   /** Whole seconds, once the medium's length has been read. */
   duration?: number;
-  onDuration: (id: string, seconds: number) => void;
   onClick: (media: PresentedFileType) => void;
 }
 
-/** Reads a medium's length in a hidden element, which lets go of the medium when it goes. */
-function LengthReader({ src, onLength }: { src: string; onLength: (seconds: number) => void }) {
-  const element = useRef<HTMLVideoElement>(null);
-  useEffect(() => {
-    const el = element.current;
-    return () => {
-      if (el) releaseMedia(el);
-    };
-  }, []);
-  // Some files (an MP3 without a length header) first report 0 and their real length a moment later.
-  const report = (e: SyntheticEvent<HTMLVideoElement>) => {
-    const seconds = e.currentTarget.duration;
-    if (Number.isFinite(seconds) && seconds > 0) onLength(seconds);
-  };
-  return (
-    <video ref={element} hidden preload="metadata" src={src} onLoadedMetadata={report} onDurationChange={report} />
-  );
-}
-
-/** One playlist row; until its length is known it reads it from a hidden element. */
-export function VideoListItem({ media, selected, isPlay, duration, onDuration, onClick }: VideoListItemProps) {
+/** One playlist row, with its medium's length once the playlist has read it. */
+export function VideoListItem({ media, selected, isPlay, duration, onClick }: VideoListItemProps) {
   return (
     <button
       type="button"
@@ -60,9 +39,6 @@ export function VideoListItem({ media, selected, isPlay, duration, onDuration, o
       </span>
       {duration !== undefined && (
         <span className="shrink-0 text-[1rem] text-cape-500 tabular-nums">{formatDuration(duration)}</span>
-      )}
-      {duration === undefined && media.available && (
-        <LengthReader src={media.source} onLength={(seconds) => onDuration(media.id, seconds)} />
       )}
     </button>
   );

@@ -3,6 +3,7 @@ import StickyBox from "react-sticky-box";
 import { RightArrowIcon } from "@/assets/icons";
 import { Breadcrumb, Icon, VideoPlayer } from "@/components";
 import { NoSideBarLayout } from "@/components/layout/NoSideBarLayout";
+import { useStableCallback } from "@/hooks";
 import { convertRemToPixel } from "@/shared";
 import { FileViewer } from "../components/FileViewer";
 import { Navigation } from "../components/Navigation";
@@ -14,6 +15,9 @@ import { usePresentasi, type PresentasiState } from "./presentasi-main.handler";
 export function PresentasiMainLayout({ data }: { data: DataType }) {
   const page = usePresentasi(data);
   const theater = page.videoViewMode === "theater";
+  const onPrevFile = useStableCallback(page._handlePrevFile);
+  const onNextFile = useStableCallback(page._handleNextFile);
+  const onChangeFile = useStableCallback(page._handleFileChange);
 
   const header = (
     <div className="flex items-center gap-[1rem]">
@@ -61,9 +65,9 @@ export function PresentasiMainLayout({ data }: { data: DataType }) {
     <FileViewer
       data={page.selectedFile}
       listFile={page.listFiles}
-      onPrevFile={page._handlePrevFile}
-      onNextFile={page._handleNextFile}
-      onChangeFile={page._handleFileChange}
+      onPrevFile={onPrevFile}
+      onNextFile={onNextFile}
+      onChangeFile={onChangeFile}
     />
   );
 

@@ -1,0 +1,7 @@
+#!/usr/bin/env bash
+# The edit form and the presentation of a course of 2 / 20 / 200 chapters in the real app (see
+# run.mjs), under Xvfb with a window manager.   bench/course/run.sh [BUILD_DIR] [ROUNDS] [SIZES]
+set -euo pipefail
+root="$(cd "$(dirname "$0")/../.." && pwd)"
+source "$root/bench/lib/app.sh" "${1:-$root/build}"
+node "$root/bench/course/run.mjs" "${2:-3}" "${3:-2,20,200}"
