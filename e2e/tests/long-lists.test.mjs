@@ -252,9 +252,14 @@ describe("long lists in the real app", () => {
     await focusXPath(driver, `${lastCard}//*[@data-rfd-drag-handle-draggable-id='b${CHAPTERS}']`);
     await keyboardMove(driver, -2);
     chapters = moved(chapters, CHAPTERS - 1, CHAPTERS - 3);
+    // The drag may have scrolled the list: the end is brought back into what is drawn on each try.
     await driver.wait(
-      async () => (await drawn(driver, "bab-card")).slice(-3).join() === chapters.slice(-3).join(),
+      async () => {
+        await scrollTo(driver, "end");
+        return (await drawn(driver, "bab-card")).slice(-3).join() === chapters.slice(-3).join();
+      },
       20000,
+      "the moved chapter two places up at the end of the list",
     );
 
     // Away and back: the fold and the tick stay.
