@@ -63,13 +63,17 @@ export function sign(file, key) {
 }
 
 // The data folder compared across runs: every file kept byte for byte; the log only grows.
+// The host's own bookkeeping, which every start writes: its log and its journal of writes (emptied
+// once the start has cleared what an interrupted write left).
+const BOOKKEEPING = new Set(["logs/VARNO.log", ".varno-writes"]);
+
 export function expectDataKept(before, after, dataDir) {
   for (const [path, hash] of Object.entries(before)) {
-    if (path === "logs/VARNO.log") continue;
+    if (BOOKKEEPING.has(path)) continue;
     assert.equal(after[path], hash, `${path} changed`);
   }
   assert.deepEqual(
-    Object.keys(after).filter((p) => !(p in before) && p !== "logs/VARNO.log"),
+    Object.keys(after).filter((p) => !(p in before) && !BOOKKEEPING.has(p)),
     [],
     "new files in the data folder",
   );

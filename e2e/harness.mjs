@@ -291,7 +291,7 @@ export async function addKelas(driver, name) {
 }
 
 /**
- * Focuses the first element that `xpath` finds, once it is there (a list drawn by parts may draw
+ * Focuses the first element that `xpath` finds, once it is there and in view (a list drawn by parts may draw
  * it a moment later, or draw it again in between: the find and the focus happen in one script).
  * `reveal`, when given, runs before each try that found nothing: a list drawn by parts may have
  * moved the element out of what it draws (its rows measured anew, the route loaded again), and
@@ -303,6 +303,9 @@ export async function focusXPath(driver, xpath, ms = 20000, { reveal } = {}) {
       `const el = document.evaluate(arguments[0], document, null, XPathResult.FIRST_ORDERED_NODE_TYPE, null)
          .singleNodeValue;
        if (!el) return "missing";
+       // Out of the view, a drag handle takes the focus but not a keyboard lift.
+       const box = el.getBoundingClientRect();
+       if (box.bottom <= 0 || box.top >= innerHeight) return "missing";
        el.focus({ preventScroll: true });
        return document.activeElement === el ? "focused" : "unfocused";`,
       xpath,

@@ -21,7 +21,12 @@ export VARNO_TEST_BIN=${VARNO_TEST_BIN:-$(realpath "$build/host/varno-test")}
 [[ -x $VARNO_TEST_BIN ]] || { echo "no test build of the host at $VARNO_TEST_BIN" >&2; exit 1; }
 [[ -d node_modules ]] || npm ci --no-audit --no-fund
 
-display=:$((90 + RANDOM % 400))
+# A display no other X server holds (two runs side by side must not share, or stop, one).
+while :; do
+  number=$((90 + RANDOM % 400))
+  [[ -e /tmp/.X$number-lock ]] || break
+done
+display=:$number
 Xvfb "$display" -screen 0 "${VARNO_SCREEN:-1280x800}x24" -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
 export DISPLAY=$display

@@ -241,7 +241,7 @@ describe("long lists in the real app", () => {
     const lastCard = `//*[@data-testid='bab-card'][.//h4[.='${bab(CHAPTERS)}']]`;
     const tick = `${lastCard}//input[@aria-label='Pilih m${CHAPTERS}-1.mp4']`;
     await scrollToLast(driver, "bab-card", bab(CHAPTERS), tick);
-    await focusXPath(driver, tick);
+    await focusXPath(driver, tick, 20000, { reveal: () => scrollTo(driver, "end") });
     await driver.actions().sendKeys(Key.SPACE).perform();
     const ticked = () =>
       driver.executeScript(
@@ -249,7 +249,9 @@ describe("long lists in the real app", () => {
         tick,
       );
     await driver.wait(async () => (await ticked()) === true, 20000);
-    await focusXPath(driver, `${lastCard}//*[@data-rfd-drag-handle-draggable-id='b${CHAPTERS}']`);
+    await focusXPath(driver, `${lastCard}//*[@data-rfd-drag-handle-draggable-id='b${CHAPTERS}']`, 20000, {
+      reveal: () => scrollTo(driver, "end"),
+    });
     await keyboardMove(driver, -2);
     chapters = moved(chapters, CHAPTERS - 1, CHAPTERS - 3);
     // The drag may have scrolled the list: the end is brought back into what is drawn on each try.

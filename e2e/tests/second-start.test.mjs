@@ -6,7 +6,7 @@ import { spawn } from "node:child_process";
 import { mkdtempSync, readdirSync } from "node:fs";
 import { join } from "node:path";
 import { describe, test } from "node:test";
-import { hostProcessesOf, invoke } from "../harness.mjs";
+import { hostProcessesOf } from "../harness.mjs";
 import {
   appLog,
   armInterrupt,
@@ -14,6 +14,7 @@ import {
   eventually,
   firstText,
   jobFolders,
+  noJobsLeft,
   scratch,
   startExport,
   startWithClass,
@@ -44,7 +45,7 @@ describe("a second start", () => {
       checkArchive(output, fx);
       assert.deepEqual(readdirSync(outDir), ["kelas.bvx"]);
       await eventually(() => jobFolders(appData).length === 0);
-      assert.deepEqual((await invoke(driver, "plugin:jobs|list")).value, []);
+      await noJobsLeft(driver);
       assert.doesNotMatch(appLog(appData), /undoing the interrupted job/);
     } finally {
       await fx.app.stop();
