@@ -94,10 +94,15 @@ export async function startApp({
     "webkitgtk:browserOptions": { binary: binary ?? process.env.VARNO_TEST_BIN, args: [] },
     ...capabilities,
   };
+  // The limit's timer goes once the session is there: a pending timer would keep the test file's
+  // process alive for its whole 30 s after the last test.
+  let limit;
   const driver = await Promise.race([
     new Builder().usingServer(url).withCapabilities(caps).build(),
-    new Promise((_, reject) => setTimeout(() => reject(new Error("new session timed out: " + stderr)), 30000)),
-  ]);
+    new Promise((_, reject) => {
+      limit = setTimeout(() => reject(new Error("new session timed out: " + stderr)), 30000);
+    }),
+  ]).finally(() => clearTimeout(limit));
   await driver.manage().setTimeouts({ script: 20000 });
   return {
     driver,
