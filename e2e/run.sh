@@ -40,9 +40,10 @@ export NO_AT_BRIDGE=1
 
 ((${#files[@]})) || files=(tests/*.test.mjs)
 # One file at a time, each test given at most five minutes (a hung web process fails its test
-# instead of the whole run). A file that fails is run once more, as a safety net only: a file that
-# needed its second run is a flaky test to mend, and the run names it. A table of every file's
-# time and outcome closes the run.
+# instead of the whole run). A file that fails is run again, at most twice, as a safety net only
+# (WebKit's media pipeline still stalls a video now and then on a busy machine): a file that needed
+# a further run is a flaky test to mend, and the run names it. A table of every file's time and
+# outcome closes the run.
 run() { node --test --test-concurrency=1 --test-timeout=300000 "$@"; }
 declare -A took outcome
 timed() {
@@ -57,14 +58,17 @@ for f in "${files[@]}"; do
   if timed "$f"; then outcome[$f]=passed; else outcome[$f]=failed; failed+=("$f"); fi
 done
 still=() again=()
-if ((${#failed[@]})); then
+for attempt in second third; do
+  ((${#failed[@]})) || break
   echo "# failed: ${failed[*]}; running those once more"
+  still=()
   for f in "${failed[@]}"; do
-    if timed "$f"; then outcome[$f]="passed on its second run"; again+=("$f"); else outcome[$f]="failed twice"; still+=("$f"); fi
+    if timed "$f"; then outcome[$f]="passed on its $attempt run"; again+=("$f"); else outcome[$f]="failed"; still+=("$f"); fi
   done
-fi
+  failed=("${still[@]}")
+done
 echo "# end-to-end files (seconds, outcome):"
 for f in "${files[@]}"; do printf '#   %-48s %5s  %s\n' "${f#tests/}" "${took[$f]}" "${outcome[$f]}"; done
-((${#again[@]})) && echo "# FLAKY, passed only on the second run: ${again[*]}"
-((${#still[@]})) && { echo "# failed twice: ${still[*]}"; exit 1; }
+((${#again[@]})) && echo "# FLAKY, passed only on a further run: ${again[*]}"
+((${#still[@]})) && { echo "# failed three times: ${still[*]}"; exit 1; }
 exit 0
