@@ -131,6 +131,10 @@ int main(int argc, char** argv) {
   std::mutex window_thread;
   httplib::Server server;
   server.set_tcp_nodelay(true);  // small answers must not wait for delayed acknowledgements
+  // One request a connection. A kept-alive connection is closed by the server after its idle
+  // time while the test's client, late on a busy machine, may be sending on it again ("other
+  // side closed"); a fresh loopback connection per request costs next to nothing.
+  server.set_keep_alive_max_count(1);
 
   server.set_pre_routing_handler([&token](const httplib::Request& req, httplib::Response& res) {
     if (req.get_header_value("X-Varno-Token") == token) return httplib::Server::HandlerResponse::Unhandled;
