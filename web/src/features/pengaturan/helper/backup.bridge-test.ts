@@ -17,7 +17,7 @@ import { toast } from "react-toastify";
 import { listJobs, setTransport, type Database } from "@/shell";
 import { connect, makeDataDir, startBridgeServer, type BridgeServer } from "@/shell/testing/bridge-server";
 import { getDatabase } from "@/shared/libs/database";
-import { keyValDB, type RowId } from "@/shared";
+import { keyValDB, ROW_TABLES, type RowId } from "@/shared";
 import { backupAllData } from "./backup";
 import { importAllData } from "./import";
 import { BACKUP_TOAST } from "./setting-constant";
@@ -56,19 +56,9 @@ afterEach(() => {
 });
 
 const uuid = () => crypto.randomUUID();
-const TABLES = [
-  "classes",
-  "courses",
-  "chapters",
-  "chapter_medias",
-  "chapter_files",
-  "books",
-  "teaching_modules",
-] as const;
-
 async function allRows(): Promise<Record<string, unknown[]>> {
   const out: Record<string, unknown[]> = {};
-  for (const t of TABLES) out[t] = await db.select(`SELECT * FROM ${t} ORDER BY id`);
+  for (const t of ROW_TABLES) out[t] = await db.select(`SELECT * FROM ${t} ORDER BY id`);
   return out;
 }
 

@@ -26,26 +26,24 @@ import {
   coursesOfClassWalkQuery,
   failLog as fail,
   infoLog as info,
-  insertRowsStatement,
+  insertTableRowsStatement,
   keyValDB,
   presentStatements,
   type AfterId,
   type KelasType,
   type PembelajaranMateriType,
   type RowTable,
+  type TableRow,
 } from "@/shared";
-import { kelasActions, kelasQuery } from "@/features/kelas";
+import { insertKelasRowStatement, kelasActions, kelasQuery } from "@/features/kelas";
 import { BACKUP_TOAST, settingConstant, type BackupType } from "./setting-constant";
-import { insertKelasRowStatement } from "./setting-query";
 import {
   BackupRecordError,
   checkRecordLinks,
-  columnsOf,
   contentFilesOf,
   coursesInOrder,
   parseBackupRecord,
   type ContentFileRef,
-  type StoredTable,
 } from "./backup-record";
 import { exclusiveJob, followJob, pageIsLeaving, runningJob, type JobTexts } from "./backup-job";
 import { restoredEntries } from "./restore-hooks";
@@ -53,12 +51,11 @@ import { restoredEntries } from "./restore-hooks";
 /** Rows per INSERT: far below SQLite's limit of bound values. */
 const ROWS_PER_STATEMENT = 200;
 
-/** Plain INSERTs of `rows` in chunks, each by `build` (a feature's row builder) or by the column list. */
-function insertStatements<T extends StoredTable, R extends object>(
+/** Plain INSERTs of `rows` in chunks, each by `build` (a feature's row builder) or by the table's columns. */
+function insertStatements<T extends RowTable, R extends TableRow<T>>(
   table: T,
   rows: readonly R[],
-  build: (chunk: readonly R[]) => SqlStatement | null = (chunk) =>
-    insertRowsStatement(table as RowTable, columnsOf(table) as never, chunk),
+  build: (chunk: readonly R[]) => SqlStatement | null = (chunk) => insertTableRowsStatement(table, chunk),
 ): SqlStatement[] {
   const out: (SqlStatement | null)[] = [];
   for (let i = 0; i < rows.length; i += ROWS_PER_STATEMENT) out.push(build(rows.slice(i, i + ROWS_PER_STATEMENT)));
@@ -82,7 +79,7 @@ async function listTree(folder: string, prefix: string[] = []): Promise<string[]
  * Ids of `table` that the database already holds for `ids`, as stored. Ids are UUIDs: compared
  * without case, as the record check does.
  */
-async function presentIds(db: Database, table: StoredTable, ids: readonly string[]): Promise<string[]> {
+async function presentIds(db: Database, table: RowTable, ids: readonly string[]): Promise<string[]> {
   const found: string[] = [];
   for (let i = 0; i < ids.length; i += 500) {
     const part = ids.slice(i, i + 500);
@@ -139,7 +136,7 @@ export async function planImport(db: Database, appData: AbsolutePath, unpacked: 
   const rowCount = Object.values(contents).reduce((n, list) => n + list.length, 0);
   if (existing && rowCount === 0) throw new BackupRecordError("the class exists and the archive adds nothing");
 
-  const tables: [StoredTable, readonly { id: string }[]][] = [
+  const tables: [RowTable, readonly { id: string }[]][] = [
     ["courses", contents.courses],
     ["chapters", contents.chapters],
     ["chapter_medias", contents.chapter_medias],
