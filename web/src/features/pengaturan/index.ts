@@ -7,5 +7,3 @@ export type { BackupType } from "./helper/setting-constant";
 export { backupAllData, copyToBackup } from "./helper/backup";
 export { importAllData } from "./helper/import";
 export { resumeBackupJobs } from "./helper/resume-jobs";
-export { registerRestoredContent } from "./helper/restore-hooks";
-export type { RestoredClassContent, RestoredContentHook } from "./helper/restore-hooks";
