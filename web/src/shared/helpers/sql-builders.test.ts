@@ -63,7 +63,7 @@ describe("classRowsStatement", () => {
 });
 
 describe("whole rows by the table schema", () => {
-  const book = {
+  const stored = {
     id: "b",
     class_id: "k",
     name: "Buku",
@@ -72,8 +72,8 @@ describe("whole rows by the table schema", () => {
     created_at: 1,
     updated_at: 2,
     is_local: true,
-    shown_as: "not a column",
   };
+  const book = { ...stored, shown_as: "not a column" };
   const BOOK_HEAD = "books (id, class_id, name, cover, content, created_at, updated_at, is_local)";
 
   it.each([
@@ -98,18 +98,7 @@ describe("whole rows by the table schema", () => {
   it("a VALUES group holds a row's values in column order and reads back as the row", () => {
     const group = valuesGroup("teaching_modules", book);
     expect(group).toEqual(["b", "k", "Buku", "/c.png", "/z.zip", 1, 2, true]);
-    expect(rowsOfValuesGroups("teaching_modules", [group], "a module row")).toEqual([
-      {
-        id: "b",
-        class_id: "k",
-        name: "Buku",
-        cover: "/c.png",
-        content: "/z.zip",
-        created_at: 1,
-        updated_at: 2,
-        is_local: true,
-      },
-    ]);
+    expect(rowsOfValuesGroups("teaching_modules", [group], "a module row")).toEqual([stored]);
     expect(() => rowsOfValuesGroups("books", [group.slice(1)], "a book row")).toThrow("a book row has 8 values, not 7");
   });
 });

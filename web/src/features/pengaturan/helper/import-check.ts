@@ -13,6 +13,7 @@ import {
   coursesOfClassWalkQuery,
   insertTableRowsStatement,
   presentStatements,
+  ROW_TABLES,
   type AfterId,
   type KelasType,
   type PembelajaranMateriType,
@@ -31,6 +32,9 @@ import {
   parseBackupRecord,
   type ContentFileRef,
 } from "./backup-record";
+
+/** The tables of what a class holds. */
+const CONTENT_TABLES = ROW_TABLES.filter((t): t is Exclude<RowTable, "classes"> => t !== "classes");
 
 /** Rows per INSERT: far below SQLite's limit of bound values. */
 const ROWS_PER_STATEMENT = 200;
@@ -102,14 +106,7 @@ async function checkAgainstHere(
   const rowCount = Object.values(contents).reduce((n, list) => n + list.length, 0);
   if (existing && rowCount === 0) throw new BackupRecordError("the class exists and the archive adds nothing");
 
-  for (const table of [
-    "courses",
-    "chapters",
-    "chapter_medias",
-    "chapter_files",
-    "books",
-    "teaching_modules",
-  ] as const) {
+  for (const table of CONTENT_TABLES) {
     const clash = await presentIds(
       db,
       table,
