@@ -20,6 +20,8 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <vector>
 
 #include "bridge/commands.h"
 #include "bridge/jobs.h"
@@ -29,6 +31,8 @@
 #include "data/store_bridge.h"
 
 namespace varno {
+
+struct zip_item;
 
 struct backup_job_settings {
   std::filesystem::path app_data;
@@ -53,31 +57,53 @@ class backup_jobs {
   void recover();
 
   // plan: {outputPath, record: the text of backup.json, files: [{from: absolute path in the content
-  // folder, to: the stored path}], stamp?: {store: store file, key}} → the job id.
+  // folder, to: the stored path}], stamp?: {store: store file, key}} → the job id. Read once, here: a
+  // plan that is not even {outputPath, record, files} is refused; a fault in its files fails the job.
   shell::result<std::string> start_export(const shell::json& plan);
   // → the job id; the archive is unpacked into the job's folder.
   shell::result<std::string> start_import(const std::string& archive);
-  // Calls back once the import `id` waits for its plan, with {folder: the unpacked archive}; with an
-  // error when it is unknown or past that point.
+  // Calls back once the import `id` waits for its plan, with {folder: the unpacked archive, files:
+  // every file in it as parts below the folder, taken: those parts below its "backup" folder whose
+  // place in the data folder holds something already}; with an error when it is unknown or past that
+  // point. An archive that unpacked to a link or a special file ends the job instead.
   void when_checkable(const std::string& id, std::function<void(shell::result<shell::json>)> done);
   // plan: {statements: [{query, values}], files: [{table, id, parts: [...]}], detail?: {...}}; parts
-  // are the file's path under the data folder and under the archive's "backup" folder. Accepted once.
+  // are the file's path under the data folder and under the archive's "backup" folder. Accepted once;
+  // read once, here, like the export's plan.
   shell::status apply_import(const std::string& id, const shell::json& plan);
   // The page found the archive unfit: the job ends with `why`, nothing written.
   shell::status refuse_import(const std::string& id, const std::string& why);
 
  private:
+  struct export_plan;
+  struct import_plan;
+  struct file_move;
   struct import_state {
     std::filesystem::path folder;
     bool checkable = false;
     bool applied = false;
+    // The unpacked archive's files, as parts below its folder; listed once the unpack has ended.
+    std::vector<std::vector<std::string>> files;
     std::vector<std::function<void(shell::result<shell::json>)>> waiters;
   };
   void pace() const;
-  void run_export(const std::string& id, shell::json plan);
+
+  void run_export(const std::string& id, const export_plan& plan);
+  shell::result<std::vector<zip_item>> list_export_files(const std::string& id, const export_plan& plan,
+                                                         const std::filesystem::path& record);
+  shell::status pack_export(const std::string& id, const std::vector<zip_item>& entries,
+                            const std::filesystem::path& output, const std::filesystem::path& folder);
+  shell::status stamp_backup_date(const export_plan& plan);
+
   void run_unpack(const std::string& id, std::string archive);
-  void run_import(const std::string& id, shell::json plan);
+  shell::json checkable_answer(const std::filesystem::path& folder,
+                               const std::vector<std::vector<std::string>>& files) const;
+  void run_import(const std::string& id, const import_plan& plan);
+  shell::status move_files(const std::string& id, const std::vector<file_move>& moves,
+                           std::vector<std::filesystem::path>& moved);
+  shell::status write_rows(const std::string& id, const shell::json& statements);
   void end_import(const std::string& id, const shell::status& outcome, const shell::json& detail = {});
+
   shell::result<bool> row_exists(const std::string& table, const std::string& id);
   void recover_folder(const std::filesystem::path& folder);
 
@@ -93,7 +119,7 @@ class backup_jobs {
 };
 
 // "plugin:backup|export" {plan} → job id; "plugin:backup|import" {archive} → job id;
-// "plugin:backup|import_folder" {id} → {folder} once the import waits for its plan;
+// "plugin:backup|import_folder" {id} → {folder, files, taken} once the import waits for its plan;
 // "plugin:backup|import_plan" {id, plan} → null; "plugin:backup|import_refused" {id, error} → null.
 void register_backup_commands(shell::command_table& table, std::shared_ptr<backup_jobs> jobs);
 

@@ -15,6 +15,8 @@
 #include <memory>
 #include <set>
 
+#include "bridge/os_support.h"
+
 namespace varno {
 
 namespace {
@@ -36,7 +38,7 @@ constexpr int max_sections = 64;
 
 struct file_reader {
   explicit file_reader(const std::string& path) : fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
-    if (fd < 0) throw std::runtime_error("cannot open the file: " + std::string(std::strerror(errno)));
+    if (fd < 0) throw std::runtime_error("cannot open the file: " + shell::errno_text(errno));
   }
   ~file_reader() { ::close(fd); }
   file_reader(const file_reader&) = delete;

@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "bridge/os_support.h"
 #include "utf8.h"
 #include "zip_reader.h"
 
@@ -126,12 +127,12 @@ std::string write_entry(const zip_reader& archive, size_t index, int folder, con
     fd.reset(::openat(folder, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
     if (!fd && errno != EEXIST) break;
   }
-  if (!fd) return "cannot create a file beside " + leaf + ": " + std::strerror(errno);
+  if (!fd) return "cannot create a file beside " + leaf + ": " + shell::errno_text(errno);
   bool copied = archive.copy(index, fd.get());
   bool closed = ::close(fd.release()) == 0;
   if (copied && closed && ::renameat(folder, temp.c_str(), folder, leaf.c_str()) == 0) return {};
   std::string why = !copied ? "the data of " + leaf + " is damaged, longer than declared or cannot be written"
-                            : std::string("cannot finish ") + leaf + ": " + std::strerror(errno);
+                            : std::string("cannot finish ") + leaf + ": " + shell::errno_text(errno);
   ::unlinkat(folder, temp.c_str(), 0);
   return why;
 }

@@ -21,11 +21,14 @@
 #include <thread>
 #include <utility>
 
+#include "bridge/os_support.h"
 #include "utf8.h"
 
 namespace fs = std::filesystem;
 
 namespace varno {
+
+using shell::os_error_text;
 
 namespace {
 
@@ -36,10 +39,6 @@ constexpr uint64_t max32 = 0xFFFFFFFFu;
 constexpr size_t piece_size = size_t{1} << 20;
 constexpr uint16_t made_by = (3 << 8) | 46;  // Unix, format version 4.6
 constexpr uint32_t file_attributes = 0100644u << 16;
-
-std::string os_error(int err) {
-  return std::error_code(err, std::system_category()).message() + " (os error " + std::to_string(err) + ")";
-}
 
 bool ascii(std::string_view s) {
   return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
@@ -97,8 +96,8 @@ class walker {
 
   shell::status add_folder(const std::string& path, const std::string& name) {
     struct stat st;
-    if (::stat(path.c_str(), &st) != 0) return shell::fail(os_error(errno));
-    if (!S_ISDIR(st.st_mode)) return shell::fail(os_error(ENOTDIR));
+    if (::stat(path.c_str(), &st) != 0) return shell::fail(os_error_text(errno));
+    if (!S_ISDIR(st.st_mode)) return shell::fail(os_error_text(ENOTDIR));
     m_ancestors.clear();
     return walk(path, name, {st.st_dev, st.st_ino});
   }
@@ -107,7 +106,7 @@ class walker {
   shell::status walk(const std::string& path, const std::string& name, file_id id) {
     if (!m_ancestors.insert(id).second) return {};  // cycle through a link
     DIR* dir = ::opendir(path.c_str());
-    if (!dir) return shell::fail(os_error(errno));
+    if (!dir) return shell::fail(os_error_text(errno));
     shell::status result = list(dir, path, name);
     ::closedir(dir);
     m_ancestors.erase(id);
@@ -119,7 +118,7 @@ class walker {
       errno = 0;
       dirent* item = ::readdir(dir);
       if (!item) {
-        if (errno) return shell::fail(os_error(errno));
+        if (errno) return shell::fail(os_error_text(errno));
         return {};
       }
       std::string_view leaf = item->d_name;
@@ -240,7 +239,7 @@ bool make_continuable(deflater& d, std::vector<unsigned char>& data) {
 void deflate_piece(deflater& d, const source_file& file, const piece& p, piece_out& out) {
   int fd = ::open(file.path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
-    out.error = os_error(errno);
+    out.error = os_error_text(errno);
     return;
   }
   std::vector<unsigned char> input(p.length);
@@ -249,7 +248,7 @@ void deflate_piece(deflater& d, const source_file& file, const piece& p, piece_o
     ssize_t n = ::pread(fd, input.data() + got, p.length - got, static_cast<off_t>(p.offset + got));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
-      out.error = os_error(errno);
+      out.error = os_error_text(errno);
       ::close(fd);
       return;
     }
@@ -309,7 +308,7 @@ class archive_file {
       return {};
     }
     if (::pwrite(m_fd, bytes.data(), bytes.size(), static_cast<off_t>(at)) != static_cast<ssize_t>(bytes.size()))
-      return shell::fail(os_error(errno ? errno : EIO));
+      return shell::fail(os_error_text(errno ? errno : EIO));
     return {};
   }
 
@@ -326,7 +325,7 @@ class archive_file {
     while (size > 0) {
       ssize_t n = ::write(m_fd, data, size);
       if (n < 0 && errno == EINTR) continue;
-      if (n < 0) return shell::fail(os_error(errno));
+      if (n < 0) return shell::fail(os_error_text(errno));
       data += n;
       size -= static_cast<size_t>(n);
       m_written += static_cast<uint64_t>(n);
@@ -525,14 +524,14 @@ shell::status write_archive(int fd, const std::vector<source_file>& files, const
   std::string dir = directory(entries, out.position(), time, date);
   if (auto r = out.write(dir.data(), dir.size()); !r) return r;
   if (auto r = out.flush(); !r) return r;
-  if (::fsync(fd) != 0) return shell::fail(os_error(errno));
+  if (::fsync(fd) != 0) return shell::fail(os_error_text(errno));
   return {};
 }
 
 // Writes the archive beside the target and renames it into place when whole.
 shell::result<std::string> write_zip(const std::vector<source_file>& files, const std::string& output_path,
                                      const zip_progress& progress, const shell::whole_file::record_fn& record) {
-  if (output_path.empty()) return shell::fail(prefix + os_error(ENOENT));
+  if (output_path.empty()) return shell::fail(prefix + os_error_text(ENOENT));
   auto out = shell::whole_file::create(output_path, record);
   if (!out) return shell::fail(prefix + out.error_text());
   if (progress) progress(0, files.size());
@@ -571,7 +570,7 @@ shell::result<std::string> zip_files(const std::vector<zip_item>& entries, const
   std::vector<source_file> files;
   for (const auto& e : entries) {
     struct stat st;
-    if (::stat(e.path.c_str(), &st) != 0) return shell::fail(prefix + e.path + ": " + os_error(errno));
+    if (::stat(e.path.c_str(), &st) != 0) return shell::fail(prefix + e.path + ": " + os_error_text(errno));
     if (!S_ISREG(st.st_mode)) return shell::fail(prefix + e.path + " is not a file");
     if (e.name.empty() || !valid_utf8(e.name)) return shell::fail(prefix + "file name is not valid Unicode: " + e.path);
     if (static_cast<uint64_t>(st.st_size) > max32) return shell::fail(prefix + "Large file option has not been set");

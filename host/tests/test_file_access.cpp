@@ -53,6 +53,22 @@ TEST_F(scope_fixture, paths_are_checked_after_resolving_links_and_dots) {
   EXPECT_EQ(get((dir.path() / "appdata2" / "x").string()).status, 403);
 }
 
+TEST_F(scope_fixture, a_folder_to_compare_against_is_resolved_or_else_only_folded) {
+  fs::create_symlink(root / "content", dir.path() / "content-link");
+  fs::create_symlink(dir.path() / "gone", dir.path() / "broken");
+  struct row {
+    fs::path given, expected;
+  };
+  const std::vector<row> rows = {
+      {dir.path() / "content-link", fs::canonical(root / "content")},
+      {dir.path() / "content-link" / ".." / "secret", fs::canonical(dir.path()) / "appdata" / "secret"},
+      {root / "not-yet" / "." / "made", fs::canonical(root) / "not-yet" / "made"},
+      {dir.path() / "broken" / "x" / ".." / "y", dir.path() / "broken" / "y"},
+      {"content/./a/../b", "content/b"},
+  };
+  for (const auto& r : rows) EXPECT_EQ(resolved_or_normal(r.given), r.expected) << r.given;
+}
+
 TEST_F(scope_fixture, ranges_give_206_and_unsatisfiable_ones_416) {
   auto path = (root / "content" / "clip.mp4").string();
   auto whole = get(path);

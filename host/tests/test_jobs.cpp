@@ -280,6 +280,39 @@ TEST(BackupJobs, ImportMovesTheFilesAndWritesTheRowsFromThePlan) {
   EXPECT_TRUE(host.no_job_folders());
 }
 
+// The page checks the unpacked archive from one answer: every file in it, and those whose place in
+// the data folder is taken already (looked at when asked, so a later page sees the folder as it is).
+TEST(BackupJobs, AWaitingImportAnswersTheArchivesFilesAndThoseWhosePlaceIsTaken) {
+  backup_host host;
+  const auto archive = host.data / "Downloads" / "kelas.bvx";
+  export_book(host, archive);
+  fs::remove(host.data / "content/buku-digital/zip" / (B + ".zip"));
+  auto id = unpack_import(host, archive);
+  const auto ask = [&] {
+    std::promise<shell::result<json>> answer;
+    host.jobs->when_checkable(id, [&](shell::result<json> r) { answer.set_value(std::move(r)); });
+    return answer.get_future().get();
+  };
+  const std::vector<std::string> cover = {"content", "buku-digital", "cover", B + ".png"};
+  const std::vector<std::string> zip = {"content", "buku-digital", "zip", B + ".zip"};
+  auto first = ask();
+  ASSERT_TRUE(first.ok()) << first.error_text();
+  EXPECT_EQ(first.value()["folder"], (host.data / jobs_folder_name / id / "archive").string());
+  EXPECT_EQ(first.value()["files"], json::array({{"backup", "backup.json"},
+                                                 {"backup", "content", "buku-digital", "cover", B + ".png"},
+                                                 {"backup", "content", "buku-digital", "zip", B + ".zip"}}));
+  EXPECT_EQ(first.value()["taken"], json::array({cover}));
+
+  write_text(host.data / "content/buku-digital/zip" / (B + ".zip"), "mine");
+  auto second = ask();
+  ASSERT_TRUE(second.ok()) << second.error_text();
+  EXPECT_EQ(second.value()["taken"], json::array({cover, zip}));
+
+  ASSERT_TRUE(host.jobs->refuse_import(id, "a file exists already").ok());
+  EXPECT_EQ(host.wait(id).error, "a file exists already");
+  EXPECT_FALSE(ask().ok());
+}
+
 TEST(BackupJobs, AFailedOrRefusedImportLeavesNothing) {
   struct failing {
     const char* name;
@@ -367,6 +400,34 @@ TEST(BackupJobs, RecoveryUndoesMovedFilesWhoseRowsNeverCommitted) {
   EXPECT_FALSE(fs::exists(host.data / "content/buku-digital/zip" / (B + ".zip")));
   EXPECT_EQ(read_text(host.data / "content/buku-digital/cover" / (committed + ".png")), "c");
   EXPECT_EQ(read_text(host.data / "content/buku-digital/zip" / (committed + ".zip")), "z");
+  EXPECT_TRUE(host.no_job_folders());
+}
+
+// A damaged journal never leads the recovery outside the content folder: an entry that names any
+// other file of the data folder is passed over, whatever its row.
+TEST(BackupJobs, RecoveryRemovesOnlyContentFilesThatAJournalNames) {
+  backup_host host;
+  const auto folder = host.data / jobs_folder_name / "import-1-abc";
+  const fs::path photo = host.data / "user-local/profile/profile.png";
+  write_text(photo, "me");
+  write_text(host.data / "varno.key", "k");
+  json journal = {{"files",
+                   {{{"table", "books"}, {"id", B}, {"parts", {"user-local", "profile", "profile.png"}}},
+                    {{"table", "books"}, {"id", B}, {"parts", {"content", "..", "varno.key"}}},
+                    {{"table", "classes"}, {"id", B}, {"parts", {"content", "buku-digital", "zip", B + ".zip"}}},
+                    book_files(B)[0]}}};
+  write_text(folder / import_journal_name, journal.dump());
+  write_text(host.data / "content/buku-digital/cover" / (B + ".png"), "c");
+  write_text(host.data / "content/buku-digital/zip" / (B + ".zip"), "z");
+
+  host.jobs->recover();
+  auto id = host.jobs->start_import((host.data / "Downloads/absent.bvx").string());
+  ASSERT_TRUE(id.ok());
+  host.wait(id.value());
+  EXPECT_EQ(read_text(photo), "me");
+  EXPECT_EQ(read_text(host.data / "varno.key"), "k");
+  EXPECT_EQ(read_text(host.data / "content/buku-digital/zip" / (B + ".zip")), "z");
+  EXPECT_FALSE(fs::exists(host.data / "content/buku-digital/cover" / (B + ".png")));
   EXPECT_TRUE(host.no_job_folders());
 }
 

@@ -3,15 +3,11 @@
 #include <algorithm>
 
 #include "access_checks.h"
+#include "os_support.h"
 
 namespace varno::shell {
 
 namespace {
-
-std::int64_t now_ms() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
-      .count();
-}
 
 const char* state_name(job_state state) {
   switch (state) {

@@ -1,9 +1,10 @@
 #include "log.h"
 
 #include <cerrno>
-#include <cstring>
 #include <ctime>
 #include <system_error>
+
+#include "os_support.h"
 
 namespace varno::shell {
 
@@ -46,7 +47,7 @@ status logger::prepare(const std::filesystem::path& folder, const std::string& f
     if (ec) return fail("cannot delete the log file " + file.string() + ": " + ec.message());
   }
   std::FILE* f = std::fopen(file.c_str(), "a");
-  if (!f) return fail("cannot open the log file " + file.string() + ": " + std::strerror(errno));
+  if (!f) return fail("cannot open the log file " + file.string() + ": " + errno_text(errno));
   std::lock_guard lock(m_mutex);
   if (m_file) std::fclose(m_file);
   m_file = f;

@@ -46,6 +46,11 @@ result<fs::path> resolve_links(const std::string& text, bool follow_final) {
   return current;
 }
 
+fs::path resolved_or_normal(const fs::path& path) {
+  auto r = resolve_links(path.string());
+  return r ? r.value() : path.lexically_normal();
+}
+
 result<fs::path> resolve_in_scope(const fs::path& path, const std::vector<fs::path>& roots) {
   if (!path.is_absolute()) return fail("not an absolute path");
   std::error_code ec;

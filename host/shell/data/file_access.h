@@ -18,6 +18,9 @@ namespace varno::shell {
 // that do not exist yet are kept as written (a file about to be created). With `follow_final` false a
 // link in the last place stays the link itself (for removing it, never its target).
 result<std::filesystem::path> resolve_links(const std::string& text, bool follow_final = true);
+// A folder to compare paths against: `path` with its links resolved, or only its "." and ".." folded
+// where it cannot be resolved (not absolute, or through a broken link).
+std::filesystem::path resolved_or_normal(const std::filesystem::path& path);
 
 // Canonical form of `path` (symlinks and ".." resolved) if it names an existing file inside one of
 // the roots; an error otherwise.

@@ -12,6 +12,7 @@
 #include <system_error>
 #include <vector>
 
+#include "bridge/os_support.h"
 #include "bridge/task_pool.h"
 #include "file_access.h"
 #include "paths.h"
@@ -40,17 +41,13 @@ struct fs_scope::state {
 
 fs_scope::fs_scope(fs::path app_data, fs::path documents, fs::path downloads, const fs::path& home)
     : m_state(std::make_shared<state>()) {
-  auto base = [](const fs::path& p) {
-    auto r = resolve_links(p.string());
-    return r ? r.value() : p.lexically_normal();
-  };
   m_state->app_data = std::move(app_data);
   m_state->documents = std::move(documents);
   m_state->downloads = std::move(downloads);
   for (auto* p : {&m_state->app_data, &m_state->documents, &m_state->downloads}) {
     if (p->empty()) continue;
     if (!is_scope_base(*p, home)) p->clear();
-    else m_state->bases.push_back(base(*p));
+    else m_state->bases.push_back(resolved_or_normal(*p));
   }
 }
 

@@ -5,13 +5,13 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 
 #include <array>
 #include <string_view>
 #include <system_error>
 
 #include "bridge/access_checks.h"
+#include "bridge/os_support.h"
 #include "file_access.h"
 
 namespace varno::shell {
@@ -24,11 +24,6 @@ std::filesystem::path app_data_dir(const std::string& identifier) {
 
 namespace {
 
-fs::path resolved(const fs::path& p) {
-  auto r = resolve_links(p.string());
-  return r ? r.value() : p.lexically_normal();
-}
-
 constexpr std::array<std::string_view, 17> system_folders = {"/bin",   "/boot",   "/dev", "/etc",  "/lib",  "/lib32",
                                                              "/lib64", "/libx32", "/opt", "/proc", "/root", "/run",
                                                              "/sbin",  "/srv",    "/sys", "/usr",  "/var"};
@@ -37,8 +32,8 @@ constexpr std::array<std::string_view, 17> system_folders = {"/bin",   "/boot", 
 
 bool is_scope_base(const fs::path& folder, const fs::path& home) {
   if (!folder.is_absolute() || folder.empty()) return false;
-  const fs::path f = resolved(folder);
-  const fs::path h = resolved(home);
+  const fs::path f = resolved_or_normal(folder);
+  const fs::path h = resolved_or_normal(home);
   if (path_within(h, f)) return false;                       // the home folder or above it, the root too
   if (path_within(f, h) && h != h.root_path()) return true;  // inside the home folder, wherever it is
   for (auto system : system_folders)
@@ -73,12 +68,12 @@ std::string folder_write_problem(const fs::path& folder) {
   if (ec) return ec.message();
   const fs::path probe = folder / (".write-check-" + std::to_string(::getpid()));
   int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  if (fd < 0) return std::strerror(errno);
+  if (fd < 0) return errno_text(errno);
   const bool written = ::write(fd, "ok", 2) == 2;
   const int write_errno = errno;
   ::close(fd);
   ::unlink(probe.c_str());
-  return written ? "" : std::strerror(write_errno);
+  return written ? "" : errno_text(write_errno);
 }
 
 }  // namespace varno::shell

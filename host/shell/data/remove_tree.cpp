@@ -6,16 +6,17 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <string>
 #include <vector>
+
+#include "bridge/os_support.h"
 
 namespace varno::shell {
 
 namespace {
 
 status failed(const std::filesystem::path& root, const std::string& what) {
-  return fail("cannot remove " + root.string() + ": " + what + ": " + std::strerror(errno));
+  return fail("cannot remove " + root.string() + ": " + what + ": " + errno_text(errno));
 }
 
 constexpr int folder_flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;

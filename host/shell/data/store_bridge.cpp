@@ -16,6 +16,7 @@
 
 #include "bridge/access_checks.h"
 #include "bridge/log.h"
+#include "bridge/os_support.h"
 #include "bridge/task_pool.h"
 
 namespace varno::shell {
@@ -26,14 +27,12 @@ namespace {
 
 constexpr const char* log_target = "store";
 
-std::string errno_text() { return std::strerror(errno); }
-
 status write_all(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     ssize_t n = ::write(fd, bytes.data(), bytes.size());
     if (n < 0) {
       if (errno == EINTR) continue;
-      return fail(errno_text());
+      return fail(errno_text(errno));
     }
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
@@ -147,17 +146,17 @@ status write_file_atomically(const fs::path& target, std::string_view bytes,
   temp += ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
 
   int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return fail("cannot create " + temp.string() + ": " + errno_text());
+  if (fd < 0) return fail("cannot create " + temp.string() + ": " + errno_text(errno));
   auto written = write_all(fd, bytes);
-  if (written && ::fsync(fd) != 0) written = fail(errno_text());
-  if (::close(fd) != 0 && written) written = fail(errno_text());
+  if (written && ::fsync(fd) != 0) written = fail(errno_text(errno));
+  if (::close(fd) != 0 && written) written = fail(errno_text(errno));
   if (!written) {
     ::unlink(temp.c_str());
     return fail("cannot write " + temp.string() + ": " + written.error_text());
   }
   if (before_rename) before_rename();
   if (::rename(temp.c_str(), target.c_str()) != 0) {
-    std::string text = "cannot replace " + target.string() + ": " + errno_text();
+    std::string text = "cannot replace " + target.string() + ": " + errno_text(errno);
     ::unlink(temp.c_str());
     return fail(text);
   }

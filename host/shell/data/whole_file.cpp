@@ -6,15 +6,12 @@
 
 #include <cerrno>
 #include <random>
-#include <system_error>
+
+#include "bridge/os_support.h"
 
 namespace varno::shell {
 
 namespace fs = std::filesystem;
-
-std::string os_error_text(int err) {
-  return std::error_code(err, std::system_category()).message() + " (os error " + std::to_string(err) + ")";
-}
 
 fs::path whole_file_temp_name(const fs::path& target, const std::string& suffix) {
   return target.parent_path() / ("." + target.filename().string() + "." + suffix);

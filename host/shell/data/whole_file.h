@@ -51,7 +51,4 @@ class whole_file {
 // The temporary name the writer uses for `target`, with `suffix` in place of the random letters.
 std::filesystem::path whole_file_temp_name(const std::filesystem::path& target, const std::string& suffix);
 
-// The text of an errno value with its number: "No space left on device (os error 28)".
-std::string os_error_text(int err);
-
 }  // namespace varno::shell

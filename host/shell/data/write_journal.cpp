@@ -10,22 +10,15 @@
 #include <nlohmann/json.hpp>
 
 #include "bridge/access_checks.h"
+#include "bridge/os_support.h"
 #include "file_access.h"
-#include "whole_file.h"
 
 namespace varno::shell {
 
 namespace fs = std::filesystem;
 
-namespace {
-fs::path resolved_root(const fs::path& root) {
-  auto r = resolve_links(root.string());
-  return r ? r.value() : root.lexically_normal();
-}
-}  // namespace
-
 write_journal::write_journal(fs::path file, fs::path content_root)
-    : m_file(std::move(file)), m_content_root(resolved_root(content_root)) {}
+    : m_file(std::move(file)), m_content_root(resolved_or_normal(content_root)) {}
 
 bool write_journal::in_content(const fs::path& path) const { return path_within(path, m_content_root); }
 

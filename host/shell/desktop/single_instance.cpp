@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "bridge/log.h"
+#include "bridge/os_support.h"
 
 namespace varno::shell {
 
@@ -27,8 +28,6 @@ namespace {
 
 constexpr const char* log_target = "shell";
 constexpr const char* leaving_reply = "leaving\n";
-
-std::string errno_text(int err) { return std::strerror(err); }
 
 // An abstract socket address (no file to leave behind) named after the folder and the user.
 sockaddr_un address_of(const fs::path& folder, socklen_t& length) {

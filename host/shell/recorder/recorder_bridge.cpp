@@ -8,6 +8,7 @@
 
 #include "bridge/access_checks.h"
 #include "bridge/log.h"
+#include "bridge/os_support.h"
 #include "bridge/task_pool.h"
 #include "screencast_portal.h"
 #include "serving/media_server.h"
@@ -29,15 +30,6 @@ struct recorder_service::active {
   std::unique_ptr<screencast_session> cast;  // kept open while the portal's stream records
   std::unique_ptr<recording> rec;
 };
-
-namespace {
-
-std::int64_t now_ms() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
-      .count();
-}
-
-}  // namespace
 
 recorder_service::recorder_service(recorder_settings settings)
     : m_settings(std::move(settings)), m_on_ended(std::make_shared<std::function<void(const json&)>>()) {}

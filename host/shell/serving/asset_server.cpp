@@ -8,6 +8,7 @@
 
 #include <httplib.h>
 
+#include "bridge/os_support.h"
 #include "http_thread.h"
 
 namespace varno::shell {
@@ -47,7 +48,7 @@ void asset_server::start(std::uint16_t port) {
     if (!d->server.bind_to_port("127.0.0.1", port)) {
       int cause = errno;
       std::fprintf(stderr, "Unable to spawn server: cannot listen on localhost:%u: %s\n", unsigned(port),
-                   cause ? std::strerror(cause) : "the address could not be bound");
+                   cause ? errno_text(cause).c_str() : "the address could not be bound");
       d->failed = true;
       return;
     }

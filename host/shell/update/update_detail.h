@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bridge/os_support.h"
 #include "bridge/result.h"
 
 namespace varno::shell::update_detail {
@@ -14,7 +15,6 @@ inline constexpr const char* log_target = "updater";
 
 std::vector<std::string_view> split(std::string_view s, char sep);
 inline bool starts_with(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
-std::string errno_text(int err);
 
 // A private work folder beside the install directory, so the swap is a rename on one file system.
 result<std::filesystem::path> make_work_dir(const std::filesystem::path& install_dir);

@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -26,8 +25,6 @@ namespace varno::shell {
 namespace fs = std::filesystem;
 
 namespace update_detail {
-
-std::string errno_text(int err) { return std::strerror(err); }
 
 result<fs::path> make_work_dir(const fs::path& install_dir) {
   std::string tmpl = (install_dir.parent_path() / ("." + install_dir.filename().string() + ".update-XXXXXX")).string();

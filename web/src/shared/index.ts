@@ -1,6 +1,7 @@
 // The local data layer: database access, ordered lists, key-value stores, content folders, helpers.
 export * from "./types";
 export * from "./constants/content-path";
+export * from "./constants/table-schema";
 export * from "./libs/database";
 export * from "./libs/key-val-db";
 export * from "./libs/screen-records";

@@ -19,6 +19,7 @@ export type {
   HostJob,
   ExportPlan,
   ImportWritePlan,
+  UnpackedArchive,
 } from "./invoke";
 export { listJobs, takeJob, waitForJob, onJobEvent, JOB_CHANGED_EVENT, JOB_ENDED_EVENT } from "./jobs";
 export { listen, emit, onArchiveProgress, ARCHIVE_PROGRESS_EVENT } from "./events";

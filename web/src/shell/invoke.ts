@@ -69,6 +69,15 @@ export interface ExportPlan {
   /** A key of a key-value store set to the time of a successful export. */
   stamp?: { store: string; key: string };
 }
+/** An import's archive as the host unpacked it, for the page to check. */
+export interface UnpackedArchive {
+  /** The unpacked archive's folder. */
+  folder: string;
+  /** Every file in it, as its parts below the folder. */
+  files: string[][];
+  /** The parts below its "backup" folder of those files whose place in the data folder holds something already. */
+  taken: string[][];
+}
 /** What the host writes for a checked import: the files moved into place, then the rows in one transaction. */
 export interface ImportWritePlan {
   statements: SqlStatement[];
@@ -145,7 +154,7 @@ export interface CommandMap {
   "plugin:jobs|wait": Cmd<{ id: string }, HostJob>;
   "plugin:backup|export": Cmd<{ plan: ExportPlan }, string>;
   "plugin:backup|import": Cmd<{ archive: string }, string>;
-  "plugin:backup|import_folder": Cmd<{ id: string }, { folder: string }>;
+  "plugin:backup|import_folder": Cmd<{ id: string }, UnpackedArchive>;
   "plugin:backup|import_plan": Cmd<{ id: string; plan: ImportWritePlan }, null>;
   "plugin:backup|import_refused": Cmd<{ id: string; error: string }, null>;
   "plugin:pdf|cancel_read": Cmd<{ readId: string }, null>;

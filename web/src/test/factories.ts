@@ -3,7 +3,7 @@
 // rows with the same multi-row statement the app uses.
 import type { Database } from "@/shell";
 import {
-  insertRowsStatement,
+  insertTableRowsStatement,
   type BukuDigitalType,
   type FileTableType,
   type KelasInfoType,
@@ -14,6 +14,7 @@ import {
   type RowId,
   type RowTable,
   type StoredPath,
+  type TableRow,
 } from "@/shared";
 
 const T = 1_700_000_000_000;
@@ -111,17 +112,11 @@ export function chain<R extends { id: string; after_id: unknown }>(rows: R[]): R
   return rows.map((row, i) => ({ ...row, after_id: i === 0 ? "null" : rows[i - 1]!.id }));
 }
 
-const COLUMNS: Record<RowTable, readonly string[]> = {
-  classes: ["id", "name", "after_id", "created_at", "updated_at", "is_local", "school_degree_id"],
-  courses: ["id", "class_id", "name", "after_id", "created_at", "updated_at", "is_local"],
-  chapters: ["id", "name", "course_id", "after_id", "created_at", "updated_at"],
-  chapter_medias: ["id", "filename", "course_id", "chapter_id", "after_id", "source", "created_at"],
-  chapter_files: ["id", "filename", "course_id", "chapter_id", "after_id", "source", "created_at"],
-  books: ["id", "class_id", "name", "cover", "content", "created_at", "updated_at", "is_local"],
-  teaching_modules: ["id", "class_id", "name", "cover", "content", "created_at", "updated_at", "is_local"],
-};
-
-export async function insertRows(db: Database, table: RowTable, rows: readonly object[]): Promise<void> {
-  const statement = insertRowsStatement(table, COLUMNS[table] as never[], rows);
+export async function insertRows<T extends RowTable>(
+  db: Database,
+  table: T,
+  rows: readonly TableRow<T>[],
+): Promise<void> {
+  const statement = insertTableRowsStatement(table, rows);
   if (statement) await db.execute(statement.query, statement.values);
 }

@@ -6,7 +6,7 @@ export {
   toDisplayForm,
 } from "./stores/buku_digital.store";
 export type { BukuDigitalStoreState, BukuDigitalKelasEntry } from "./stores/buku_digital.store";
-export { bukuDigitalQuery, bukuDigitalHelper, insertBukuStatement, BUKU_COLUMNS } from "./helper/buku_digital-query";
+export { bukuDigitalQuery, bukuDigitalHelper, insertBukuStatement } from "./helper/buku_digital-query";
 export type { BukuValuesGroup } from "./helper/buku_digital-query";
 export { extractAndFixBookPath } from "./stores/open-book";
 export { openedBookUrl, READER_ERROR } from "./stores/reader";

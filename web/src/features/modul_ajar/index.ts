@@ -3,7 +3,6 @@ export type { ModulAjarStoreState, ModulAjarKelasEntry } from "./stores/modul-aj
 export {
   modulAjarQuery,
   modulAjarHelper,
-  MODUL_AJAR_COLUMNS,
   insertModulAjarRowsStatement,
   replaceModulAjarRowsStatement,
 } from "./helper/modul-ajar-query";

@@ -9,5 +9,5 @@ export type { PembelajaranKelasEntry, PembelajaranStoreState, PembelajaranTotal 
 export { pembelajaranQuery } from "./helper/pembelajaran-query";
 // Row builders and statements of courses, chapters, chapter_medias and chapter_files (the class
 // backup import writes its rows with them).
-export { pembelajaranHelper, COURSE_COLUMNS, CHAPTER_COLUMNS, ITEM_COLUMNS } from "./helper/pembelajaran-helper";
+export { pembelajaranHelper } from "./helper/pembelajaran-helper";
 export type { CourseRow, ChapterRow, ItemRow, ItemTable } from "./helper/pembelajaran-helper";

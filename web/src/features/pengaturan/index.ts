@@ -2,11 +2,8 @@ export { settingStore, useSettingStore, settingAction } from "./stores/setting.s
 export type { SettingStoreState } from "./stores/setting.store";
 export { useProfilePhotoUrl } from "./stores/useProfilePhotoUrl";
 export { modalBackupStore, useModalBackupStore, modalBackupAction } from "./stores/modal-backup.store";
-export { settingQuery } from "./helper/setting-query";
 export { settingConstant, BACKUP_TOAST } from "./helper/setting-constant";
 export type { BackupType } from "./helper/setting-constant";
 export { backupAllData, copyToBackup } from "./helper/backup";
 export { importAllData } from "./helper/import";
 export { resumeBackupJobs } from "./helper/resume-jobs";
-export { registerRestoredContent } from "./helper/restore-hooks";
-export type { RestoredClassContent, RestoredContentHook } from "./helper/restore-hooks";

@@ -1,19 +1,9 @@
 // Pure builders of multi-row writes: one statement per list, positional parameters only.
 import type { SqlStatement, SqlValue } from "@/shell";
-
-const TABLES = [
-  "classes",
-  "courses",
-  "chapters",
-  "chapter_medias",
-  "chapter_files",
-  "books",
-  "teaching_modules",
-] as const;
-export type RowTable = (typeof TABLES)[number];
+import { columnsOf, ROW_TABLES, type ColumnOf, type RowTable } from "../constants/table-schema";
 
 function checkTable(table: string): RowTable {
-  if (!(TABLES as readonly string[]).includes(table)) throw new Error(`not a table: ${table}`);
+  if (!(ROW_TABLES as readonly string[]).includes(table)) throw new Error(`not a table: ${table}`);
   return table as RowTable;
 }
 
@@ -32,6 +22,15 @@ export function insertRowsStatement<T extends object>(
   columns: readonly (keyof T & string)[],
   rows: readonly T[],
 ): SqlStatement | null {
+  return rowsStatement("INSERT", table, columns, rows);
+}
+
+function rowsStatement(
+  verb: "INSERT" | "INSERT OR REPLACE",
+  table: RowTable,
+  columns: readonly string[],
+  rows: readonly object[],
+): SqlStatement | null {
   if (rows.length === 0) return null;
   const t = checkTable(table);
   const cols = columns.map(checkColumn);
@@ -45,7 +44,47 @@ export function insertRowsStatement<T extends object>(
     });
     return `(${marks.join(", ")})`;
   });
-  return { query: `INSERT INTO ${t} (${cols.join(", ")}) VALUES ${tuples.join(", ")}`, values };
+  return { query: `${verb} INTO ${t} (${cols.join(", ")}) VALUES ${tuples.join(", ")}`, values };
+}
+
+/** A row of `table` by its columns; other fields of a row are not written. */
+export type TableRow<T extends RowTable> = { readonly [C in ColumnOf<T>]?: unknown };
+
+/** One plain INSERT of whole rows: every column of the table's schema, in its order. */
+export function insertTableRowsStatement<T extends RowTable>(
+  table: T,
+  rows: readonly TableRow<T>[],
+): SqlStatement | null {
+  return rowsStatement("INSERT", table, columnsOf(table), rows);
+}
+
+/**
+ * One INSERT OR REPLACE of whole rows: a row whose id exists is replaced. Only for the tables that
+ * no other table hangs under, where a replace cascades nothing away.
+ */
+export function replaceTableRowsStatement(
+  table: "books" | "teaching_modules",
+  rows: readonly TableRow<typeof table>[],
+): SqlStatement | null {
+  return rowsStatement("INSERT OR REPLACE", table, columnsOf(table), rows);
+}
+
+/** A row's values in its table's column order (one VALUES group); a missing value is null. */
+export function valuesGroup<T extends RowTable>(table: T, row: TableRow<T>): SqlValue[] {
+  return columnsOf(table).map((column) => (row[column] ?? null) as SqlValue);
+}
+
+/** Rows of `table` from VALUES groups in its column order; a group of another length is refused. */
+export function rowsOfValuesGroups<T extends RowTable>(
+  table: T,
+  groups: readonly SqlValue[][],
+  what: string,
+): Record<ColumnOf<T>, SqlValue>[] {
+  const columns = columnsOf(table);
+  return groups.map((group) => {
+    if (group.length !== columns.length) throw new Error(`${what} has ${columns.length} values, not ${group.length}`);
+    return Object.fromEntries(columns.map((column, i) => [column, group[i] ?? null])) as Record<ColumnOf<T>, SqlValue>;
+  });
 }
 
 /** DELETE of the rows whose `column` is one of `ids`; an empty list writes nothing and answers null. */

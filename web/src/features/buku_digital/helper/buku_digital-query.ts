@@ -1,49 +1,32 @@
 // Statements on books. Every value is bound as a parameter.
 import type { Database, ExecuteResult, SqlStatement, SqlValue } from "@/shell";
-import { classRowsStatement, insertRowsStatement, type BukuDigitalType } from "@/shared";
-
-/** The columns of `books` in the order of every insert. */
-export const BUKU_COLUMNS = [
-  "id",
-  "class_id",
-  "name",
-  "cover",
-  "content",
-  "created_at",
-  "updated_at",
-  "is_local",
-] as const satisfies readonly (keyof BukuDigitalType)[];
+import {
+  classRowsStatement,
+  insertTableRowsStatement,
+  replaceTableRowsStatement,
+  rowsOfValuesGroups,
+  valuesGroup,
+  type BukuDigitalType,
+} from "@/shared";
 
 export type BukuValuesGroup = SqlValue[];
 
 export const bukuDigitalHelper = {
   /** One row's VALUES group for `insertBukuUsingQueryBuilder`: its eight values in column order. */
   bukuQueryBuilder(row: BukuDigitalType): BukuValuesGroup {
-    return BUKU_COLUMNS.map((column) => row[column] as SqlValue);
+    return valuesGroup("books", row);
   },
 };
 
 /** One INSERT OR REPLACE of every group (a book has no rows under it that a replace could take). */
 export function insertBukuStatement(groups: readonly BukuValuesGroup[]): SqlStatement | null {
-  const rows = groups.map((group) => {
-    if (group.length !== BUKU_COLUMNS.length)
-      throw new Error(`a book row has ${BUKU_COLUMNS.length} values, not ${group.length}`);
-    return Object.fromEntries(BUKU_COLUMNS.map((column, i) => [column, group[i]])) as Record<
-      (typeof BUKU_COLUMNS)[number],
-      SqlValue
-    >;
-  });
-  const statement = insertRowsStatement("books", BUKU_COLUMNS, rows);
-  if (!statement) return null;
-  return { ...statement, query: statement.query.replace(/^INSERT INTO /, "INSERT OR REPLACE INTO ") };
+  return replaceTableRowsStatement("books", rowsOfValuesGroups("books", groups, "a book row"));
 }
 
 export const bukuDigitalQuery = {
   addNewBukuDigitalQuery(row: BukuDigitalType, db: Database): Promise<ExecuteResult> {
-    return db.execute(
-      "INSERT INTO books (id, class_id, name, cover, content, created_at, updated_at, is_local) VALUES ($1, $2, $3, $4, $5, $6, $7, $8)",
-      bukuDigitalHelper.bukuQueryBuilder(row),
-    );
+    const { query, values } = insertTableRowsStatement("books", [row])!;
+    return db.execute(query, values);
   },
 
   deleteBukuDigitalByID(id: string, db: Database): Promise<ExecuteResult> {

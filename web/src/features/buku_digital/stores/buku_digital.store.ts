@@ -266,6 +266,18 @@ export const bukuDigitalAction = {
     });
   },
 
+  /**
+   * After a backup import: the restored class's books as the database holds them. A restored book is
+   * unpacked afresh when it is opened.
+   */
+  async publishRestoredKelas(db: Database, kelas_id: string): Promise<void> {
+    const books = await bukuDigitalAction.addBukuDigitalFromImport({ db, kelas_id });
+    if (books.length === 0) return;
+    const opened = await keyValDB({ dbName: "user_local_opened_book" });
+    for (const b of books) await opened.delete(b.id);
+    await opened.save();
+  },
+
   reset(): void {
     set(initialState, true);
   },

@@ -1,11 +1,14 @@
 // Statements on the class table. Every value is bound; the walk and the reorder writer come from
 // the ordered-list helpers.
-import type { Database, ExecuteResult, SqlStatement } from "@/shell";
+import type { Database, ExecuteResult, SqlStatement, SqlValue } from "@/shell";
 import {
   afterIdValue,
   classWalkQuery,
+  columnsOf,
+  valuesGroup,
   walkWithCountsQuery,
   writeReorder,
+  type ColumnOf,
   type KelasInfoType,
   type KelasType,
 } from "@/shared";
@@ -15,36 +18,41 @@ export const KELAS_TABLE_NAME = "classes";
 /** Every class the teacher creates carries this degree. */
 export const SCHOOL_DEGREE_ID = "e49f1091-50a2-427a-bee0-8f6f3b139ade";
 
+const KELAS_COLUMNS = columnsOf("classes");
+const mark = (column: ColumnOf<"classes">) => `$${KELAS_COLUMNS.indexOf(column) + 1}`;
+const INSERT_KELAS = `INSERT INTO ${KELAS_TABLE_NAME} (${KELAS_COLUMNS.join(", ")})`;
+
+/** A class row's values in column order; a head's link is the text null. */
+function kelasValues(kelas: KelasType): SqlValue[] {
+  return valuesGroup("classes", { ...kelas, after_id: afterIdValue(kelas.after_id) });
+}
+
 /** Inserts the class only when no class has its name; 0 rows when the name exists. */
 export function insertKelasStatement(kelas: KelasType): SqlStatement {
   return {
-    query: `INSERT INTO ${KELAS_TABLE_NAME} (id, name, after_id, created_at, updated_at, school_degree_id, is_local)
-SELECT $1, $2, $3, $4, $5, $6, $7
-WHERE NOT EXISTS (SELECT 1 FROM ${KELAS_TABLE_NAME} WHERE name = $2)
+    query: `${INSERT_KELAS}
+SELECT ${KELAS_COLUMNS.map(mark).join(", ")}
+WHERE NOT EXISTS (SELECT 1 FROM ${KELAS_TABLE_NAME} WHERE name = ${mark("name")})
 LIMIT 1`,
-    values: [
-      kelas.id,
-      kelas.name,
-      afterIdValue(kelas.after_id),
-      kelas.created_at,
-      kelas.updated_at,
-      kelas.school_degree_id,
-      kelas.is_local,
-    ],
+    values: kelasValues(kelas),
   };
+}
+
+/**
+ * One plain insert of a class row, as a restored class is written: a class of the same id or name
+ * fails the statement (and its transaction) instead of being skipped.
+ */
+export function insertKelasRowStatement(kelas: KelasType): SqlStatement {
+  return { query: `${INSERT_KELAS} VALUES (${KELAS_COLUMNS.map(mark).join(", ")})`, values: kelasValues(kelas) };
 }
 
 /** Every class in list order with the counts of its courses, books and teaching modules. */
 export function selectAllKelasStatement(): SqlStatement {
-  return walkWithCountsQuery(
-    classWalkQuery(),
-    ["id", "name", "after_id", "created_at", "updated_at", "school_degree_id", "is_local"],
-    [
-      { table: "courses", key: "class_id", as: "pembelajaran_count" },
-      { table: "books", key: "class_id", as: "buku_digital_count" },
-      { table: "teaching_modules", key: "class_id", as: "modul_ajar_count" },
-    ],
-  );
+  return walkWithCountsQuery(classWalkQuery(), KELAS_COLUMNS, [
+    { table: "courses", key: "class_id", as: "pembelajaran_count" },
+    { table: "books", key: "class_id", as: "buku_digital_count" },
+    { table: "teaching_modules", key: "class_id", as: "modul_ajar_count" },
+  ]);
 }
 
 /** Renames the class unless some class (itself included) already has the name. */

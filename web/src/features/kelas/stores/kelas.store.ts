@@ -204,6 +204,12 @@ export const kelasActions = {
     });
   },
 
+  /** After a backup import: the restored class joins the list as the database holds it. */
+  async publishRestoredKelas(db: Database, kelas_id: string): Promise<void> {
+    const kelas = (await kelasQuery.sqlSelectAll(db)).find((k) => k.id === kelas_id);
+    if (kelas) await kelasActions.insertImportKelas(kelas);
+  },
+
   /** Takes a deleted class out of the list. */
   deleteKelas(id: string, index: number): void {
     set((s) => ({ classes: removeFromClasses(s.classes, id, index) }));

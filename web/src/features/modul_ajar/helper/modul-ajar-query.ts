@@ -1,48 +1,35 @@
 // Statements on teaching_modules. Every value is bound as a parameter.
 import type { Database, ExecuteResult, SqlStatement, SqlValue } from "@/shell";
-import { classRowsStatement, insertRowsStatement, type ModulAjarType } from "@/shared";
-
-/** The columns of a module row, in the order of every insert and VALUES group. */
-export const MODUL_AJAR_COLUMNS = [
-  "id",
-  "class_id",
-  "name",
-  "cover",
-  "content",
-  "created_at",
-  "updated_at",
-  "is_local",
-] as const satisfies readonly (keyof ModulAjarType)[];
+import {
+  classRowsStatement,
+  insertTableRowsStatement,
+  replaceTableRowsStatement,
+  rowsOfValuesGroups,
+  valuesGroup,
+  type ModulAjarType,
+  type TableRow,
+} from "@/shared";
 
 export type ModulAjarValues = SqlValue[];
 
 export const modulAjarHelper = {
   /** One row as its VALUES group: its eight values in column order. */
   modulAjarQueryBuilder(row: ModulAjarType): ModulAjarValues {
-    return MODUL_AJAR_COLUMNS.map((column) => (row[column] ?? null) as SqlValue);
+    return valuesGroup("teaching_modules", row);
   },
 };
 
-function rowsOfGroups(groups: readonly ModulAjarValues[]): Record<string, SqlValue>[] {
-  return groups.map((group) => {
-    if (group.length !== MODUL_AJAR_COLUMNS.length)
-      throw new Error(`a module row has ${MODUL_AJAR_COLUMNS.length} values, not ${group.length}`);
-    return Object.fromEntries(MODUL_AJAR_COLUMNS.map((column, i) => [column, group[i] ?? null]));
-  });
-}
-
 /** One plain INSERT of the rows (for a transaction); null for an empty list. */
 export function insertModulAjarRowsStatement(rows: readonly ModulAjarType[]): SqlStatement | null {
-  return insertRowsStatement("teaching_modules", MODUL_AJAR_COLUMNS, rows);
+  return insertTableRowsStatement("teaching_modules", rows);
 }
 
 /**
  * One INSERT OR REPLACE of the rows: a module whose id exists is replaced. Safe here, as no table
  * hangs under teaching_modules (a replace cascades nothing). Null for an empty list.
  */
-export function replaceModulAjarRowsStatement(rows: readonly ModulAjarType[]): SqlStatement | null {
-  const insert = insertModulAjarRowsStatement(rows);
-  return insert && { query: insert.query.replace(/^INSERT INTO /, "INSERT OR REPLACE INTO "), values: insert.values };
+export function replaceModulAjarRowsStatement(rows: readonly TableRow<"teaching_modules">[]): SqlStatement | null {
+  return replaceTableRowsStatement("teaching_modules", rows);
 }
 
 const NO_ROWS: ExecuteResult = { rowsAffected: 0, lastInsertId: 0 };
@@ -92,7 +79,7 @@ export const modulAjarQuery = {
 
   /** The rows of VALUES groups (`modulAjarHelper.modulAjarQueryBuilder`) in one statement; a module whose id exists is replaced. */
   async insertModulAjarUsingQueryBuilder(groups: readonly ModulAjarValues[], db: Database): Promise<number> {
-    const statement = replaceModulAjarRowsStatement(rowsOfGroups(groups) as unknown as ModulAjarType[]);
+    const statement = replaceModulAjarRowsStatement(rowsOfValuesGroups("teaching_modules", groups, "a module row"));
     if (!statement) return NO_ROWS.rowsAffected;
     return (await db.execute(statement.query, statement.values)).rowsAffected;
   },

@@ -308,6 +308,11 @@ export const modulAjarAction = {
     });
   },
 
+  /** After a backup import: the restored class's modules as the database holds them. */
+  async publishRestoredKelas(db: Database, kelas_id: string): Promise<void> {
+    await modulAjarAction.addModulAjarFromImport(kelas_id, db);
+  },
+
   reset(): void {
     set(initialState, true);
   },

@@ -5,19 +5,16 @@ import {
   afterIdValue,
   batchUpdateStatement,
   deleteInStatement,
-  insertRowsStatement,
+  insertTableRowsStatement,
+  type ColumnOf,
   type FileTableType,
   type PembelajaranBabType,
   type PembelajaranMateriType,
 } from "@/shared";
 
-export const COURSE_COLUMNS = ["id", "class_id", "name", "after_id", "created_at", "updated_at", "is_local"] as const;
-export const CHAPTER_COLUMNS = ["id", "name", "course_id", "after_id", "created_at", "updated_at"] as const;
-export const ITEM_COLUMNS = ["id", "filename", "course_id", "chapter_id", "after_id", "source", "created_at"] as const;
-
-export type CourseRow = { [K in (typeof COURSE_COLUMNS)[number]]: string | number | boolean };
-export type ChapterRow = { [K in (typeof CHAPTER_COLUMNS)[number]]: string | number };
-export type ItemRow = { [K in (typeof ITEM_COLUMNS)[number]]: string | number };
+export type CourseRow = { [K in ColumnOf<"courses">]: string | number | boolean };
+export type ChapterRow = { [K in ColumnOf<"chapters">]: string | number };
+export type ItemRow = { [K in ColumnOf<"chapter_medias">]: string | number };
 
 /** The two tables of a chapter's items. */
 export type ItemTable = "chapter_medias" | "chapter_files";
@@ -76,15 +73,15 @@ function fileQueryBuilder(item: ItemInput): ItemRow {
 
 /** One INSERT of every course; null for none. */
 function insertCoursesStatement(courses: readonly CourseInput[]): SqlStatement | null {
-  return insertRowsStatement("courses", COURSE_COLUMNS, courses.map(pelajaranQueryBuilder));
+  return insertTableRowsStatement("courses", courses.map(pelajaranQueryBuilder));
 }
 
 function insertChaptersStatement(chapters: readonly ChapterInput[]): SqlStatement | null {
-  return insertRowsStatement("chapters", CHAPTER_COLUMNS, chapters.map(babQueryBuilder));
+  return insertTableRowsStatement("chapters", chapters.map(babQueryBuilder));
 }
 
 function insertItemsStatement(table: ItemTable, items: readonly ItemInput[]): SqlStatement | null {
-  return insertRowsStatement(table, ITEM_COLUMNS, items.map(fileQueryBuilder));
+  return insertTableRowsStatement(table, items.map(fileQueryBuilder));
 }
 
 const insertMediasStatement = (items: readonly ItemInput[]) => insertItemsStatement("chapter_medias", items);

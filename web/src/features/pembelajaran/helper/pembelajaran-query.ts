@@ -4,6 +4,7 @@ import type { Database, ExecuteResult, SqlStatement } from "@/shell";
 import {
   afterIdValue,
   chaptersOfCourseWalkQuery,
+  columnsOf,
   coursesOfClassesWalkQuery,
   walkWithCountsQuery,
   writeReorder,
@@ -16,15 +17,11 @@ import { pembelajaranHelper as h } from "./pembelajaran-helper";
 
 /** Every course of the given classes in list order, with the numbers of its chapters, media and files. */
 export function selectCoursesWithCountsStatement(classIds: readonly string[]): SqlStatement {
-  return walkWithCountsQuery(
-    coursesOfClassesWalkQuery(classIds),
-    ["id", "class_id", "after_id", "created_at", "updated_at", "name", "is_local"],
-    [
-      { table: "chapters", key: "course_id", as: "total_bab" },
-      { table: "chapter_medias", key: "course_id", as: "total_media" },
-      { table: "chapter_files", key: "course_id", as: "total_file" },
-    ],
-  );
+  return walkWithCountsQuery(coursesOfClassesWalkQuery(classIds), columnsOf("courses"), [
+    { table: "chapters", key: "course_id", as: "total_bab" },
+    { table: "chapter_medias", key: "course_id", as: "total_media" },
+    { table: "chapter_files", key: "course_id", as: "total_file" },
+  ]);
 }
 
 type CourseLink = Pick<PembelajaranMateriType, "id" | "after_id">;

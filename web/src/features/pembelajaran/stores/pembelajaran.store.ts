@@ -177,6 +177,12 @@ export const pembelajaranAction = {
     }));
   },
 
+  /** After a backup import: the restored class's courses as the database holds them. */
+  async publishRestoredKelas(db: Database, kelas_id: string): Promise<void> {
+    const listPelajaran = await pembelajaranQuery.selectAllPembelajaranMateriWithKelasIDs([kelas_id], db);
+    if (listPelajaran.length > 0) pembelajaranAction.insertPelajaranFromImport({ listPelajaran, kelas_id });
+  },
+
   /**
    * Deletes a course with its chapters, media and files: the relink of its follower and the delete
    * are one transaction; the copies are removed afterwards in the background.

@@ -1,96 +1,19 @@
 // The backup record read back from an archive: checked in full before anything is written.
 // Everything here is pure; the import job adds what needs the database and the disk.
 import type { BackupType } from "./setting-constant";
-import type {
-  BukuDigitalType,
-  FileTableType,
-  KelasType,
-  ModulAjarType,
-  PembelajaranBabType,
-  PembelajaranMateriType,
-} from "@/shared";
+import { TABLE_SCHEMA, type ColumnKind, type PembelajaranMateriType, type RowTable, type TableRows } from "@/shared";
 
 export class BackupRecordError extends Error {}
 
 const UUID = /^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$/i;
 export const isUuid = (value: unknown): value is string => typeof value === "string" && UUID.test(value);
 
-type Kind = "text" | "uuid" | "after" | "time" | "bool" | "nullable-text" | "nullable-bool";
-type Shape = Record<string, Kind>;
-
-// Column lists of the stored tables, in the order their inserts write them.
-export const COLUMNS = {
-  classes: {
-    id: "uuid",
-    name: "text",
-    after_id: "after",
-    created_at: "time",
-    updated_at: "time",
-    is_local: "bool",
-    school_degree_id: "text",
-  },
-  courses: {
-    id: "uuid",
-    class_id: "uuid",
-    name: "text",
-    after_id: "after",
-    created_at: "time",
-    updated_at: "time",
-    is_local: "bool",
-  },
-  chapters: { id: "uuid", name: "text", course_id: "uuid", after_id: "after", created_at: "time", updated_at: "time" },
-  chapter_medias: {
-    id: "uuid",
-    filename: "text",
-    course_id: "uuid",
-    chapter_id: "uuid",
-    after_id: "after",
-    source: "text",
-    created_at: "time",
-  },
-  chapter_files: {
-    id: "uuid",
-    filename: "text",
-    course_id: "uuid",
-    chapter_id: "uuid",
-    after_id: "after",
-    source: "text",
-    created_at: "time",
-  },
-  books: {
-    id: "uuid",
-    class_id: "uuid",
-    name: "text",
-    cover: "text",
-    content: "text",
-    created_at: "time",
-    updated_at: "time",
-    is_local: "nullable-bool",
-  },
-  teaching_modules: {
-    id: "uuid",
-    class_id: "uuid",
-    name: "text",
-    cover: "text",
-    content: "text",
-    created_at: "time",
-    updated_at: "time",
-    is_local: "nullable-bool",
-  },
-} as const satisfies Record<string, Shape>;
-
-export type StoredTable = keyof typeof COLUMNS;
-export const columnsOf = <T extends StoredTable>(table: T) =>
-  Object.keys(COLUMNS[table]) as (keyof (typeof COLUMNS)[T] & string)[];
-
 const BOOL_TEXT = new Set(["true", "false", "1", "0"]);
 
-function checkValue(kind: Kind, value: unknown): boolean {
+function checkValue(kind: ColumnKind, value: unknown): boolean {
   switch (kind) {
     case "text":
       return typeof value === "string";
-    case "nullable-text":
-      return value === null || typeof value === "string";
     case "uuid":
       return isUuid(value);
     case "after":
@@ -106,7 +29,8 @@ function checkValue(kind: Kind, value: unknown): boolean {
   }
 }
 
-function checkRow<T>(shape: Shape, row: unknown, where: string): T {
+function checkRow<T extends RowTable>(table: T, row: unknown, where: string): TableRows[T] {
+  const shape: Readonly<Record<string, ColumnKind>> = TABLE_SCHEMA[table];
   if (typeof row !== "object" || row === null || Array.isArray(row))
     throw new BackupRecordError(`${where}: not a record`);
   const record = row as Record<string, unknown>;
@@ -117,12 +41,12 @@ function checkRow<T>(shape: Shape, row: unknown, where: string): T {
   const out: Record<string, unknown> = {};
   for (const column of Object.keys(shape))
     out[column] = column === "after_id" && record[column] === null ? "null" : record[column];
-  return out as T;
+  return out as unknown as TableRows[T];
 }
 
-function checkList<T>(shape: Shape, list: unknown, where: string): T[] {
-  if (!Array.isArray(list)) throw new BackupRecordError(`${where}: not a list`);
-  return list.map((row, i) => checkRow<T>(shape, row, `${where}[${i}]`));
+function checkList<T extends RowTable>(table: T, list: unknown): TableRows[T][] {
+  if (!Array.isArray(list)) throw new BackupRecordError(`${table}: not a list`);
+  return list.map((row, i) => checkRow(table, row, `${table}[${i}]`));
 }
 
 /** The record's shape and value types; answers the rows with their known columns only. */
@@ -133,14 +57,14 @@ export function parseBackupRecord(value: unknown): BackupType {
     throw new BackupRecordError("contents: not a record");
   const c = contents as Record<string, unknown>;
   return {
-    class_info: checkRow<KelasType>(COLUMNS.classes, class_info, "class_info"),
+    class_info: checkRow("classes", class_info, "class_info"),
     contents: {
-      courses: checkList<PembelajaranMateriType>(COLUMNS.courses, c.courses, "courses"),
-      chapters: checkList<PembelajaranBabType>(COLUMNS.chapters, c.chapters, "chapters"),
-      chapter_medias: checkList<FileTableType>(COLUMNS.chapter_medias, c.chapter_medias, "chapter_medias"),
-      chapter_files: checkList<FileTableType>(COLUMNS.chapter_files, c.chapter_files, "chapter_files"),
-      books: checkList<BukuDigitalType>(COLUMNS.books, c.books, "books"),
-      teaching_modules: checkList<ModulAjarType>(COLUMNS.teaching_modules, c.teaching_modules, "teaching_modules"),
+      courses: checkList("courses", c.courses),
+      chapters: checkList("chapters", c.chapters),
+      chapter_medias: checkList("chapter_medias", c.chapter_medias),
+      chapter_files: checkList("chapter_files", c.chapter_files),
+      books: checkList("books", c.books),
+      teaching_modules: checkList("teaching_modules", c.teaching_modules),
     },
   };
 }

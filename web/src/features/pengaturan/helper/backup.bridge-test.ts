@@ -15,9 +15,10 @@ import path from "node:path";
 import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from "vitest";
 import { toast } from "react-toastify";
 import { listJobs, setTransport, type Database } from "@/shell";
+import { transport } from "@/shell/bridge";
 import { connect, makeDataDir, startBridgeServer, type BridgeServer } from "@/shell/testing/bridge-server";
 import { getDatabase } from "@/shared/libs/database";
-import { keyValDB, type RowId } from "@/shared";
+import { keyValDB, ROW_TABLES, type RowId } from "@/shared";
 import { backupAllData } from "./backup";
 import { importAllData } from "./import";
 import { BACKUP_TOAST } from "./setting-constant";
@@ -56,19 +57,9 @@ afterEach(() => {
 });
 
 const uuid = () => crypto.randomUUID();
-const TABLES = [
-  "classes",
-  "courses",
-  "chapters",
-  "chapter_medias",
-  "chapter_files",
-  "books",
-  "teaching_modules",
-] as const;
-
 async function allRows(): Promise<Record<string, unknown[]>> {
   const out: Record<string, unknown[]> = {};
-  for (const t of TABLES) out[t] = await db.select(`SELECT * FROM ${t} ORDER BY id`);
+  for (const t of ROW_TABLES) out[t] = await db.select(`SELECT * FROM ${t} ORDER BY id`);
   return out;
 }
 
@@ -531,6 +522,70 @@ describe("malformed archives", () => {
     answerDialogs(file);
     await importAllData(db);
     expect(toastsOf(spy)).toEqual([BACKUP_TOAST.importSuccess]);
+  });
+});
+
+describe("checking an unpacked archive", () => {
+  let server: BridgeServer;
+  let dir: string;
+  beforeAll(async () => {
+    server = await useFolder();
+    dir = mkdtempSync(path.join(server.dataDir, "Downloads", "in-"));
+  });
+
+  /** An archive of a valid record with its one medium; answers the archive and the medium's stored path. */
+  function archiveOfOneMedium(): { file: string; stored: string } {
+    const { record, media } = validRecord();
+    const file = path.join(dir, `${uuid()}.bvx`);
+    writeZip(file, { "backup/backup.json": JSON.stringify(record), [media]: "bytes" });
+    return { file, stored: media.slice("backup".length) };
+  }
+
+  /** The commands the page sends while `run` runs, with their arguments. */
+  async function commandsOf(run: () => Promise<void>): Promise<[string, object][]> {
+    const inner = transport();
+    const sent: [string, object][] = [];
+    setTransport({ ...inner, invoke: (cmd, args) => (sent.push([cmd, args]), inner.invoke(cmd, args)) });
+    try {
+      await run();
+    } finally {
+      setTransport(inner);
+    }
+    return sent;
+  }
+
+  it("asks the host for the archive's files once and walks no folder of it", async () => {
+    connect(server);
+    db = await getDatabase();
+    const { file, stored } = archiveOfOneMedium();
+    const spy = vi.spyOn(toast, "update");
+    answerDialogs(file);
+    const sent = await commandsOf(() => importAllData(db));
+    expect(toastsOf(spy)).toEqual([BACKUP_TOAST.importSuccess]);
+    expect(readFileSync(path.join(server.dataDir, stored), "utf8")).toBe("bytes");
+    const names = sent.map(([cmd]) => cmd);
+    expect(names.filter((cmd) => cmd === "plugin:backup|import_folder")).toHaveLength(1);
+    expect(names.filter((cmd) => cmd === "plugin:fs|read_dir" || cmd === "plugin:fs|exists")).toEqual([]);
+  });
+
+  it("a file already at a place the record names: refused, the file and the rows as they were", async () => {
+    connect(server);
+    db = await getDatabase();
+    const { file, stored } = archiveOfOneMedium();
+    put(server.dataDir, stored, "punya saya");
+    const rows = await allRows();
+    const spy = vi.spyOn(toast, "update");
+    answerDialogs(file);
+    const sent = await commandsOf(() => importAllData(db));
+    expect(toastsOf(spy)).toEqual([BACKUP_TOAST.importError]);
+    expect(await allRows()).toEqual(rows);
+    expect(readFileSync(path.join(server.dataDir, stored), "utf8")).toBe("punya saya");
+    expect(sent).toContainEqual([
+      "plugin:backup|import_refused",
+      expect.objectContaining({
+        error: `a file exists already at ${stored}`,
+      }),
+    ]);
   });
 });
 

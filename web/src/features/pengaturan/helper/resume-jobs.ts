@@ -4,7 +4,7 @@ import { errorText, listJobs, logError, type Database, type HostJob } from "@/sh
 import { getDatabase } from "@/shared";
 import { exclusiveJob } from "./backup-job";
 import { followExport } from "./backup";
-import { followImport } from "./import";
+import { followImport } from "./import-job";
 
 let resumed: Promise<void> | null = null;
 
