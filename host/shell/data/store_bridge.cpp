@@ -311,10 +311,12 @@ result<json> store_bridge::take_recovery(const std::string& path) {
 }
 
 void register_store_bridge(command_table& table, std::shared_ptr<store_bridge> bridge) {
-  auto worker = std::make_shared<serial_queue>();
+  // One at a time, in the order the calls arrived.
+  const executor worker = run_on(std::make_shared<serial_queue>());
   using operation = std::function<result<json>(store_bridge&, const json&)>;
   auto add = [&](const std::string& name, std::vector<arg_spec> args, operation op) {
-    add_on_worker(table, worker, name, std::move(args), [bridge, op](const json& a) { return op(*bridge, a); });
+    table.add_off_window(name, std::move(args), worker,
+                         [bridge, op](const call_context&, const json& a) { return op(*bridge, a); });
   };
   auto text = [](const json& args, const char* key) { return args.at(key).get<std::string>(); };
   auto to_json = [](status s) -> result<json> {
