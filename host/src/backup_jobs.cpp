@@ -11,7 +11,7 @@
 #include "data/file_access.h"
 #include "data/remove_tree.h"
 #include "unzip.h"
-#include "zip.h"
+#include "zip_writer.h"
 
 #ifdef __linux__
 #include <fcntl.h>

@@ -6,7 +6,7 @@
 #include "bridge/log.h"
 #include "metadata.h"
 #include "unzip.h"
-#include "zip.h"
+#include "zip_writer.h"
 
 namespace varno {
 

@@ -1,4 +1,4 @@
-#include "zip.h"
+#include "zip_writer.h"
 
 #include <dirent.h>
 #include <fcntl.h>
