@@ -552,13 +552,6 @@ result<json> sql_bridge::close(const std::optional<std::string>& db) {
   return json(true);
 }
 
-std::vector<std::string> sql_bridge::loaded() const {
-  std::lock_guard lock(m_mutex);
-  std::vector<std::string> out;
-  for (const auto& [name, _] : m_open) out.push_back(name);
-  return out;
-}
-
 void register_sql_bridge(command_table& table, std::shared_ptr<sql_bridge> bridge) {
   // One worker for every database: statements run one at a time, in the order the page sent them.
   // One at a time, in the order the calls arrived.

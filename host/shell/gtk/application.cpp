@@ -116,7 +116,6 @@ void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationR
   webkit_web_view_reload(view);
 }
 
-// The web view's own context menu is not offered on any page.
 // A GPU that GL can render on shows up as a DRM render node.
 bool gpu_render_node_present() {
   static const bool present = [] {
@@ -131,6 +130,7 @@ bool gpu_render_node_present() {
   return present;
 }
 
+// The web view's own context menu is not offered on any page.
 gboolean on_context_menu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*, gpointer) { return TRUE; }
 
 GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
