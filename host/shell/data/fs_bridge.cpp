@@ -106,7 +106,7 @@ const fs::path& fs_scope::downloads() const { return m_state->downloads; }
 
 namespace {
 
-result<json> create_dir(const fs_scope& scope, const call_context& ctx, const json& a) {
+result<json> create_dir(const fs_scope&, const call_context& ctx, const json& a) {
   const auto& text = a["path"].get_ref<const std::string&>();
   const fs::path& p = ctx.path("path");
   bool recursive = a.contains("recursive") && a["recursive"].is_boolean() && a["recursive"].get<bool>();
@@ -198,7 +198,7 @@ status copy_whole(const fs_scope& scope, const fs::path& from, const fs::path& t
   return out.value().commit();
 }
 
-result<json> read_text_file(const fs_scope& scope, const call_context& ctx, const json& a) {
+result<json> read_text_file(const fs_scope&, const call_context& ctx, const json& a) {
   const auto& text = a["path"].get_ref<const std::string&>();
   const fs::path& p = ctx.path("path");
   auto data = read_all<std::string>(p, text);
@@ -220,7 +220,7 @@ result<json> write_text_file(const fs_scope& scope, const call_context& ctx, con
   return json(nullptr);
 }
 
-result<json> read_file(const fs_scope& scope, const call_context& ctx, const json& a) {
+result<json> read_file(const fs_scope&, const call_context& ctx, const json& a) {
   const auto& text = a["path"].get_ref<const std::string&>();
   const fs::path& p = ctx.path("path");
   auto data = read_all<std::vector<std::uint8_t>>(p, text);
@@ -312,7 +312,7 @@ result<json> rename_file(const fs_scope&, const call_context& ctx, const json& a
 }
 
 // The entries of one folder (not its subfolders), sorted by name; links are reported, never followed.
-result<json> read_dir(const fs_scope& scope, const call_context& ctx, const json& a) {
+result<json> read_dir(const fs_scope&, const call_context& ctx, const json& a) {
   const auto& text = a["path"].get_ref<const std::string&>();
   const fs::path& p = ctx.path("path");
   std::string what = "failed to read folder " + text + ": ";
