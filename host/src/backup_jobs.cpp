@@ -290,7 +290,7 @@ result<std::string> backup_jobs::start_import(const std::string& archive) {
   return id;
 }
 
-void backup_jobs::run_unpack(const std::string& id, std::string archive) {
+void backup_jobs::run_unpack(const std::string& id, const std::string& archive) {
   fs::path folder;
   {
     std::lock_guard lock(m_mutex);
@@ -451,7 +451,7 @@ void backup_jobs::end_import(const std::string& id, const status& outcome, const
 
 // ---- commands ----------------------------------------------------------------------------------
 
-void register_backup_commands(shell::command_table& table, std::shared_ptr<backup_jobs> jobs) {
+void register_backup_commands(shell::command_table& table, const std::shared_ptr<backup_jobs>& jobs) {
   using shell::arg_type;
   using shell::call_context;
   table.add_sync("plugin:backup|export", {{"plan", arg_type::object}},

@@ -75,7 +75,7 @@ class backup_jobs {
   };
   void pace() const;
   void run_export(const std::string& id, shell::json plan);
-  void run_unpack(const std::string& id, std::string archive);
+  void run_unpack(const std::string& id, const std::string& archive);
   void run_import(const std::string& id, shell::json plan);
   void end_import(const std::string& id, const shell::status& outcome, const shell::json& detail = {});
   shell::result<bool> row_exists(const std::string& table, const std::string& id);
@@ -95,6 +95,6 @@ class backup_jobs {
 // "plugin:backup|export" {plan} → job id; "plugin:backup|import" {archive} → job id;
 // "plugin:backup|import_folder" {id} → {folder} once the import waits for its plan;
 // "plugin:backup|import_plan" {id, plan} → null; "plugin:backup|import_refused" {id, error} → null.
-void register_backup_commands(shell::command_table& table, std::shared_ptr<backup_jobs> jobs);
+void register_backup_commands(shell::command_table& table, const std::shared_ptr<backup_jobs>& jobs);
 
 }  // namespace varno

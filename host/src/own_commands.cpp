@@ -41,8 +41,8 @@ class progress_events {
 
 }  // namespace
 
-void register_own_commands(shell::command_table& table, std::shared_ptr<window_ops> windows, shell::task_pool& pool,
-                           shell::fs_scope scope, page_event_fn send_event) {
+void register_own_commands(shell::command_table& table, const std::shared_ptr<window_ops>& windows,
+                           shell::task_pool& pool, const shell::fs_scope& scope, const page_event_fn& send_event) {
   table.add_sync("get_window", {},
                  [](const call_context&, const json&) -> result<json> { return json("Hello world"); });
 

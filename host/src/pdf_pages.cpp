@@ -279,7 +279,7 @@ class running_reads {
 
 }  // namespace
 
-void register_pdf_commands(shell::command_table& table, shell::fs_scope scope, shell::executor lane) {
+void register_pdf_commands(shell::command_table& table, const shell::fs_scope& scope, shell::executor lane) {
   auto reads = std::make_shared<running_reads>();
   table.add_off_window("plugin:pdf|page_tree_chunks",
                        {shell::path_arg("path", {.scope = scope.checker()}),

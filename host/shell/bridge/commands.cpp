@@ -69,19 +69,19 @@ bool matches(const json& v, arg_type type) {
 
 // The first missing or mistyped argument, in declaration order.
 result<void> check_args(const std::string& name, const std::vector<arg_spec>& specs, const json& args) {
-  for (const auto& spec : specs) {
-    auto it = args.is_object() ? args.find(spec.key) : args.end();
+  for (const auto& declared : specs) {
+    auto it = args.is_object() ? args.find(declared.key) : args.end();
     bool absent = !args.is_object() || it == args.end();
-    if (absent || (spec.optional && it->is_null())) {
-      if (spec.optional) continue;
-      return fail(argument_error(name, spec.key, "the key is missing"));
+    if (absent || (declared.optional && it->is_null())) {
+      if (declared.optional) continue;
+      return fail(argument_error(name, declared.key, "the key is missing"));
     }
-    if (!matches(*it, spec.type)) {
+    if (!matches(*it, declared.type)) {
       std::string found = json_type_name(*it);
-      if ((spec.type == arg_type::text_array || spec.type == arg_type::path_array) && it->is_array())
+      if ((declared.type == arg_type::text_array || declared.type == arg_type::path_array) && it->is_array())
         found = "an array with a non-text element";
-      return fail(
-          argument_error(name, spec.key, std::string("expected ") + arg_type_name(spec.type) + ", found " + found));
+      return fail(argument_error(name, declared.key,
+                                 std::string("expected ") + arg_type_name(declared.type) + ", found " + found));
     }
   }
   return {};
@@ -90,25 +90,25 @@ result<void> check_args(const std::string& name, const std::vector<arg_spec>& sp
 // Resolves the path arguments against their scopes, in declaration order, into `ctx`; the first
 // refused path ends the call. Runs where the handler runs: resolving touches the disk.
 result<void> check_paths(const std::vector<arg_spec>& specs, const json& args, call_context& ctx) {
-  for (const auto& spec : specs) {
-    if (spec.type != arg_type::path && spec.type != arg_type::path_array) continue;
-    auto it = args.find(spec.key);
+  for (const auto& declared : specs) {
+    if (declared.type != arg_type::path && declared.type != arg_type::path_array) continue;
+    auto it = args.find(declared.key);
     if (it == args.end() || it->is_null()) continue;  // an optional path left out
     std::vector<std::filesystem::path> resolved;
     auto check = [&](const json& text) -> result<void> {
-      auto inside = spec.paths.scope(text.get_ref<const std::string&>(), spec.paths.follow_final);
+      auto inside = declared.paths.scope(text.get_ref<const std::string&>(), declared.paths.follow_final);
       if (!inside)
-        return fail(spec.paths.refused ? spec.paths.refused(args, inside.error_text()) : inside.error_text());
+        return fail(declared.paths.refused ? declared.paths.refused(args, inside.error_text()) : inside.error_text());
       resolved.push_back(std::move(inside).value());
       return {};
     };
-    if (spec.type == arg_type::path) {
+    if (declared.type == arg_type::path) {
       if (auto s = check(*it); !s) return s;
     } else {
       for (const auto& item : *it)
         if (auto s = check(item); !s) return s;
     }
-    ctx.paths[spec.key] = std::move(resolved);
+    ctx.paths[declared.key] = std::move(resolved);
   }
   return {};
 }
@@ -136,17 +136,20 @@ void command_table::add(std::string name, entry e) {
 }
 
 void command_table::add_sync(std::string name, std::vector<arg_spec> args, sync_handler handler) {
-  add(std::move(name), entry{std::make_shared<const handlers>(std::move(args), std::move(handler), nullptr), nullptr});
+  add(std::move(name),
+      entry{std::make_shared<const handlers>(handlers{std::move(args), std::move(handler), nullptr}), nullptr});
 }
 
 void command_table::add_async(std::string name, std::vector<arg_spec> args, async_handler handler) {
-  add(std::move(name), entry{std::make_shared<const handlers>(std::move(args), nullptr, std::move(handler)), nullptr});
+  add(std::move(name),
+      entry{std::make_shared<const handlers>(handlers{std::move(args), nullptr, std::move(handler)}), nullptr});
 }
 
 void command_table::add_off_window(std::string name, std::vector<arg_spec> args, executor where, sync_handler handler,
                                    exception_text wording) {
   add(std::move(name),
-      entry{std::make_shared<const handlers>(std::move(args), std::move(handler), nullptr, wording), std::move(where)});
+      entry{std::make_shared<const handlers>(handlers{std::move(args), std::move(handler), nullptr, wording}),
+            std::move(where)});
 }
 
 status command_table::check_unique() const {

@@ -335,7 +335,7 @@ result<json> read_dir(const fs_scope&, const call_context& ctx, const json& a) {
 }  // namespace
 
 void register_fs_bridge(command_table& table, fs_scope scope, executor where) {
-  auto folder = [](fs::path p, std::string what) {
+  auto folder = [](const fs::path& p, const std::string& what) {
     return [p, what](const call_context&, const json&) -> result<json> {
       if (p.empty()) return fail("there is no " + what + " folder this application may use");
       return json(p.string());

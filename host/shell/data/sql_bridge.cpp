@@ -557,7 +557,7 @@ void register_sql_bridge(command_table& table, std::shared_ptr<sql_bridge> bridg
   // One at a time, in the order the calls arrived.
   const executor worker = run_on(std::make_shared<serial_queue>());
   using operation = std::function<result<json>(sql_bridge&, const json&)>;
-  auto add = [&](const std::string& name, std::vector<arg_spec> args, operation op) {
+  auto add = [&](const std::string& name, std::vector<arg_spec> args, const operation& op) {
     table.add_off_window(name, std::move(args), worker,
                          [bridge, op](const call_context&, const json& a) { return op(*bridge, a); });
   };

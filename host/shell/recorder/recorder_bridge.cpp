@@ -265,7 +265,7 @@ result<json> recorder_service::unsaved() {
   return answer;
 }
 
-void register_recorder_bridge(command_table& table, std::shared_ptr<recorder_service> service) {
+void register_recorder_bridge(command_table& table, const std::shared_ptr<recorder_service>& service) {
   // One at a time, in the order the calls arrived.
   const executor worker = run_on(std::make_shared<serial_queue>());
   table.add_off_window("plugin:recorder|start", {{"microphone", arg_type::any, true}}, worker,
