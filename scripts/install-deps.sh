@@ -9,7 +9,7 @@ packages=(
   gstreamer1.0-plugins-good gstreamer1.0-plugins-base gstreamer1.0-libav gstreamer1.0-x
   libsqlite3-dev libarchive-dev libzstd-dev libbz2-dev zlib1g-dev libdeflate-dev libbrotli-dev
   libsodium-dev libcurl4-openssl-dev libssl-dev nlohmann-json3-dev libcpp-httplib-dev libqpdf-dev
-  libzip-dev clang libclang-rt-14-dev libgtest-dev nodejs npm
+  libzip-dev clang clang-tidy libclang-rt-14-dev libgtest-dev nodejs npm
   matchbox-window-manager gstreamer1.0-tools gstreamer1.0-plugins-ugly openssl
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev gstreamer1.0-pulseaudio gstreamer1.0-pipewire xdotool dbus-daemon
   minisign desktop-file-utils appstream

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test: web checks and unit tests, host tests,
-# bridge-backed page tests, the archive reader under sanitizers and a short fuzz run, end-to-end
-# tests of the real application.
+# Installs what is missing, builds, and runs every test: web checks and unit tests, the host's
+# static checks (clang-tidy), host tests, bridge-backed page tests, the archive reader under
+# sanitizers and a short fuzz run, end-to-end tests of the real application.
 #
 # Every test step runs even when an earlier one failed, so one red step hides no other's result;
 # a table of every step's outcome and time closes the run, which fails if any step failed. Only the
@@ -74,6 +74,22 @@ release_bundles() {
     --secret-key "$release_key/test.key" --version "$next" --notes "Perbaikan kecil" --url http://127.0.0.1
 }
 
+# The host's own sources under clang-tidy (host/.clang-tidy), with the build's compile commands.
+# clang 14 cannot read qpdf's headers as C++20 with GCC 12's library (a vector of a class still
+# being defined): the two files that read PDFs are checked as C++17. TIDY_JOBS: parallel files.
+host_static_checks() {
+  set -e
+  local log="$BUILD_DIR/clang-tidy.log" jobs=${TIDY_JOBS:-$(nproc)} failed=0
+  run-clang-tidy -p "$BUILD_DIR" -j"$jobs" -quiet '/host/(shell/|tools/|src/(?!pdf_))\S*\.cpp$' >"$log" 2>&1 || failed=1
+  run-clang-tidy -p "$BUILD_DIR" -j"$jobs" -quiet -extra-arg=-std=c++17 '/host/src/pdf_[a-z_]*\.cpp$' >>"$log" 2>&1 ||
+    failed=1
+  if ((failed)); then
+    sed 's/\x1b\[[0-9;]*m//g' "$log" | grep -E 'warning:|error:' | sort -u >&2
+    echo "clang-tidy found the above (whole output: $log)" >&2
+    return 1
+  fi
+}
+
 restore_build() {
   set -e
   cmake -S . -B "$BUILD_DIR" -DVARNO_VERSION= -DVARNO_UPDATE_PUBKEY= >/dev/null
@@ -94,6 +110,7 @@ step "test build of the host put back" --required restore_build
 export VARNO_RELEASE_DIR=$PWD/$BUILD_DIR/release VARNO_RELEASE_TEST_DIR=$PWD/$BUILD_DIR/release-test
 export VARNO_RELEASE_TEST_KEY=$release_key/test.key
 
+if command -v run-clang-tidy >/dev/null; then step "host: static checks (clang-tidy)" host_static_checks; fi
 step "host tests" ctest --test-dir "$BUILD_DIR" --output-on-failure -j"$(nproc)"
 if [[ -f host/tests/sanitize.sh ]]; then step "host tests under sanitizers" bash host/tests/sanitize.sh; fi
 if [[ -f host/tests/fuzz/run.sh ]]; then step "fuzzing the archive reader" bash host/tests/fuzz/run.sh; fi

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "unzip.h"
-#include "zip.h"
+#include "zip_writer.h"
 
 int main(int argc, char** argv) {
   auto start = std::chrono::steady_clock::now();

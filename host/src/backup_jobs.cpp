@@ -15,7 +15,7 @@
 #include "data/remove_tree.h"
 #include "data/whole_file.h"
 #include "unzip.h"
-#include "zip.h"
+#include "zip_writer.h"
 
 #ifdef __linux__
 #include <fcntl.h>
@@ -417,7 +417,7 @@ result<parts_list> list_tree(const fs::path& root) {
 
 }  // namespace
 
-void backup_jobs::run_unpack(const std::string& id, std::string archive) {
+void backup_jobs::run_unpack(const std::string& id, const std::string& archive) {
   fs::path folder;
   {
     std::lock_guard lock(m_mutex);
@@ -599,7 +599,7 @@ void backup_jobs::end_import(const std::string& id, const status& outcome, const
 
 // ---- commands ----------------------------------------------------------------------------------
 
-void register_backup_commands(shell::command_table& table, std::shared_ptr<backup_jobs> jobs) {
+void register_backup_commands(shell::command_table& table, const std::shared_ptr<backup_jobs>& jobs) {
   using shell::arg_type;
   using shell::call_context;
   table.add_sync("plugin:backup|export", {{"plan", arg_type::object}},

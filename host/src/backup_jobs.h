@@ -95,7 +95,7 @@ class backup_jobs {
                             const std::filesystem::path& output, const std::filesystem::path& folder);
   shell::status stamp_backup_date(const export_plan& plan);
 
-  void run_unpack(const std::string& id, std::string archive);
+  void run_unpack(const std::string& id, const std::string& archive);
   shell::json checkable_answer(const std::filesystem::path& folder,
                                const std::vector<std::vector<std::string>>& files) const;
   void run_import(const std::string& id, const import_plan& plan);
@@ -121,6 +121,6 @@ class backup_jobs {
 // "plugin:backup|export" {plan} → job id; "plugin:backup|import" {archive} → job id;
 // "plugin:backup|import_folder" {id} → {folder, files, taken} once the import waits for its plan;
 // "plugin:backup|import_plan" {id, plan} → null; "plugin:backup|import_refused" {id, error} → null.
-void register_backup_commands(shell::command_table& table, std::shared_ptr<backup_jobs> jobs);
+void register_backup_commands(shell::command_table& table, const std::shared_ptr<backup_jobs>& jobs);
 
 }  // namespace varno

@@ -6,7 +6,7 @@
 #include "bridge/log.h"
 #include "metadata.h"
 #include "unzip.h"
-#include "zip.h"
+#include "zip_writer.h"
 
 namespace varno {
 
@@ -39,73 +39,59 @@ class progress_events {
   bool m_sent = false;
 };
 
-using archive_job = std::function<result<json>(const call_context&, const json& args)>;
-
-// Archive jobs run one at a time, in the order they arrived, so the window thread stays free.
-void add_archive_job(shell::command_table& table, const std::shared_ptr<shell::serial_queue>& worker,
-                     const std::string& name, std::vector<shell::arg_spec> args, archive_job job) {
-  table.add_async(name, std::move(args),
-                  [worker, name, job](const call_context& ctx, const json& args, shell::reply_fn reply) {
-                    worker->submit([name, job, ctx, args, reply = std::move(reply)] {
-                      try {
-                        reply(job(ctx, args));
-                      } catch (const std::exception& e) {
-                        reply(shell::fail(name + " failed: " + e.what()));
-                      }
-                    });
-                  });
-}
-
 }  // namespace
 
-void register_own_commands(shell::command_table& table, std::shared_ptr<window_ops> windows, shell::task_pool& pool,
-                           shell::fs_scope scope, page_event_fn send_event) {
+void register_own_commands(shell::command_table& table, const std::shared_ptr<window_ops>& windows,
+                           shell::task_pool& pool, const shell::fs_scope& scope, const page_event_fn& send_event) {
   table.add_sync("get_window", {},
                  [](const call_context&, const json&) -> result<json> { return json("Hello world"); });
 
-  table.add_sync("get_metadata", {{"filePath", arg_type::text}},
-                 [scope](const call_context&, const json& args) -> result<json> {
-                   const auto& path = args["filePath"].get_ref<const std::string&>();
-                   auto inside = scope.check(path);
-                   if (!inside) return shell::fail("cannot read the metadata of " + path + ": " + inside.error_text());
-                   auto size = get_metadata(inside.value().string());
+  table.add_sync("get_metadata",
+                 {shell::path_arg("filePath", {.scope = scope.checker(),
+                                               .refused =
+                                                   [](const json& args, const std::string& refusal) {
+                                                     return "cannot read the metadata of " +
+                                                            args["filePath"].get<std::string>() + ": " + refusal;
+                                                   }})},
+                 [](const call_context& ctx, const json&) -> result<json> {
+                   auto size = get_metadata(ctx.path("filePath").string());
                    if (!size) return shell::fail(size.error_text());
                    return json(size.value());
                  });
 
-  auto archive_worker = std::make_shared<shell::serial_queue>();
+  // Archive jobs run one at a time, in the order they arrived, so the window thread stays free.
+  const shell::executor archive_worker = shell::run_on(std::make_shared<shell::serial_queue>());
 
-  add_archive_job(table, archive_worker, "zip_folders",
-                  {{"folderPaths", arg_type::text_array}, {"outputPath", arg_type::text}, {"basePath", arg_type::text}},
-                  [scope, send_event](const call_context& ctx, const json& args) -> result<json> {
-                    const std::string prefix = "Failed to zip folders: ";
-                    auto folders = args["folderPaths"].get<std::vector<std::string>>();
-                    const auto& output = args["outputPath"].get_ref<const std::string&>();
-                    const auto& base = args["basePath"].get_ref<const std::string&>();
-                    for (const auto& folder : folders)
-                      if (auto inside = scope.check(folder); !inside) return shell::fail(prefix + inside.error_text());
-                    if (auto inside = scope.check(base); !inside) return shell::fail(prefix + inside.error_text());
-                    auto target = scope.check(output);
-                    if (!target) return shell::fail(prefix + target.error_text());
-                    auto out = zip_folders(folders, target.value().string(), base,
-                                           progress_events(send_event, ctx.window_label, "zip"));
-                    if (!out) return shell::fail(out.error_text());
-                    return json(output);
-                  });
+  const shell::path_rule to_pack{.scope = scope.checker(), .refused = [](const json&, const std::string& refusal) {
+                                   return "Failed to zip folders: " + refusal;
+                                 }};
+  table.add_off_window("zip_folders",
+                       {shell::path_array_arg("folderPaths", to_pack), shell::path_arg("outputPath", to_pack),
+                        shell::path_arg("basePath", to_pack)},
+                       archive_worker, [send_event](const call_context& ctx, const json& args) -> result<json> {
+                         const auto& output = args["outputPath"].get_ref<const std::string&>();
+                         // Entry names are taken from the folder paths as given, against the base as given.
+                         auto out = zip_folders(args["folderPaths"].get<std::vector<std::string>>(),
+                                                ctx.path("outputPath").string(),
+                                                args["basePath"].get_ref<const std::string&>(),
+                                                progress_events(send_event, ctx.window_label, "zip"));
+                         if (!out) return shell::fail(out.error_text());
+                         return json(output);
+                       });
 
-  add_archive_job(
-      table, archive_worker, "extract_zip_to_target_dir", {{"zipPath", arg_type::text}, {"outPath", arg_type::text}},
-      [scope, send_event](const call_context& ctx, const json& args) -> result<json> {
+  const shell::path_rule to_unpack{
+      .scope = scope.checker(), .refused = [](const json& args, const std::string& refusal) {
+        shell::log_error("unzip", "refused to extract " + args["zipPath"].get<std::string>() + " to " +
+                                      args["outPath"].get<std::string>() + ": " + refusal);
+        return std::string("Error can't extract");
+      }};
+  table.add_off_window(
+      "extract_zip_to_target_dir", {shell::path_arg("zipPath", to_unpack), shell::path_arg("outPath", to_unpack)},
+      archive_worker, [send_event](const call_context& ctx, const json& args) -> result<json> {
         const auto& zip_path = args["zipPath"].get_ref<const std::string&>();
         const auto& out_path = args["outPath"].get_ref<const std::string&>();
-        auto archive = scope.check(zip_path);
-        auto target = archive ? scope.check(out_path) : archive;
-        if (!target) {
-          shell::log_error("unzip", "refused to extract " + zip_path + " to " + out_path + ": " + target.error_text());
-          return shell::fail("Error can't extract");
-        }
         std::string cause;
-        auto done = extract_zip_to_target_dir(archive.value().string(), target.value().string(),
+        auto done = extract_zip_to_target_dir(ctx.path("zipPath").string(), ctx.path("outPath").string(),
                                               progress_events(send_event, ctx.window_label, "unzip"), &cause);
         if (!done) {
           shell::log_error("unzip", "cannot extract " + zip_path + " to " + out_path + ": " + cause);
@@ -114,9 +100,8 @@ void register_own_commands(shell::command_table& table, std::shared_ptr<window_o
         return json(nullptr);
       });
 
-  table.add_async("close_splashscreen", {}, [windows, &pool](const call_context&, const json&, shell::reply_fn reply) {
-    pool.submit([windows, reply = std::move(reply)] { reply(close_splashscreen(*windows)); });
-  });
+  table.add_off_window("close_splashscreen", {}, shell::run_on(pool),
+                       [windows](const call_context&, const json&) { return close_splashscreen(*windows); });
 }
 
 namespace {

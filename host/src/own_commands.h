@@ -22,8 +22,8 @@ inline constexpr const char* archive_progress_event = "archive://progress";
 
 // Every path argument must lie inside `scope` (the file commands' folders and the paths picked in a
 // dialog). The archive commands run one at a time on a worker of their own, off the window thread.
-void register_own_commands(shell::command_table& table, std::shared_ptr<window_ops> windows, shell::task_pool& pool,
-                           shell::fs_scope scope, page_event_fn send_event);
+void register_own_commands(shell::command_table& table, const std::shared_ptr<window_ops>& windows,
+                           shell::task_pool& pool, const shell::fs_scope& scope, const page_event_fn& send_event);
 void register_log_bridge(shell::command_table& table);
 
 }  // namespace varno

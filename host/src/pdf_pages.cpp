@@ -250,7 +250,8 @@ class running_reads {
     auto token = std::make_shared<std::atomic<bool>>(false);
     if (id.empty()) return token;
     std::lock_guard lock(m_mutex);
-    // A cancel that came before its read did (the read was still in the command queue) stands.
+    // A cancel that came before its read did (the read was still in the command queue, or waiting for
+    // its lane) stands.
     if (m_cancelled_early.erase(id)) token->store(true);
     m_reads[id] = token;
     return token;
@@ -276,42 +277,29 @@ class running_reads {
   std::set<std::string> m_cancelled_early;
 };
 
-// The page-tree reads take long on a large file; they run on a lane of their own so that the
-// file commands on the shared pool never wait behind them.
-shell::task_pool& read_lane() {
-  static shell::task_pool lane(2);
-  return lane;
-}
-
 }  // namespace
 
-void register_pdf_commands(shell::command_table& table, shell::fs_scope scope) {
+void register_pdf_commands(shell::command_table& table, const shell::fs_scope& scope, shell::executor lane) {
   auto reads = std::make_shared<running_reads>();
-  table.add_async(
-      "plugin:pdf|page_tree_chunks",
-      {{"path", arg_type::text}, {"chunkSize", arg_type::unsigned_number}, {"readId", arg_type::text, true}},
-      [scope, reads](const call_context&, json args, shell::reply_fn reply) {
-        std::string id = args.contains("readId") ? args["readId"].get<std::string>() : "";
-        auto token = reads->open(id);
-        read_lane().submit([scope, reads, id, token, args = std::move(args), reply = std::move(reply)] {
-          try {
-            const auto& path = args["path"].get_ref<const std::string&>();
-            auto inside = scope.check(path);
-            if (!inside) {
-              reads->close(id, token);
-              return reply(shell::fail(inside.error_text()));
-            }
-            auto bytes =
-                read_page_tree_chunks(inside.value().string(), args["chunkSize"].get<std::uint64_t>(), token.get());
-            reads->close(id, token);
-            if (!bytes) return reply(shell::fail(bytes.error_text()));
-            reply(json::binary(std::move(bytes).value()));
-          } catch (const std::exception& e) {
-            reads->close(id, token);
-            reply(shell::fail(std::string("plugin:pdf|page_tree_chunks failed: ") + e.what()));
-          }
-        });
-      });
+  table.add_off_window("plugin:pdf|page_tree_chunks",
+                       {shell::path_arg("path", {.scope = scope.checker()}),
+                        {"chunkSize", arg_type::unsigned_number},
+                        {"readId", arg_type::text, true}},
+                       std::move(lane), [reads](const call_context& ctx, const json& args) -> result<json> {
+                         std::string id = args.contains("readId") ? args["readId"].get<std::string>() : "";
+                         // A cancel that came while the read waited for the lane stands (running_reads::open).
+                         auto token = reads->open(id);
+                         struct closing {
+                           running_reads& reads;
+                           const std::string& id;
+                           const std::shared_ptr<std::atomic<bool>>& token;
+                           ~closing() { reads.close(id, token); }
+                         } closed_at_the_end{*reads, id, token};
+                         auto bytes = read_page_tree_chunks(ctx.path("path").string(),
+                                                            args["chunkSize"].get<std::uint64_t>(), token.get());
+                         if (!bytes) return shell::fail(bytes.error_text());
+                         return json::binary(std::move(bytes).value());
+                       });
   table.add_sync("plugin:pdf|cancel_read", {{"readId", arg_type::text}},
                  [reads](const call_context&, const json& args) -> result<json> {
                    reads->cancel(args["readId"].get<std::string>());

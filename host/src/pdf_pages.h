@@ -37,8 +37,8 @@ shell::result<std::vector<std::uint8_t>> read_page_tree_chunks(const std::string
                                                                const std::atomic<bool>* cancel = nullptr);
 
 // The page's PDF viewer reads its chunks through "plugin:pdf|page_tree_chunks" (`path`, `chunkSize`,
-// optional `readId`) on a lane of two threads of its own, apart from the file commands' pool; the
-// path must lie in the file commands' folders. "plugin:pdf|cancel_read" (`readId`) stops that read.
-void register_pdf_commands(shell::command_table& table, shell::fs_scope scope);
+// optional `readId`) on `lane`; the path must lie in the file commands' folders.
+// "plugin:pdf|cancel_read" (`readId`) stops that read.
+void register_pdf_commands(shell::command_table& table, const shell::fs_scope& scope, shell::executor lane);
 
 }  // namespace varno

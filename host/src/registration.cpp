@@ -32,7 +32,9 @@ shell::result<host_bridges> register_commands(shell::command_table& table, const
   register_log_bridge(table);
   shell::register_store_bridge(table, store);
   register_own_commands(table, setup.windows, setup.pool, setup.files, setup.send_event);
-  register_pdf_commands(table, setup.files);
+  // The page-tree reads take long on a large file: a lane of their own, so that the file commands
+  // on the shared pool never wait behind them.
+  register_pdf_commands(table, setup.files, shell::run_on(std::make_shared<shell::task_pool>(2)));
 
   // What a killed run was writing is dealt with before any page can write again.
   auto journal =
@@ -40,7 +42,7 @@ shell::result<host_bridges> register_commands(shell::command_table& table, const
   recover_interrupted_writes(*journal, *sql, "sqlite:varno.db", setup.app_data);
   shell::fs_scope files = setup.files;
   files.journal_writes(journal);
-  shell::register_fs_bridge(table, files);
+  shell::register_fs_bridge(table, files, shell::run_on(setup.pool));
   shell::register_shell_modules(table, setup.desktop, app_version);
   auto recorder = std::make_shared<shell::recorder_service>(recorder_settings_for(setup.app_data, setup.test_sound));
   shell::register_recorder_bridge(table, recorder);

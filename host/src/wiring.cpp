@@ -11,7 +11,7 @@ void configure_file_scope(shell::app_config& config, shell::fs_scope files) {
   config.on_path_picked = [files](const std::filesystem::path& p) mutable { files.allow(p); };
 }
 
-void start_update_check(shell::application& app, std::shared_ptr<app_link> link, shell::task_pool& pool,
+void start_update_check(shell::application& app, const std::shared_ptr<app_link>& link, shell::task_pool& pool,
                         update_overrides overrides) {
   auto settings = shell::shipped_update_config(product_name, app_version);
   if (overrides.adjust) overrides.adjust(settings);
@@ -41,7 +41,7 @@ void start_update_check(shell::application& app, std::shared_ptr<app_link> link,
   app.listen("updater://check", [up, &pool](const shell::json&) { pool.submit([up] { up->check(); }); });
 }
 
-void connect_recorder(shell::recorder_service& recorder, std::shared_ptr<app_link> link) {
+void connect_recorder(shell::recorder_service& recorder, const std::shared_ptr<app_link>& link) {
   recorder.set_on_ended([link](const shell::json& notice) {
     link->with([&](shell::application& a) { a.emit("recorder://ended", notice); });
   });

@@ -50,9 +50,9 @@ struct update_overrides {
   std::function<std::optional<bool>()> answer;
 };
 // The update check in the background, now and on the page event "updater://check".
-void start_update_check(shell::application& app, std::shared_ptr<app_link> link, shell::task_pool& pool,
+void start_update_check(shell::application& app, const std::shared_ptr<app_link>& link, shell::task_pool& pool,
                         update_overrides overrides = {});
 // Tells the pages when a recording ends by itself ("recorder://ended").
-void connect_recorder(shell::recorder_service& recorder, std::shared_ptr<app_link> link);
+void connect_recorder(shell::recorder_service& recorder, const std::shared_ptr<app_link>& link);
 
 }  // namespace varno

@@ -1,5 +1,5 @@
 // The ZIP reader under extraction: entries in central-directory order with their raw names, and
-// their data with the CRC-32 checked. Kept apart because libzip's <zip.h> shares its name with ours.
+// their data with the CRC-32 checked (over libzip; Zstandard entries decompressed by libzstd).
 #pragma once
 
 #include <cstddef>

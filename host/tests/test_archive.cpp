@@ -12,7 +12,7 @@
 
 #include "archive_fixtures.h"
 #include "unzip.h"
-#include "zip.h"
+#include "zip_writer.h"
 
 using namespace varno;
 using namespace varno::testing;

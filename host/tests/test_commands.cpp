@@ -1,9 +1,12 @@
 // The command table's contract and the host's own commands through it.
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include <atomic>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <set>
+#include <thread>
 
 #include "bridge/commands.h"
 #include "bridge/task_pool.h"
@@ -264,6 +267,156 @@ TEST_F(fixture, a_throwing_handler_becomes_an_error_answer) {
   auto r = call("boom", json::object());
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(r.error_text(), "broken");
+}
+
+TEST_F(fixture, off_window_commands_run_on_their_executor_and_answer_whatever_they_throw) {
+  using wording = shell::command_table::exception_text;
+  struct row {
+    const char* name;
+    wording text;
+    std::function<shell::result<json>()> body;
+    std::optional<std::string> error;  // none: answers "done"
+  };
+  const std::vector<row> rows = {
+      {"returns", wording::named, [] { return json("done"); }, std::nullopt},
+      {"fails", wording::named, []() -> shell::result<json> { return shell::fail("as a value"); }, "as a value"},
+      {"throws", wording::named, []() -> shell::result<json> { throw std::runtime_error("broken"); },
+       "throws failed: broken"},
+      {"throws_bare", wording::bare, []() -> shell::result<json> { throw std::runtime_error("broken"); }, "broken"},
+      {"throws_other", wording::named, []() -> shell::result<json> { throw 42; },
+       "unexpected failure in command throws_other"},
+  };
+  const auto caller = std::this_thread::get_id();
+  std::atomic<int> elsewhere = 0;
+  for (const auto& r : rows)
+    table.add_off_window(
+        r.name, {}, shell::run_on(pool),
+        [&elsewhere, caller, body = r.body](const shell::call_context&, const json&) {
+          if (std::this_thread::get_id() != caller) ++elsewhere;
+          return body();
+        },
+        r.text);
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    auto answer = call(r.name, json::object());
+    if (!r.error) {
+      ASSERT_TRUE(answer.ok()) << answer.error_text();
+      EXPECT_EQ(answer.value(), "done");
+    } else {
+      ASSERT_FALSE(answer.ok());
+      EXPECT_EQ(answer.error_text(), *r.error);
+    }
+  }
+  EXPECT_EQ(elsewhere, static_cast<int>(rows.size()));
+}
+
+TEST_F(fixture, path_arguments_are_checked_against_their_scope_before_the_handler_runs) {
+  // A scope that refuses what begins with "/out", resolves the rest under "/real", and notes each check.
+  struct check {
+    std::string path;
+    bool follow_final;
+    std::thread::id thread;
+  };
+  std::mutex mutex;
+  std::vector<check> checks;
+  shell::path_scope scope = [&](const std::string& path, bool follow_final) -> shell::result<std::filesystem::path> {
+    std::lock_guard lock(mutex);
+    checks.push_back({path, follow_final, std::this_thread::get_id()});
+    if (path.rfind("/out", 0) == 0) return shell::fail("refused " + path);
+    return std::filesystem::path("/real") / path.substr(1);
+  };
+  std::vector<std::string> ran;
+  auto handler = [&ran](const std::string& name) {
+    return [&ran, name](const shell::call_context& ctx, const json&) -> shell::result<json> {
+      ran.push_back(name);
+      json seen = json::object();
+      for (const auto& [key, paths] : ctx.paths)
+        for (const auto& p : paths) seen[key].push_back(p.string());
+      return seen;
+    };
+  };
+  const shell::path_rule worded{.scope = scope, .refused = [](const json& args, const std::string& refusal) {
+                                  return "cannot use " + args["first"].get<std::string>() + ": " + refusal;
+                                }};
+  table.add_sync("plain", {shell::path_arg("first", {.scope = scope}), {"n", shell::arg_type::number}},
+                 handler("plain"));
+  table.add_sync("worded",
+                 {shell::path_arg("first", worded),
+                  shell::path_array_arg("list", worded),
+                  {"maybe", shell::arg_type::path, true, {.scope = scope, .follow_final = false}}},
+                 handler("worded"));
+  table.add_off_window("elsewhere", {shell::path_arg("first", {.scope = scope})}, shell::run_on(pool),
+                       handler("elsewhere"));
+
+  struct row {
+    const char* what;
+    const char* command;
+    json args;
+    std::optional<std::string> error;  // none: answers the resolved paths of `seen`
+    json seen = nullptr;
+  };
+  const std::vector<row> rows = {
+      {"a path inside", "plain", {{"first", "/in/a"}, {"n", 1}}, std::nullopt, {{"first", {"/real/in/a"}}}},
+      {"a path outside", "plain", {{"first", "/out/a"}, {"n", 1}}, "refused /out/a"},
+      {"a path that is not a text",
+       "plain",
+       {{"first", 7}, {"n", 1}},
+       "invalid argument `first` of command `plain`: expected text, found number"},
+      {"types before scopes",
+       "plain",
+       {{"first", "/out/a"}},
+       "invalid argument `n` of command `plain`: the key is missing"},
+      {"a worded refusal",
+       "worded",
+       {{"first", "/out/a"}, {"list", json::array()}},
+       "cannot use /out/a: refused /out/a"},
+      {"one element of a list outside",
+       "worded",
+       {{"first", "/in/a"}, {"list", {"/in/b", "/out/c", "/out/d"}}},
+       "cannot use /in/a: refused /out/c"},
+      {"a list with a number",
+       "worded",
+       {{"first", "/in/a"}, {"list", {"/in/b", 1}}},
+       "invalid argument `list` of command `worded`: expected array of texts, found an array with a non-text element"},
+      {"an optional path left out",
+       "worded",
+       {{"first", "/in/a"}, {"list", {"/in/b", "/in/c"}}, {"maybe", nullptr}},
+       std::nullopt,
+       {{"first", {"/real/in/a"}}, {"list", {"/real/in/b", "/real/in/c"}}}},
+      {"an optional path given",
+       "worded",
+       {{"first", "/in/a"}, {"list", json::array()}, {"maybe", "/in/m"}},
+       std::nullopt,
+       {{"first", {"/real/in/a"}}, {"maybe", {"/real/in/m"}}}},
+      {"off the window thread", "elsewhere", {{"first", "/in/e"}}, std::nullopt, {{"first", {"/real/in/e"}}}},
+      {"refused off the window thread", "elsewhere", {{"first", "/out/e"}}, "refused /out/e"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    ran.clear();
+    auto answer = call(r.command, r.args);
+    if (!r.error) {
+      ASSERT_TRUE(answer.ok()) << answer.error_text();
+      EXPECT_EQ(answer.value(), r.seen);
+      EXPECT_EQ(ran, std::vector<std::string>{r.command});
+    } else {
+      ASSERT_FALSE(answer.ok());
+      EXPECT_EQ(answer.error_text(), *r.error);
+      EXPECT_TRUE(ran.empty());
+    }
+  }
+  std::lock_guard lock(mutex);
+  for (const auto& c : checks) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(c.follow_final, c.path != "/in/m");
+    // Checked where its handler runs: the window thread, or the command's executor.
+    EXPECT_EQ(c.thread == std::this_thread::get_id(), c.path.find("/e") == std::string::npos);
+  }
+  const std::string elsewhere = (home.path() / "elsewhere.txt").string();
+  test::write_text(elsewhere, "x");
+  EXPECT_EQ(call("get_metadata", {{"filePath", elsewhere}}).error_text(),
+            "cannot read the metadata of " + elsewhere +
+                ": access denied: the path is outside the folders this application may use: " + elsewhere);
 }
 
 TEST_F(fixture, get_metadata_answers_sizes_in_64_bits) {

@@ -26,7 +26,7 @@ class FsBridge : public ::testing::Test {
     write_text(outside / "secret.txt", "secret");
     fs::create_directory_symlink(outside, app / "link-out");
     fs::create_symlink(outside / "secret.txt", app / "secret-link");
-    register_fs_bridge(table, scope);
+    register_fs_bridge(table, scope, test::own_pool());
   }
 
   result<json> call(const std::string& name, json args) { return test::call(table, name, args); }

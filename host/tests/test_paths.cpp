@@ -72,7 +72,7 @@ TEST(ScopeBase, ADocumentsFolderThatIsTheHomeFolderIsNeverInTheScope) {
   EXPECT_EQ(downloads_dir(), home / "Unduhan");
 
   command_table table;
-  register_fs_bridge(table, fs_scope(home / "data", documents_dir(), downloads_dir()));
+  register_fs_bridge(table, fs_scope(home / "data", documents_dir(), downloads_dir()), test::own_pool());
   EXPECT_EQ(test::call(table, "plugin:path|document_dir", json::object()).value(), (home / "Documents").string());
   auto bashrc =
       test::call(table, "plugin:fs|write_text_file", {{"path", (home / ".bashrc").string()}, {"contents", "x"}});
@@ -89,7 +89,7 @@ TEST(ScopeBase, AScopeGivenTheHomeFolderLeavesItOutAndSaysSo) {
   fs::create_directories(home / ".ssh");
   command_table table;
   fs_scope scope(home / "data", home, "/", home);
-  register_fs_bridge(table, scope);
+  register_fs_bridge(table, scope, test::own_pool());
   EXPECT_EQ(scope.documents(), fs::path());
   EXPECT_EQ(scope.downloads(), fs::path());
   for (const fs::path& p : {home / ".bashrc", home / ".ssh" / "authorized_keys", fs::path("/tmp/varno-x")})

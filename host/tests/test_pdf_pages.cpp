@@ -282,7 +282,7 @@ TEST(PdfPageTree, what_is_not_a_readable_pdf_or_not_allowed_is_refused) {
   write_text(elsewhere / "doc.pdf", pdf.bytes);
 
   shell::command_table table;
-  register_pdf_commands(table, shell::fs_scope(dir.path(), {}, {}));
+  register_pdf_commands(table, shell::fs_scope(dir.path(), {}, {}), test::own_pool());
   struct refusal {
     const char* name;
     json args;
@@ -415,8 +415,8 @@ TEST(PdfPageTree, long_reads_leave_the_file_commands_free_and_stop_when_cancelle
   write_text(dir / "note.txt", "x");
   shell::command_table table;
   shell::fs_scope scope(dir.path(), {}, {});
-  register_pdf_commands(table, scope);
-  shell::register_fs_bridge(table, scope);
+  register_pdf_commands(table, scope, test::own_pool());
+  shell::register_fs_bridge(table, scope, test::own_pool());
 
   std::mutex mutex;
   std::condition_variable changed;

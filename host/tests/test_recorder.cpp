@@ -396,7 +396,8 @@ TEST(RecorderService, ARecordingThatCannotBeFinishedInTimeIsKeptAndOfferedUnsave
   s.recordings = recordings;
   s.staging = recordings / ".recording";
   s.test_sound = true;
-  s.video = video_source{video_source::kind::test};
+  s.video = video_source{};
+  s.video->type = video_source::kind::test;
   s.finish_timeout = std::chrono::milliseconds(0);  // no stop can wait for the file's end
   auto service = std::make_shared<recorder_service>(s);
   command_table table;

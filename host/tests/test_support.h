@@ -103,6 +103,11 @@ inline std::string wait_for_text(const std::filesystem::path& path, std::string_
   return text;
 }
 
+// Work off the test's thread, on a pool of its own that lives as long as the commands using it.
+inline shell::executor own_pool(unsigned threads = 2) {
+  return shell::run_on(std::make_shared<shell::task_pool>(threads));
+}
+
 // Dispatches as the window thread does and waits for the answer, wherever the handler sends it
 // from. Answers written as JSON text come back as values.
 inline shell::result<shell::json> call(const shell::command_table& table, const std::string& name,

@@ -2,17 +2,17 @@
 
 #include <exception>
 
-#include "task_pool.h"
-
 namespace varno::shell {
 
 const char* arg_type_name(arg_type type) {
   switch (type) {
-    case arg_type::text: return "text";
+    case arg_type::text:
+    case arg_type::path: return "text";
     case arg_type::number: return "number";
     case arg_type::unsigned_number: return "unsigned number";
     case arg_type::boolean: return "boolean";
-    case arg_type::text_array: return "array of texts";
+    case arg_type::text_array:
+    case arg_type::path_array: return "array of texts";
     case arg_type::object: return "object";
     case arg_type::array: return "array";
     case arg_type::bytes: return "bytes";
@@ -34,6 +34,12 @@ const char* json_type_name(const json& value) {
   }
 }
 
+arg_spec path_arg(std::string key, path_rule rule) { return {std::move(key), arg_type::path, false, std::move(rule)}; }
+
+arg_spec path_array_arg(std::string key, path_rule rule) {
+  return {std::move(key), arg_type::path_array, false, std::move(rule)};
+}
+
 std::string argument_error(const std::string& command, const std::string& key, const std::string& problem) {
   return "invalid argument `" + key + "` of command `" + command + "`: " + problem;
 }
@@ -42,7 +48,8 @@ namespace {
 
 bool matches(const json& v, arg_type type) {
   switch (type) {
-    case arg_type::text: return v.is_string();
+    case arg_type::text:
+    case arg_type::path: return v.is_string();
     case arg_type::number: return v.is_number();
     case arg_type::unsigned_number: return v.is_number_unsigned() || (v.is_number_integer() && v.get<long long>() >= 0);
     case arg_type::boolean: return v.is_boolean();
@@ -51,6 +58,7 @@ bool matches(const json& v, arg_type type) {
     case arg_type::bytes: return v.is_binary();
     case arg_type::any: return true;
     case arg_type::text_array:
+    case arg_type::path_array:
       if (!v.is_array()) return false;
       for (const auto& item : v)
         if (!item.is_string()) return false;
@@ -61,21 +69,60 @@ bool matches(const json& v, arg_type type) {
 
 // The first missing or mistyped argument, in declaration order.
 result<void> check_args(const std::string& name, const std::vector<arg_spec>& specs, const json& args) {
-  for (const auto& spec : specs) {
-    auto it = args.is_object() ? args.find(spec.key) : args.end();
+  for (const auto& declared : specs) {
+    auto it = args.is_object() ? args.find(declared.key) : args.end();
     bool absent = !args.is_object() || it == args.end();
-    if (absent || (spec.optional && it->is_null())) {
-      if (spec.optional) continue;
-      return fail(argument_error(name, spec.key, "the key is missing"));
+    if (absent || (declared.optional && it->is_null())) {
+      if (declared.optional) continue;
+      return fail(argument_error(name, declared.key, "the key is missing"));
     }
-    if (!matches(*it, spec.type)) {
+    if (!matches(*it, declared.type)) {
       std::string found = json_type_name(*it);
-      if (spec.type == arg_type::text_array && it->is_array()) found = "an array with a non-text element";
-      return fail(
-          argument_error(name, spec.key, std::string("expected ") + arg_type_name(spec.type) + ", found " + found));
+      if ((declared.type == arg_type::text_array || declared.type == arg_type::path_array) && it->is_array())
+        found = "an array with a non-text element";
+      return fail(argument_error(name, declared.key,
+                                 std::string("expected ") + arg_type_name(declared.type) + ", found " + found));
     }
   }
   return {};
+}
+
+// Resolves the path arguments against their scopes, in declaration order, into `ctx`; the first
+// refused path ends the call. Runs where the handler runs: resolving touches the disk.
+result<void> check_paths(const std::vector<arg_spec>& specs, const json& args, call_context& ctx) {
+  for (const auto& declared : specs) {
+    if (declared.type != arg_type::path && declared.type != arg_type::path_array) continue;
+    auto it = args.find(declared.key);
+    if (it == args.end() || it->is_null()) continue;  // an optional path left out
+    std::vector<std::filesystem::path> resolved;
+    auto check = [&](const json& text) -> result<void> {
+      auto inside = declared.paths.scope(text.get_ref<const std::string&>(), declared.paths.follow_final);
+      if (!inside)
+        return fail(declared.paths.refused ? declared.paths.refused(args, inside.error_text()) : inside.error_text());
+      resolved.push_back(std::move(inside).value());
+      return {};
+    };
+    if (declared.type == arg_type::path) {
+      if (auto s = check(*it); !s) return s;
+    } else {
+      for (const auto& item : *it)
+        if (auto s = check(item); !s) return s;
+    }
+    ctx.paths[declared.key] = std::move(resolved);
+  }
+  return {};
+}
+
+// Runs off-window work to its answer: whatever it throws becomes the answer's error.
+result<json> run_guarded(const std::string& name, command_table::exception_text wording,
+                         const std::function<result<json>()>& work) {
+  try {
+    return work();
+  } catch (const std::exception& e) {
+    return fail(wording == command_table::exception_text::named ? name + " failed: " + e.what() : e.what());
+  } catch (...) {
+    return fail("unexpected failure in command " + name);
+  }
 }
 
 }  // namespace
@@ -89,11 +136,20 @@ void command_table::add(std::string name, entry e) {
 }
 
 void command_table::add_sync(std::string name, std::vector<arg_spec> args, sync_handler handler) {
-  add(std::move(name), entry{std::move(args), std::move(handler), nullptr});
+  add(std::move(name),
+      entry{std::make_shared<const handlers>(handlers{std::move(args), std::move(handler), nullptr}), nullptr});
 }
 
 void command_table::add_async(std::string name, std::vector<arg_spec> args, async_handler handler) {
-  add(std::move(name), entry{std::move(args), nullptr, std::move(handler)});
+  add(std::move(name),
+      entry{std::make_shared<const handlers>(handlers{std::move(args), nullptr, std::move(handler)}), nullptr});
+}
+
+void command_table::add_off_window(std::string name, std::vector<arg_spec> args, executor where, sync_handler handler,
+                                   exception_text wording) {
+  add(std::move(name),
+      entry{std::make_shared<const handlers>(handlers{std::move(args), std::move(handler), nullptr, wording}),
+            std::move(where)});
 }
 
 status command_table::check_unique() const {
@@ -116,38 +172,37 @@ void command_table::dispatch(const std::string& name, json args, const call_cont
     reply(fail("command " + name + " not found"));
     return;
   }
-  const entry& cmd = it->second;
-  if (auto checked = check_args(name, cmd.args, args); !checked) {
+  std::shared_ptr<const handlers> cmd = it->second.run;
+  if (auto checked = check_args(name, cmd->args, args); !checked) {
     reply(fail(checked.error_text()));
     return;
   }
+  if (it->second.where) {
+    it->second.where([cmd, name, ctx, args = std::move(args), reply = std::move(reply)] {
+      reply(run_guarded(name, cmd->wording, [&]() -> result<json> {
+        call_context checked_ctx = ctx;
+        if (auto inside = check_paths(cmd->args, args, checked_ctx); !inside) return fail(inside.error_text());
+        return cmd->sync(checked_ctx, args);
+      }));
+    });
+    return;
+  }
   try {
-    if (cmd.sync) {
-      reply(cmd.sync(ctx, args));
+    call_context checked_ctx = ctx;
+    if (auto inside = check_paths(cmd->args, args, checked_ctx); !inside) {
+      reply(fail(inside.error_text()));
+      return;
+    }
+    if (cmd->sync) {
+      reply(cmd->sync(checked_ctx, args));
     } else {
-      cmd.async(ctx, std::move(args), reply);
+      cmd->async(checked_ctx, std::move(args), reply);
     }
   } catch (const std::exception& e) {
     reply(fail(e.what()));
   } catch (...) {
     reply(fail("unexpected failure in command " + name));
   }
-}
-
-void add_on_worker(command_table& table, std::shared_ptr<serial_queue> worker, const std::string& name,
-                   std::vector<arg_spec> args, std::function<result<json>(const json& args)> operation) {
-  table.add_async(name, std::move(args), [worker, name, operation](const call_context&, json args, reply_fn reply) {
-    worker->submit([name, operation, args = std::move(args), reply = std::move(reply)] {
-      auto answer = [&]() -> result<json> {
-        try {
-          return operation(args);
-        } catch (const std::exception& e) {
-          return fail(name + " failed: " + e.what());
-        }
-      }();
-      reply(std::move(answer));
-    });
-  });
 }
 
 }  // namespace varno::shell

@@ -3,6 +3,7 @@
 // dispatch() is called on the window thread.
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -12,23 +13,48 @@
 #include <nlohmann/json.hpp>
 
 #include "result.h"
+#include "task_pool.h"
 
 namespace varno::shell {
 
 using json = nlohmann::ordered_json;
 
 // `bytes` arrives only through the binary path (a request body), as a JSON binary value.
-enum class arg_type { text, number, unsigned_number, boolean, text_array, object, array, bytes, any };
+// `path` and `path_array` are a text and an array of texts that name files: the table checks each
+// against the argument's scope before the handler runs (path_rule).
+enum class arg_type { text, number, unsigned_number, boolean, text_array, object, array, bytes, any, path, path_array };
+
+// The folders a path argument must lie in: the path's resolved form, or the text that refuses it.
+// With `follow_final` false a link in the last place is checked (and answered) as the link itself.
+using path_scope = std::function<result<std::filesystem::path>(const std::string& path, bool follow_final)>;
+
+struct path_rule {
+  path_scope scope = nullptr;
+  bool follow_final = true;
+  // How a refused path reads to the page, from the call's arguments and the scope's text. Unset:
+  // the scope's text as it is.
+  std::function<std::string(const nlohmann::ordered_json& args, const std::string& refusal)> refused = nullptr;
+};
 
 struct arg_spec {
   std::string key;
   arg_type type;
   bool optional = false;
+  path_rule paths = {};  // for `path` and `path_array`
 };
 
-// Who called: the label of the window whose page sent the request.
+// A path argument (`path_array`: an array of them) checked against `rule`.
+arg_spec path_arg(std::string key, path_rule rule);
+arg_spec path_array_arg(std::string key, path_rule rule);
+
+// Who called: the label of the window whose page sent the request; and, once the table has checked
+// them, the resolved form of each path argument by key (a `path_array` has one per element).
 struct call_context {
   std::string window_label;
+  std::map<std::string, std::vector<std::filesystem::path>> paths = {};
+
+  // The resolved form of the path argument `key` (present: the table checked it).
+  const std::filesystem::path& path(const std::string& key) const { return paths.at(key).front(); }
 };
 
 // Answers the page exactly once; may be called from any thread.
@@ -48,6 +74,17 @@ class command_table {
   // Starts work elsewhere; the handler must call reply exactly once.
   void add_async(std::string name, std::vector<arg_spec> args, async_handler handler);
 
+  // How an exception thrown by a handler that runs off the window thread reads to the page.
+  enum class exception_text {
+    named,  // "<name> failed: <what>"
+    bare,   // "<what>"
+  };
+  // Runs off the window thread, on `where` (task_pool.h: run_on): the path arguments are checked
+  // there, then the handler runs, and its result is the answer. Whatever it throws is answered too
+  // (a thrown value that is not an exception: "unexpected failure in command <name>").
+  void add_off_window(std::string name, std::vector<arg_spec> args, executor where, sync_handler handler,
+                      exception_text wording = exception_text::named);
+
   void dispatch(const std::string& name, json args, const call_context& ctx, reply_fn reply) const;
 
   bool has(const std::string& name) const { return m_commands.count(name) != 0; }
@@ -57,23 +94,23 @@ class command_table {
   status check_unique() const;
 
  private:
-  struct entry {
+  struct handlers {
     std::vector<arg_spec> args;
     sync_handler sync;
     async_handler async;
+    exception_text wording = exception_text::named;
+  };
+  struct entry {
+    // Shared with the work in flight, which may end after the table has gone.
+    std::shared_ptr<const handlers> run;
+    // Set: `run->sync` runs there. Never held by the work in flight: a queue that the work kept
+    // would be destroyed on its own thread.
+    executor where;
   };
   void add(std::string name, entry e);
   std::map<std::string, entry> m_commands;
   std::vector<std::string> m_repeated;
 };
-
-class serial_queue;
-
-// Adds an async command whose operation runs on `worker`: calls of every command added on the
-// same worker run one at a time, in the order they arrived. An exception becomes the error
-// "<name> failed: <what>".
-void add_on_worker(command_table& table, std::shared_ptr<serial_queue> worker, const std::string& name,
-                   std::vector<arg_spec> args, std::function<result<json>(const json& args)> operation);
 
 // The argument error text, also used by handlers that read nested values.
 std::string argument_error(const std::string& command, const std::string& key, const std::string& problem);

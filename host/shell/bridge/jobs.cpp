@@ -166,7 +166,7 @@ bool job_registry::when_ended(const std::string& id, std::function<void(const jo
   return true;
 }
 
-void register_job_commands(command_table& table, std::shared_ptr<job_registry> registry) {
+void register_job_commands(command_table& table, const std::shared_ptr<job_registry>& registry) {
   table.add_sync("plugin:jobs|list", {}, [registry](const call_context&, const json&) -> result<json> {
     json out = json::array();
     for (const auto& job : registry->list()) out.push_back(job_json(job));

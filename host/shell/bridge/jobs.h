@@ -100,6 +100,6 @@ class job_registry {
 //   "plugin:jobs|list" {}     → [job...] (as list())
 //   "plugin:jobs|take" {id}   → whether an ended job's outcome was taken
 //   "plugin:jobs|wait" {id}   → the job once it has ended; rejected for an unknown id
-void register_job_commands(command_table& table, std::shared_ptr<job_registry> registry);
+void register_job_commands(command_table& table, const std::shared_ptr<job_registry>& registry);
 
 }  // namespace varno::shell

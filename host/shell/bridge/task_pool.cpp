@@ -53,4 +53,16 @@ serial_queue::serial_queue() = default;
 serial_queue::~serial_queue() = default;
 void serial_queue::submit(std::function<void()> task) { m_pool.submit(std::move(task)); }
 
+executor run_on(task_pool& pool) {
+  return [&pool](std::function<void()> task) { pool.submit(std::move(task)); };
+}
+
+executor run_on(std::shared_ptr<task_pool> pool) {
+  return [pool = std::move(pool)](std::function<void()> task) { pool->submit(std::move(task)); };
+}
+
+executor run_on(std::shared_ptr<serial_queue> queue) {
+  return [queue = std::move(queue)](std::function<void()> task) { queue->submit(std::move(task)); };
+}
+
 }  // namespace varno::shell

@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -20,6 +21,7 @@ class task_pool {
 
   void submit(std::function<void()> task);
 
+  // The process's pool, for start-up to hand to the code that needs one.
   static task_pool& shared();
 
  private:
@@ -45,5 +47,15 @@ class serial_queue {
  private:
   task_pool m_pool{1};
 };
+
+// Where work runs off the window thread: takes a task and runs it later on a thread of its own.
+using executor = std::function<void(std::function<void()> task)>;
+
+// Work handed to `pool`, which must outlive every task handed to it.
+executor run_on(task_pool& pool);
+// Work handed to a pool or a queue (one at a time, in the order handed) that is kept alive as long
+// as the executor is.
+executor run_on(std::shared_ptr<task_pool> pool);
+executor run_on(std::shared_ptr<serial_queue> queue);
 
 }  // namespace varno::shell

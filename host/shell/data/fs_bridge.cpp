@@ -74,6 +74,10 @@ result<fs::path> fs_scope::check(const std::string& path, bool follow_final) con
   return fail("access denied: the path is outside the folders this application may use: " + path);
 }
 
+path_scope fs_scope::checker() const {
+  return [scope = *this](const std::string& path, bool follow_final) { return scope.check(path, follow_final); };
+}
+
 bool fs_scope::is_base_folder(const fs::path& resolved) const {
   for (const auto& base : m_state->bases)
     if (resolved == base) return true;
@@ -100,42 +104,24 @@ const fs::path& fs_scope::downloads() const { return m_state->downloads; }
 
 namespace {
 
-using file_op = std::function<result<json>(const json& args)>;
-
-// File work leaves the window thread: reads and writes can be hundreds of megabytes.
-void add_file_op(command_table& table, std::string name, std::vector<arg_spec> args, file_op op) {
-  table.add_async(std::move(name), std::move(args), [op = std::move(op)](const call_context&, json a, reply_fn reply) {
-    task_pool::shared().submit([op, a = std::move(a), reply = std::move(reply)] {
-      try {
-        reply(op(a));
-      } catch (const std::exception& e) {
-        reply(fail(e.what()));
-      }
-    });
-  });
-}
-
-result<json> create_dir(const fs_scope& scope, const json& a) {
+result<json> create_dir(const fs_scope&, const call_context& ctx, const json& a) {
   const auto& text = a["path"].get_ref<const std::string&>();
-  auto p = scope.check(text);
-  if (!p) return fail(p.error_text());
+  const fs::path& p = ctx.path("path");
   bool recursive = a.contains("recursive") && a["recursive"].is_boolean() && a["recursive"].get<bool>();
   std::error_code ec;
-  if (fs::is_directory(p.value(), ec)) {
+  if (fs::is_directory(p, ec)) {
     if (recursive) return json(nullptr);
     return fail("failed to create folder " + text + ": the folder exists already");
   }
-  if (recursive) fs::create_directories(p.value(), ec);
-  else fs::create_directory(p.value(), ec);
+  if (recursive) fs::create_directories(p, ec);
+  else fs::create_directory(p, ec);
   if (ec) return fail("failed to create folder " + text + ": " + describe(ec));
   return json(nullptr);
 }
 
-result<json> exists(const fs_scope& scope, const json& a) {
-  auto p = scope.check(a["path"].get_ref<const std::string&>());
-  if (!p) return fail(p.error_text());
+result<json> exists(const fs_scope&, const call_context& ctx, const json&) {
   std::error_code ec;
-  return json(fs::exists(p.value(), ec));
+  return json(fs::exists(ctx.path("path"), ec));
 }
 
 // Reads the whole file into `Bytes` (std::string for text, a byte vector for binary answers).
@@ -210,11 +196,10 @@ status copy_whole(const fs_scope& scope, const fs::path& from, const fs::path& t
   return out.value().commit();
 }
 
-result<json> read_text_file(const fs_scope& scope, const json& a) {
+result<json> read_text_file(const fs_scope&, const call_context& ctx, const json& a) {
   const auto& text = a["path"].get_ref<const std::string&>();
-  auto p = scope.check(text);
-  if (!p) return fail(p.error_text());
-  auto data = read_all<std::string>(p.value(), text);
+  const fs::path& p = ctx.path("path");
+  auto data = read_all<std::string>(p, text);
   if (!data) return fail(data.error_text());
   json value(std::move(data).value());
   try {
@@ -225,87 +210,76 @@ result<json> read_text_file(const fs_scope& scope, const json& a) {
   return value;
 }
 
-result<json> write_text_file(const fs_scope& scope, const json& a) {
+result<json> write_text_file(const fs_scope& scope, const call_context& ctx, const json& a) {
   const auto& text = a["path"].get_ref<const std::string&>();
-  auto p = scope.check(text);
-  if (!p) return fail(p.error_text());
+  const fs::path& p = ctx.path("path");
   const auto& contents = a["contents"].get_ref<const std::string&>();
-  if (auto w = write_all(scope, p.value(), text, contents.data(), contents.size()); !w) return fail(w.error_text());
+  if (auto w = write_all(scope, p, text, contents.data(), contents.size()); !w) return fail(w.error_text());
   return json(nullptr);
 }
 
-result<json> read_file(const fs_scope& scope, const json& a) {
+result<json> read_file(const fs_scope&, const call_context& ctx, const json& a) {
   const auto& text = a["path"].get_ref<const std::string&>();
-  auto p = scope.check(text);
-  if (!p) return fail(p.error_text());
-  auto data = read_all<std::vector<std::uint8_t>>(p.value(), text);
+  const fs::path& p = ctx.path("path");
+  auto data = read_all<std::vector<std::uint8_t>>(p, text);
   if (!data) return fail(data.error_text());
   return json::binary(std::move(data).value());
 }
 
-result<json> write_file(const fs_scope& scope, const json& a) {
+result<json> write_file(const fs_scope& scope, const call_context& ctx, const json& a) {
   const auto& text = a["path"].get_ref<const std::string&>();
-  auto p = scope.check(text);
-  if (!p) return fail(p.error_text());
+  const fs::path& p = ctx.path("path");
   const auto& bytes = a["bytes"].get_binary();
-  if (auto w = write_all(scope, p.value(), text, reinterpret_cast<const char*>(bytes.data()), bytes.size()); !w)
+  if (auto w = write_all(scope, p, text, reinterpret_cast<const char*>(bytes.data()), bytes.size()); !w)
     return fail(w.error_text());
   return json(nullptr);
 }
 
-result<json> copy_file(const fs_scope& scope, const json& a) {
+result<json> copy_file(const fs_scope& scope, const call_context& ctx, const json& a) {
   const auto& source_text = a["source"].get_ref<const std::string&>();
   const auto& destination_text = a["destination"].get_ref<const std::string&>();
-  auto source = scope.check(source_text);
-  if (!source) return fail(source.error_text());
-  auto destination = scope.check(destination_text);
-  if (!destination) return fail(destination.error_text());
+  const fs::path& source = ctx.path("source");
+  const fs::path& destination = ctx.path("destination");
   std::string what = "failed to copy " + source_text + " to " + destination_text + ": ";
   std::error_code ec;
-  if (!fs::exists(source.value(), ec)) return fail(what + "the source file does not exist");
-  if (!fs::is_regular_file(source.value(), ec)) return fail(what + "the source is not a file");
+  if (!fs::exists(source, ec)) return fail(what + "the source file does not exist");
+  if (!fs::is_regular_file(source, ec)) return fail(what + "the source is not a file");
   // Copying a file onto itself (same path, or another name of the same file) would truncate it.
-  if (source.value() == destination.value() || fs::equivalent(source.value(), destination.value(), ec))
-    return json(nullptr);
-  if (auto copied = copy_whole(scope, source.value(), destination.value()); !copied)
-    return fail(what + copied.error_text());
+  if (source == destination || fs::equivalent(source, destination, ec)) return json(nullptr);
+  if (auto copied = copy_whole(scope, source, destination); !copied) return fail(what + copied.error_text());
   return json(nullptr);
 }
 
-result<json> remove_file(const fs_scope& scope, const json& a) {
+result<json> remove_file(const fs_scope&, const call_context& ctx, const json& a) {
   const auto& text = a["path"].get_ref<const std::string&>();
-  // A link is removed itself, never the file it points to.
-  auto p = scope.check(text, false);
-  if (!p) return fail(p.error_text());
+  const fs::path& p = ctx.path("path");  // a link: the link itself (its argument's rule)
   std::error_code ec;
-  auto st = fs::symlink_status(p.value(), ec);
+  auto st = fs::symlink_status(p, ec);
   if (ec || !fs::exists(st)) return fail("failed to remove file " + text + ": the file does not exist");
   if (fs::is_directory(st)) return fail("failed to remove file " + text + ": it is a folder");
-  if (!fs::remove(p.value(), ec) || ec) return fail("failed to remove file " + text + ": " + describe(ec));
+  if (!fs::remove(p, ec) || ec) return fail("failed to remove file " + text + ": " + describe(ec));
   return json(nullptr);
 }
 
-result<json> remove_dir(const fs_scope& scope, const json& a) {
+result<json> remove_dir(const fs_scope& scope, const call_context& ctx, const json& a) {
   const auto& text = a["path"].get_ref<const std::string&>();
-  // A link to a folder is removed itself: what it points to (perhaps the teacher's own files) stays.
-  auto p = scope.check(text, false);
-  if (!p) return fail(p.error_text());
+  const fs::path& p = ctx.path("path");  // a link: the link itself (its argument's rule)
   std::string what = "failed to remove folder " + text + ": ";
-  if (scope.is_base_folder(p.value())) return fail(what + "this folder may not be removed");
+  if (scope.is_base_folder(p)) return fail(what + "this folder may not be removed");
   bool recursive = a.contains("recursive") && a["recursive"].is_boolean() && a["recursive"].get<bool>();
   std::error_code ec;
-  if (fs::is_symlink(fs::symlink_status(p.value(), ec))) {
-    if (!fs::is_directory(p.value(), ec)) return fail(what + "it is not a folder");
-    if (!fs::remove(p.value(), ec) || ec) return fail(what + describe(ec));
+  if (fs::is_symlink(fs::symlink_status(p, ec))) {
+    if (!fs::is_directory(p, ec)) return fail(what + "it is not a folder");
+    if (!fs::remove(p, ec) || ec) return fail(what + describe(ec));
     return json(nullptr);
   }
-  if (!fs::exists(p.value(), ec)) return fail(what + "the folder does not exist");
-  if (!fs::is_directory(p.value(), ec)) return fail(what + "it is not a folder");
+  if (!fs::exists(p, ec)) return fail(what + "the folder does not exist");
+  if (!fs::is_directory(p, ec)) return fail(what + "it is not a folder");
   if (recursive) {
-    if (auto removed = remove_tree(p.value()); !removed) return fail(removed.error_text());
+    if (auto removed = remove_tree(p); !removed) return fail(removed.error_text());
     return json(nullptr);
   }
-  fs::remove(p.value(), ec);
+  fs::remove(p, ec);
   if (ec) return fail(what + describe(ec));
   return json(nullptr);
 }
@@ -313,40 +287,37 @@ result<json> remove_dir(const fs_scope& scope, const json& a) {
 // Moves a file within the allowed folders. Without `overwrite` an existing destination is refused
 // (nothing is replaced); with it the destination is replaced in one step. A move within one file
 // system is a rename: atomic, and no byte is copied.
-result<json> rename_file(const fs_scope& scope, const json& a) {
+result<json> rename_file(const fs_scope&, const call_context& ctx, const json& a) {
   const auto& from_text = a["oldPath"].get_ref<const std::string&>();
   const auto& to_text = a["newPath"].get_ref<const std::string&>();
-  auto from = scope.check(from_text);
-  if (!from) return fail(from.error_text());
-  auto to = scope.check(to_text);
-  if (!to) return fail(to.error_text());
+  const fs::path& from = ctx.path("oldPath");
+  const fs::path& to = ctx.path("newPath");
   bool overwrite = a.contains("overwrite") && a["overwrite"].is_boolean() && a["overwrite"].get<bool>();
   std::string what = "failed to rename " + from_text + " to " + to_text + ": ";
   std::error_code ec;
-  auto st = fs::symlink_status(from.value(), ec);
+  auto st = fs::symlink_status(from, ec);
   if (ec || !fs::exists(st)) return fail(what + "the source file does not exist");
   if (!fs::is_regular_file(st)) return fail(what + "the source is not a file");
-  if (from.value() == to.value()) return json(nullptr);
-  auto dst = fs::symlink_status(to.value(), ec);
+  if (from == to) return json(nullptr);
+  auto dst = fs::symlink_status(to, ec);
   if (fs::exists(dst)) {
     if (!overwrite) return fail(what + "the destination exists already");
     if (fs::is_directory(dst)) return fail(what + "the destination is a folder");
   }
-  fs::rename(from.value(), to.value(), ec);
+  fs::rename(from, to, ec);
   if (ec) return fail(what + describe(ec));
   return json(nullptr);
 }
 
 // The entries of one folder (not its subfolders), sorted by name; links are reported, never followed.
-result<json> read_dir(const fs_scope& scope, const json& a) {
+result<json> read_dir(const fs_scope&, const call_context& ctx, const json& a) {
   const auto& text = a["path"].get_ref<const std::string&>();
-  auto p = scope.check(text);
-  if (!p) return fail(p.error_text());
+  const fs::path& p = ctx.path("path");
   std::string what = "failed to read folder " + text + ": ";
   std::error_code ec;
-  if (!fs::is_directory(p.value(), ec)) return fail(what + "it is not a folder");
+  if (!fs::is_directory(p, ec)) return fail(what + "it is not a folder");
   std::vector<json> entries;
-  for (fs::directory_iterator it(p.value(), ec), end; !ec && it != end; it.increment(ec)) {
+  for (fs::directory_iterator it(p, ec), end; !ec && it != end; it.increment(ec)) {
     auto st = it->symlink_status(ec);
     if (ec) break;
     entries.push_back({{"name", it->path().filename().string()},
@@ -361,8 +332,8 @@ result<json> read_dir(const fs_scope& scope, const json& a) {
 
 }  // namespace
 
-void register_fs_bridge(command_table& table, fs_scope scope) {
-  auto folder = [](fs::path p, std::string what) {
+void register_fs_bridge(command_table& table, fs_scope scope, executor where) {
+  auto folder = [](const fs::path& p, const std::string& what) {
     return [p, what](const call_context&, const json&) -> result<json> {
       if (p.empty()) return fail("there is no " + what + " folder this application may use");
       return json(p.string());
@@ -372,25 +343,29 @@ void register_fs_bridge(command_table& table, fs_scope scope) {
   table.add_sync("plugin:path|document_dir", {}, folder(scope.documents(), "documents"));
   table.add_sync("plugin:path|download_dir", {}, folder(scope.downloads(), "downloads"));
 
-  auto bind = [scope](result<json> (*op)(const fs_scope&, const json&)) {
-    return [scope, op](const json& a) { return op(scope, a); };
+  using file_op = result<json> (*)(const fs_scope&, const call_context&, const json&);
+  auto add = [&](std::string name, std::vector<arg_spec> args, file_op op) {
+    table.add_off_window(
+        std::move(name), std::move(args), where,
+        [scope, op](const call_context& ctx, const json& a) { return op(scope, ctx, a); },
+        command_table::exception_text::bare);
   };
-  const arg_spec path{"path", arg_type::text};
+  auto file = [&scope](std::string key) { return path_arg(std::move(key), {.scope = scope.checker()}); };
+  // A link in the last place is the link itself: removing it never reaches what it points to.
+  const arg_spec link{path_arg("path", {.scope = scope.checker(), .follow_final = false})};
+  const arg_spec path = file("path");
   const arg_spec recursive{"recursive", arg_type::boolean, true};
-  add_file_op(table, "plugin:fs|create_dir", {path, recursive}, bind(create_dir));
-  add_file_op(table, "plugin:fs|exists", {path}, bind(exists));
-  add_file_op(table, "plugin:fs|read_text_file", {path}, bind(read_text_file));
-  add_file_op(table, "plugin:fs|write_text_file", {path, {"contents", arg_type::text}}, bind(write_text_file));
-  add_file_op(table, "plugin:fs|read_file", {path}, bind(read_file));
-  add_file_op(table, "plugin:fs|write_file", {path, {"bytes", arg_type::bytes}}, bind(write_file));
-  add_file_op(table, "plugin:fs|copy_file", {{"source", arg_type::text}, {"destination", arg_type::text}},
-              bind(copy_file));
-  add_file_op(table, "plugin:fs|remove_file", {path}, bind(remove_file));
-  add_file_op(table, "plugin:fs|remove_dir", {path, recursive}, bind(remove_dir));
-  add_file_op(table, "plugin:fs|rename",
-              {{"oldPath", arg_type::text}, {"newPath", arg_type::text}, {"overwrite", arg_type::boolean, true}},
-              bind(rename_file));
-  add_file_op(table, "plugin:fs|read_dir", {path}, bind(read_dir));
+  add("plugin:fs|create_dir", {path, recursive}, create_dir);
+  add("plugin:fs|exists", {path}, exists);
+  add("plugin:fs|read_text_file", {path}, read_text_file);
+  add("plugin:fs|write_text_file", {path, {"contents", arg_type::text}}, write_text_file);
+  add("plugin:fs|read_file", {path}, read_file);
+  add("plugin:fs|write_file", {path, {"bytes", arg_type::bytes}}, write_file);
+  add("plugin:fs|copy_file", {file("source"), file("destination")}, copy_file);
+  add("plugin:fs|remove_file", {link}, remove_file);
+  add("plugin:fs|remove_dir", {link, recursive}, remove_dir);
+  add("plugin:fs|rename", {file("oldPath"), file("newPath"), {"overwrite", arg_type::boolean, true}}, rename_file);
+  add("plugin:fs|read_dir", {path}, read_dir);
 }
 
 }  // namespace varno::shell

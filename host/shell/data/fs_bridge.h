@@ -31,6 +31,8 @@ class fs_scope {
   // The resolved form of `path` when it is inside the scope; the refusal text otherwise. With
   // `follow_final` false a link in the last place is checked (and answered) as the link itself.
   result<std::filesystem::path> check(const std::string& path, bool follow_final = true) const;
+  // check() as the command table's scope of path arguments (arg_type::path).
+  path_scope checker() const;
   // True when `resolved` is one of the scope's base folders themselves (never removed).
   bool is_base_folder(const std::filesystem::path& resolved) const;
 
@@ -50,8 +52,9 @@ class fs_scope {
 
 // Adds "plugin:path|app_data_dir|document_dir|download_dir" (an error text for a folder the scope
 // lacks) and the "plugin:fs|..." commands.
-// File work runs on task_pool::shared(); read_file answers and write_file takes JSON binary values.
-// Writes and copies appear whole or not at all (whole_file.h) and keep an existing file until then.
-void register_fs_bridge(command_table& table, fs_scope scope);
+// File work runs on `where`, off the window thread (reads and writes can be hundreds of megabytes);
+// read_file answers and write_file takes JSON binary values. Writes and copies appear whole or not
+// at all (whole_file.h) and keep an existing file until then.
+void register_fs_bridge(command_table& table, fs_scope scope, executor where);
 
 }  // namespace varno::shell

@@ -552,19 +552,14 @@ result<json> sql_bridge::close(const std::optional<std::string>& db) {
   return json(true);
 }
 
-std::vector<std::string> sql_bridge::loaded() const {
-  std::lock_guard lock(m_mutex);
-  std::vector<std::string> out;
-  for (const auto& [name, _] : m_open) out.push_back(name);
-  return out;
-}
-
 void register_sql_bridge(command_table& table, std::shared_ptr<sql_bridge> bridge) {
   // One worker for every database: statements run one at a time, in the order the page sent them.
-  auto worker = std::make_shared<serial_queue>();
+  // One at a time, in the order the calls arrived.
+  const executor worker = run_on(std::make_shared<serial_queue>());
   using operation = std::function<result<json>(sql_bridge&, const json&)>;
-  auto add = [&](const std::string& name, std::vector<arg_spec> args, operation op) {
-    add_on_worker(table, worker, name, std::move(args), [bridge, op](const json& a) { return op(*bridge, a); });
+  auto add = [&](const std::string& name, std::vector<arg_spec> args, const operation& op) {
+    table.add_off_window(name, std::move(args), worker,
+                         [bridge, op](const call_context&, const json& a) { return op(*bridge, a); });
   };
   auto optional_text = [](const json& args, const char* key) -> std::optional<std::string> {
     auto it = args.find(key);

@@ -51,9 +51,6 @@ class sql_bridge {
   // Closes the named database, or every open one when no name is given (rolling back open transactions).
   result<json> close(const std::optional<std::string>& db);
 
-  // Connection strings of the open databases.
-  std::vector<std::string> loaded() const;
-
  private:
   struct connection;
 

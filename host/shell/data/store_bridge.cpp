@@ -178,7 +178,7 @@ struct store_bridge::store {
   json notice;
 };
 
-store_bridge::store_bridge(fs::path data_folder) : m_root((data_folder / "local-cache").lexically_normal()) {}
+store_bridge::store_bridge(const fs::path& data_folder) : m_root((data_folder / "local-cache").lexically_normal()) {}
 
 store_bridge::~store_bridge() = default;
 
@@ -310,13 +310,15 @@ result<json> store_bridge::take_recovery(const std::string& path) {
 }
 
 void register_store_bridge(command_table& table, std::shared_ptr<store_bridge> bridge) {
-  auto worker = std::make_shared<serial_queue>();
+  // One at a time, in the order the calls arrived.
+  const executor worker = run_on(std::make_shared<serial_queue>());
   using operation = std::function<result<json>(store_bridge&, const json&)>;
-  auto add = [&](const std::string& name, std::vector<arg_spec> args, operation op) {
-    add_on_worker(table, worker, name, std::move(args), [bridge, op](const json& a) { return op(*bridge, a); });
+  auto add = [&](const std::string& name, std::vector<arg_spec> args, const operation& op) {
+    table.add_off_window(name, std::move(args), worker,
+                         [bridge, op](const call_context&, const json& a) { return op(*bridge, a); });
   };
   auto text = [](const json& args, const char* key) { return args.at(key).get<std::string>(); };
-  auto to_json = [](status s) -> result<json> {
+  auto to_json = [](const status& s) -> result<json> {
     if (!s) return fail(s.error_text());
     return json(nullptr);
   };

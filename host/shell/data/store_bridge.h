@@ -42,7 +42,7 @@ using store_recovery_fn = std::function<store_recovery(std::string_view damaged_
 class store_bridge {
  public:
   // Stores may only live under <data_folder>/local-cache.
-  explicit store_bridge(std::filesystem::path data_folder);
+  explicit store_bridge(const std::filesystem::path& data_folder);
   ~store_bridge();
   store_bridge(const store_bridge&) = delete;
   store_bridge& operator=(const store_bridge&) = delete;

@@ -17,7 +17,7 @@ namespace varno::shell {
 
 namespace fs = std::filesystem;
 
-write_journal::write_journal(fs::path file, fs::path content_root)
+write_journal::write_journal(fs::path file, const fs::path& content_root)
     : m_file(std::move(file)), m_content_root(resolved_or_normal(content_root)) {}
 
 bool write_journal::in_content(const fs::path& path) const { return path_within(path, m_content_root); }

@@ -16,7 +16,7 @@ namespace varno::shell {
 class write_journal {
  public:
   // `file` holds the journal; `content_root` is the folder whose finished files are recorded too.
-  write_journal(std::filesystem::path file, std::filesystem::path content_root);
+  write_journal(std::filesystem::path file, const std::filesystem::path& content_root);
 
   // Before `temp` is created for `target` (both resolved). Synced before it answers.
   status record(const std::filesystem::path& temp, const std::filesystem::path& target);

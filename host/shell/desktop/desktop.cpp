@@ -3,13 +3,14 @@
 namespace varno::shell {
 
 namespace {
-result<json> done(status s) {
+result<json> done(const status& s) {
   if (!s) return fail(s.error_text());
   return json(nullptr);
 }
 }  // namespace
 
-void register_shell_modules(command_table& table, std::shared_ptr<desktop_ops> desktop, const std::string& version) {
+void register_shell_modules(command_table& table, const std::shared_ptr<desktop_ops>& desktop,
+                            const std::string& version) {
   table.add_sync("plugin:event|emit", {{"event", arg_type::text}, {"payload", arg_type::any, true}},
                  [desktop](const call_context&, const json& args) -> result<json> {
                    desktop->page_event(args["event"].get<std::string>(),

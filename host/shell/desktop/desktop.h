@@ -34,6 +34,7 @@ class desktop_ops {
 // Adds "plugin:event|emit", "plugin:window|minimize|close", "plugin:app|version" (answers
 // `version`), "plugin:shell|open", "plugin:clipboard|write_text", "plugin:dialog|open|save" and
 // "plugin:process|relaunch".
-void register_shell_modules(command_table& table, std::shared_ptr<desktop_ops> desktop, const std::string& version);
+void register_shell_modules(command_table& table, const std::shared_ptr<desktop_ops>& desktop,
+                            const std::string& version);
 
 }  // namespace varno::shell

@@ -26,6 +26,18 @@ struct app_window {
   bool crash_notice_open = false;  // the native window that offers a new try or the way out
 };
 
+// A page's call as its road (a script message, an ipc:// request) carried it.
+struct page_call {
+  std::string cmd;
+  json args;
+};
+// Why a call was turned away before the command table saw it.
+enum class call_refusal {
+  key,         // without this run's bridge key
+  document,    // from a window that does not show the app's own page
+  unreadable,  // its name or arguments could not be read (the text says why)
+};
+
 struct application::impl {
   app_config config;
   asset_lookup assets;
@@ -51,7 +63,11 @@ struct application::impl {
   app_window* find(const std::string& label);
   status create_window(const window_config& wc);
   WebKitWebView* make_view(app_window* w);
-  void dispatch(app_window* w, const std::string& cmd, json args, reply_fn reply);
+  // The one way in for a page's call, from either road: `key` must be this run's bridge key and
+  // `w` (null: no window of this application) must show the app's own page; only then is the call
+  // read and dispatched. Turned away, `refuse` is told why and `reply` is never called.
+  void enter(app_window* w, const char* key, const std::function<result<page_call>()>& read,
+             const std::function<void(call_refusal, const std::string& text)>& refuse, reply_fn reply);
 };
 
 std::shared_ptr<desktop_ops> make_desktop(application::impl* app);

@@ -116,7 +116,6 @@ void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationR
   webkit_web_view_reload(view);
 }
 
-// The web view's own context menu is not offered on any page.
 // A GPU that GL can render on shows up as a DRM render node.
 bool gpu_render_node_present() {
   static const bool present = [] {
@@ -131,6 +130,7 @@ bool gpu_render_node_present() {
   return present;
 }
 
+// The web view's own context menu is not offered on any page.
 gboolean on_context_menu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*, gpointer) { return TRUE; }
 
 GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
@@ -206,32 +206,31 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
   // as it is, never serialised again with the message around it.
   auto key = string_property(value, "key");
   auto name = string_property(value, "cmd");
-  if (!key || w->owner->key != key.get() || !name) {
-    webkit_script_message_reply_return_error_message(reply, "the command bridge refused a call without its key");
-    return TRUE;
-  }
-  const char* shown = w->view ? webkit_web_view_get_uri(w->view) : nullptr;
-  if (!shown || !is_app_document(shown)) {
-    webkit_script_message_reply_return_error_message(reply, "the command bridge answers only the app's own pages");
-    return TRUE;
-  }
-  auto args_text = string_property(value, "args");
-  auto parsed = call_arguments(args_text ? std::string_view(args_text.get()) : std::string_view("{}"));
-  if (!parsed) {
-    webkit_script_message_reply_return_error_message(reply, parsed.error_text().c_str());
-    return TRUE;
-  }
-  json args = std::move(parsed).value();
+  std::string cmd = name ? name.get() : "";
+  auto read = [&]() -> result<page_call> {
+    if (!name) return fail("the command bridge refused a call without its key");
+    auto args_text = string_property(value, "args");
+    auto parsed = call_arguments(args_text ? std::string_view(args_text.get()) : std::string_view("{}"));
+    if (!parsed) return fail(parsed.error_text());
+    return page_call{cmd, std::move(parsed).value()};
+  };
+  // Held until answered: at once when the call is turned away, else when the command has answered.
   g_object_ref(ctx);
   webkit_script_message_reply_ref(reply);
+  auto release = [reply, ctx] {
+    webkit_script_message_reply_unref(reply);
+    g_object_unref(ctx);
+  };
+  auto refuse = [reply, release](call_refusal, const std::string& text) {
+    webkit_script_message_reply_return_error_message(reply, text.c_str());
+    release();
+  };
   application::impl* app = w->owner;
-  std::string cmd = name.get();
   // The answer always reaches the page on the window thread; it may come after the application has gone.
-  app->dispatch(w, cmd, std::move(args), [ui = app->ui, reply, ctx, cmd](result<json> r) {
-    ui->post([reply, ctx, a = prepare_answer(cmd, std::move(r))] {
+  app->enter(w, key.get(), read, refuse, [ui = app->ui, reply, ctx, cmd, release](result<json> r) {
+    ui->post([reply, ctx, release, a = prepare_answer(cmd, std::move(r))] {
       answer(reply, ctx, a);
-      webkit_script_message_reply_unref(reply);
-      g_object_unref(ctx);
+      release();
     });
   });
   return TRUE;
@@ -376,8 +375,16 @@ status application::impl::create_window(const window_config& wc) {
   return {};
 }
 
-void application::impl::dispatch(app_window* w, const std::string& cmd, json args, reply_fn reply) {
-  commands.dispatch(cmd, std::move(args), call_context{w->label}, std::move(reply));
+void application::impl::enter(app_window* w, const char* given_key, const std::function<result<page_call>()>& read,
+                              const std::function<void(call_refusal, const std::string&)>& refuse, reply_fn reply) {
+  if (!given_key || key != given_key)
+    return refuse(call_refusal::key, "the command bridge refused a call without its key");
+  const char* shown = w && w->view ? webkit_web_view_get_uri(w->view) : nullptr;
+  if (!shown || !is_app_document(shown))
+    return refuse(call_refusal::document, "the command bridge answers only the app's own pages");
+  auto call = read();
+  if (!call) return refuse(call_refusal::unreadable, call.error_text());
+  commands.dispatch(call.value().cmd, std::move(call.value().args), call_context{w->label}, std::move(reply));
 }
 
 application::application(app_config config, asset_lookup assets, const command_table& commands)

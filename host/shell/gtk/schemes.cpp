@@ -162,48 +162,51 @@ void on_ipc_request(WebKitURISchemeRequest* request, gpointer data) {
   auto* app = static_cast<application::impl*>(data);
   std::string uri = webkit_uri_scheme_request_get_uri(request);
   const char* method = webkit_uri_scheme_request_get_http_method(request);
-  auto key = query_value(uri, "key");
   const std::string base = "ipc://localhost/";
-  if (!method || std::string(method) != "POST" || !key || *key != app->key || uri.rfind(base, 0) != 0) {
+  if (!method || std::string(method) != "POST" || uri.rfind(base, 0) != 0) {
     finish_bytes(request, 403, "text/plain", "the command bridge refused a call without its key");
     return;
   }
-  auto cmd = percent_decode(strip_query(uri).substr(base.size()));
-  auto args_text = query_value(uri, "args");
-  auto parsed = call_arguments(args_text ? std::string_view(*args_text) : std::string_view("{}"));
-  json args = parsed ? std::move(parsed).value() : json(json::value_t::discarded);
-  if (!cmd || args.is_discarded() || !args.is_object()) {
-    finish_bytes(request, 400, "text/plain", "malformed command request");
-    return;
-  }
-  if (GInputStream* body = webkit_uri_scheme_request_get_http_body(request)) {
-    std::vector<std::uint8_t> bytes;
-    std::uint8_t buf[256 * 1024];
-    gssize n;
-    GError* err = nullptr;
-    while ((n = g_input_stream_read(body, buf, sizeof buf, nullptr, &err)) > 0) bytes.insert(bytes.end(), buf, buf + n);
-    g_object_unref(body);
-    if (n < 0) {
-      // A cut body must not reach a write as if it were the whole file.
-      std::string text = std::string("cannot read the request body: ") + (err ? err->message : "unknown error");
-      g_clear_error(&err);
-      finish_bytes(request, 400, "text/plain;charset=utf-8", text);
-      return;
-    }
-    args["bytes"] = json::binary(std::move(bytes));
-  }
-  // Find the calling window for the command's context; it must show the app's own page.
+  auto key = query_value(uri, "key");
+  // The calling window, for the command's context.
   WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request);
   app_window* caller = nullptr;
   for (auto& w : app->windows)
-    if (w->view == view) caller = w.get();
-  const char* shown = view ? webkit_web_view_get_uri(view) : nullptr;
-  if (!caller || !shown || !is_app_document(shown)) {
-    finish_bytes(request, 403, "text/plain", "unknown window");
-    return;
-  }
+    if (view && w->view == view) caller = w.get();
+  std::string unreadable_type = "text/plain";
+  auto read = [&]() -> result<page_call> {
+    auto cmd = percent_decode(strip_query(uri).substr(base.size()));
+    auto args_text = query_value(uri, "args");
+    auto parsed = call_arguments(args_text ? std::string_view(*args_text) : std::string_view("{}"));
+    json args = parsed ? std::move(parsed).value() : json(json::value_t::discarded);
+    if (!cmd || args.is_discarded() || !args.is_object()) return fail("malformed command request");
+    if (GInputStream* body = webkit_uri_scheme_request_get_http_body(request)) {
+      std::vector<std::uint8_t> bytes;
+      std::uint8_t buf[256 * 1024];
+      gssize n;
+      GError* err = nullptr;
+      while ((n = g_input_stream_read(body, buf, sizeof buf, nullptr, &err)) > 0)
+        bytes.insert(bytes.end(), buf, buf + n);
+      g_object_unref(body);
+      if (n < 0) {
+        // A cut body must not reach a write as if it were the whole file.
+        std::string text = std::string("cannot read the request body: ") + (err ? err->message : "unknown error");
+        g_clear_error(&err);
+        unreadable_type = "text/plain;charset=utf-8";
+        return fail(text);
+      }
+      args["bytes"] = json::binary(std::move(bytes));
+    }
+    return page_call{*cmd, std::move(args)};
+  };
+  // Held until answered: at once when the call is turned away, else when the command has answered.
   g_object_ref(request);
-  app->dispatch(caller, *cmd, std::move(args), [ui = app->ui, request](result<json> r) {
+  auto refuse = [&](call_refusal why, const std::string& text) {
+    if (why == call_refusal::unreadable) finish_bytes(request, 400, unreadable_type, text);
+    else finish_bytes(request, 403, "text/plain", why == call_refusal::key ? text : "unknown window");
+    g_object_unref(request);
+  };
+  app->enter(caller, key ? key->c_str() : nullptr, read, refuse, [ui = app->ui, request](result<json> r) {
     // The body is made where the command finished, off the window thread.
     int status = 200;
     std::string type = "application/json";

@@ -257,17 +257,20 @@ result<json> recorder_service::unsaved() {
   return answer;
 }
 
-void register_recorder_bridge(command_table& table, std::shared_ptr<recorder_service> service) {
-  auto worker = std::make_shared<serial_queue>();
-  add_on_worker(table, worker, "plugin:recorder|start", {{"microphone", arg_type::any, true}},
-                [service](const json& args) { return service->start(args); });
-  add_on_worker(table, worker, "plugin:recorder|stop", {}, [service](const json&) { return service->stop(); });
+void register_recorder_bridge(command_table& table, const std::shared_ptr<recorder_service>& service) {
+  // One at a time, in the order the calls arrived.
+  const executor worker = run_on(std::make_shared<serial_queue>());
+  table.add_off_window("plugin:recorder|start", {{"microphone", arg_type::any, true}}, worker,
+                       [service](const call_context&, const json& args) { return service->start(args); });
+  table.add_off_window("plugin:recorder|stop", {}, worker,
+                       [service](const call_context&, const json&) { return service->stop(); });
   // Not on the worker: a reloaded page asks while a start or a stop may still be running there.
   table.add_sync("plugin:recorder|status", {},
                  [service](const call_context&, const json&) -> result<json> { return service->status(); });
-  add_on_worker(table, worker, "plugin:recorder|save", {{"recording", arg_type::text}, {"destination", arg_type::text}},
-                [service](const json& args) { return service->save(args); });
-  add_on_worker(table, worker, "plugin:recorder|unsaved", {}, [service](const json&) { return service->unsaved(); });
+  table.add_off_window("plugin:recorder|save", {{"recording", arg_type::text}, {"destination", arg_type::text}}, worker,
+                       [service](const call_context&, const json& args) { return service->save(args); });
+  table.add_off_window("plugin:recorder|unsaved", {}, worker,
+                       [service](const call_context&, const json&) { return service->unsaved(); });
 }
 
 }  // namespace varno::shell

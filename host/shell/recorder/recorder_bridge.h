@@ -92,6 +92,6 @@ class recorder_service {
   std::shared_ptr<std::function<void(const json&)>> m_on_ended;
 };
 
-void register_recorder_bridge(command_table& table, std::shared_ptr<recorder_service> service);
+void register_recorder_bridge(command_table& table, const std::shared_ptr<recorder_service>& service);
 
 }  // namespace varno::shell

@@ -34,7 +34,7 @@ asset_server::asset_server(asset_lookup lookup, std::string csp)
     }
     res.status = 200;
     if (asset->is_html) res.set_header("Content-Security-Policy", d->csp);
-    res.set_content(std::move(asset->bytes), asset->content_type.c_str());
+    res.set_content(asset->bytes, asset->content_type);
   });
 }
 

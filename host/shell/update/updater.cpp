@@ -120,7 +120,7 @@ update_config shipped_update_config(const std::string& product_name, const std::
   std::error_code ec;
   fs::path self = fs::read_symlink("/proc/self/exe", ec);
   if (ec) return config;
-  for (fs::path dir : {self.parent_path(), self.parent_path().parent_path()}) {
+  for (const fs::path& dir : {self.parent_path(), self.parent_path().parent_path()}) {
     if (!fs::is_regular_file(dir / bundle_marker, ec)) continue;
     auto mark = read_bundle_mark(dir);
     const fs::path program =

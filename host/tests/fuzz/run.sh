@@ -10,7 +10,6 @@ mkdir -p "$build/obj" "$build/corpus" "$build/seeds" "$build/findings"
 
 flags=(-std=c++20 -O1 -g -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined)
 src="$root/host/src"
-# zip_reader.cpp is built without host/src on the include path: it needs libzip's own <zip.h>.
 clang++ "${flags[@]}" -c "$src/zip_reader.cpp" -o "$build/obj/zip_reader.o" $(pkg-config --cflags libzip)
 clang++ "${flags[@]}" -I"$src" -I"$root/host/shell" -c "$src/unzip.cpp" -o "$build/obj/unzip.o"
 clang++ "${flags[@]}" -I"$src" -I"$root/host/shell" -c "$here/fuzz_unzip.cpp" -o "$build/obj/fuzz_unzip.o"

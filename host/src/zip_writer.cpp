@@ -1,4 +1,4 @@
-#include "zip.h"
+#include "zip_writer.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -421,7 +421,7 @@ class piece_pool {
   piece_pool(const std::vector<source_file>& files, const std::vector<piece>& pieces)
       : m_files(files), m_pieces(pieces) {
     unsigned n = std::clamp(std::thread::hardware_concurrency(), 1u, 16u);
-    m_window = std::max<size_t>(4, n * 3);
+    m_window = std::max<size_t>(4, std::size_t{n} * 3);
     m_slots.resize(m_window);
     for (unsigned i = 0; i < n; ++i) m_threads.emplace_back([this] { work(); });
   }
