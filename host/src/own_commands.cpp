@@ -1,7 +1,6 @@
 #include "own_commands.h"
 
 #include <algorithm>
-#include <chrono>
 
 #include "bridge/log.h"
 #include "metadata.h"
@@ -16,28 +15,6 @@ using shell::json;
 using shell::result;
 
 namespace {
-
-// Progress of one archive job as throttled events: the first report, then at most one every 100 ms,
-// and always the last.
-class progress_events {
- public:
-  progress_events(page_event_fn send, std::string window, std::string job)
-      : m_send(std::move(send)), m_window(std::move(window)), m_job(std::move(job)) {}
-
-  void operator()(std::size_t done, std::size_t total) {
-    auto now = std::chrono::steady_clock::now();
-    if (done != total && m_sent && now - m_last < std::chrono::milliseconds(100)) return;
-    m_sent = true;
-    m_last = now;
-    if (m_send) m_send(m_window, archive_progress_event, {{"job", m_job}, {"done", done}, {"total", total}});
-  }
-
- private:
-  page_event_fn m_send;
-  std::string m_window, m_job;
-  std::chrono::steady_clock::time_point m_last;
-  bool m_sent = false;
-};
 
 using archive_job = std::function<result<json>(const call_context&, const json& args)>;
 
@@ -59,7 +36,7 @@ void add_archive_job(shell::command_table& table, const std::shared_ptr<shell::s
 }  // namespace
 
 void register_own_commands(shell::command_table& table, std::shared_ptr<window_ops> windows, shell::task_pool& pool,
-                           shell::fs_scope scope, page_event_fn send_event) {
+                           shell::fs_scope scope) {
   table.add_sync("get_window", {},
                  [](const call_context&, const json&) -> result<json> { return json("Hello world"); });
 
@@ -77,7 +54,7 @@ void register_own_commands(shell::command_table& table, std::shared_ptr<window_o
 
   add_archive_job(table, archive_worker, "zip_folders",
                   {{"folderPaths", arg_type::text_array}, {"outputPath", arg_type::text}, {"basePath", arg_type::text}},
-                  [scope, send_event](const call_context& ctx, const json& args) -> result<json> {
+                  [scope](const call_context&, const json& args) -> result<json> {
                     const std::string prefix = "Failed to zip folders: ";
                     auto folders = args["folderPaths"].get<std::vector<std::string>>();
                     const auto& output = args["outputPath"].get_ref<const std::string&>();
@@ -87,15 +64,14 @@ void register_own_commands(shell::command_table& table, std::shared_ptr<window_o
                     if (auto inside = scope.check(base); !inside) return shell::fail(prefix + inside.error_text());
                     auto target = scope.check(output);
                     if (!target) return shell::fail(prefix + target.error_text());
-                    auto out = zip_folders(folders, target.value().string(), base,
-                                           progress_events(send_event, ctx.window_label, "zip"));
+                    auto out = zip_folders(folders, target.value().string(), base);
                     if (!out) return shell::fail(out.error_text());
                     return json(output);
                   });
 
   add_archive_job(
       table, archive_worker, "extract_zip_to_target_dir", {{"zipPath", arg_type::text}, {"outPath", arg_type::text}},
-      [scope, send_event](const call_context& ctx, const json& args) -> result<json> {
+      [scope](const call_context&, const json& args) -> result<json> {
         const auto& zip_path = args["zipPath"].get_ref<const std::string&>();
         const auto& out_path = args["outPath"].get_ref<const std::string&>();
         auto archive = scope.check(zip_path);
@@ -105,8 +81,7 @@ void register_own_commands(shell::command_table& table, std::shared_ptr<window_o
           return shell::fail("Error can't extract");
         }
         std::string cause;
-        auto done = extract_zip_to_target_dir(archive.value().string(), target.value().string(),
-                                              progress_events(send_event, ctx.window_label, "unzip"), &cause);
+        auto done = extract_zip_to_target_dir(archive.value().string(), target.value().string(), {}, &cause);
         if (!done) {
           shell::log_error("unzip", "cannot extract " + zip_path + " to " + out_path + ": " + cause);
           return shell::fail(done.error_text());

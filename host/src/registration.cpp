@@ -31,7 +31,7 @@ shell::result<host_bridges> register_commands(shell::command_table& table, const
   shell::register_sql_bridge(table, sql);
   register_log_bridge(table);
   shell::register_store_bridge(table, store);
-  register_own_commands(table, setup.windows, setup.pool, setup.files, setup.send_event);
+  register_own_commands(table, setup.windows, setup.pool, setup.files);
   register_pdf_commands(table, setup.files);
 
   // What a killed run was writing is dealt with before any page can write again.
