@@ -110,7 +110,7 @@ export function useRecorderSession({ microphone, onCameraClick }: RecorderSessio
       setPhase("saved");
       savedThenReload(id);
     } catch (error) {
-      await logSaveFailure(error);
+      logSaveFailure(error);
       // The file stays with the host: no reload, the teacher saves again from the button.
       setPhase("failed");
       toast.update(id, {
@@ -130,7 +130,7 @@ export function useRecorderSession({ microphone, onCameraClick }: RecorderSessio
       return;
     }
     // Nothing was recorded that could be kept.
-    void logSaveFailure(failure ?? "the recording ended without a file");
+    logSaveFailure(failure ?? "the recording ended without a file");
     setPhase("saved");
     toast.error(RECORDER_TOAST.saveFailed, { autoClose: 3000, closeButton: true, onClose: reloadPage });
   };

@@ -1,11 +1,10 @@
 // The update check of the settings page over the updater's events. The host answers a check
 // with its own native offer; the page hears "UPTODATE" or an error, and an offer only from an
 // updater that sends one ("updater://available").
-import { emit, listen, logInfo, relaunch, type UnlistenFn, type UpdateOffer } from "@/shell";
+import { infoLog as info } from "@/shared";
+import { emit, listen, relaunch, type UnlistenFn, type UpdateOffer } from "@/shell";
 
 type CheckAnswer = { available: true; manifest: UpdateOffer } | { available: false };
-
-const info = (message: string) => void logInfo(message).catch(() => undefined);
 
 /** Sends the check and waits for its first answer: an offer, "UPTODATE", or an error (rejects). */
 export function checkUpdate(): Promise<CheckAnswer> {

@@ -1,6 +1,7 @@
 import { useEffect, useMemo, useRef, useState } from "react";
 import { usePlayerState, type ProgressReport, type VideoViewModeType } from "@/components";
-import { appDataDir, errorText, logError, type AbsolutePath } from "@/shell";
+import { failLog } from "@/shared";
+import { appDataDir, errorText, type AbsolutePath } from "@/shell";
 import { presentRows, type PresentedFileType } from "../helper/content-urls";
 import type { DataType } from "../helper/presentasi-query";
 import {
@@ -32,10 +33,7 @@ function usePresentedList(
     dataFolder()
       .then((appData) => presentRows(rows, appData, kind))
       .then((list) => current && ready.current(list))
-      .catch(
-        (error: unknown) =>
-          void logError(`!==== presentasi ${kind} urls | ${errorText(error)} ====!`).catch(() => undefined),
-      );
+      .catch((error: unknown) => failLog(`!==== presentasi ${kind} urls | ${errorText(error)} ====!`));
     return () => {
       current = false;
     };
