@@ -9,7 +9,8 @@ export type { PembelajaranKelasEntry, PembelajaranStoreState, PembelajaranTotal 
 export { pembelajaranQuery } from "./helper/pembelajaran-query";
 // Picking a course and one of its chapters (the catalogue's cards, the presentation's navigation).
 export { useChapterPicker } from "./helper/useChapterPicker";
-export type { CourseChoice, CourseChoices } from "./helper/useChapterPicker";
+export type { ChapterPicker, CourseChoice, CourseChoices } from "./helper/useChapterPicker";
+export { ChapterSelects, type ChapterSelectsProps } from "./components/ChapterSelects";
 // Row builders and statements of courses, chapters, chapter_medias and chapter_files (the class
 // backup import writes its rows with them).
 export { pembelajaranHelper, COURSE_COLUMNS, CHAPTER_COLUMNS, ITEM_COLUMNS } from "./helper/pembelajaran-helper";

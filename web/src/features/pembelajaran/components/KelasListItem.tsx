@@ -1,8 +1,9 @@
 import { useNavigate } from "@tanstack/react-router";
-import { BabIcon, DigiboardIcon, PembelajaranIcon } from "@/assets/icons";
-import { Button, Icon, SelectInput, SelectTitle, SelectWrapper, type FoldControl } from "@/components";
+import { DigiboardIcon } from "@/assets/icons";
+import { Button, Icon, type FoldControl } from "@/components";
 import type { KelasInfoType, PembelajaranListType } from "@/shared";
 import { useChapterPicker, type CourseChoices } from "../helper/useChapterPicker";
+import { ChapterSelects } from "./ChapterSelects";
 import { EmptyPelajaran } from "./EmptyPelajaran";
 import { KelasCard, TambahMateriButton } from "./KelasCard";
 
@@ -21,7 +22,8 @@ export function KelasListItem({
   choices?: CourseChoices;
 }) {
   const navigate = useNavigate();
-  const { pelajaran, bab, babList, choosePelajaran, chooseBab } = useChapterPicker({ memory: choices, key: kelas.id });
+  const picker = useChapterPicker({ memory: choices, key: kelas.id });
+  const { pelajaran, bab } = picker;
 
   const ready = pelajaran !== null && bab !== null;
   const show = () => {
@@ -42,30 +44,7 @@ export function KelasListItem({
         <EmptyPelajaran />
       ) : (
         <div className="flex flex-wrap items-end justify-between gap-[1rem]">
-          <SelectWrapper>
-            <div>
-              <SelectTitle icon={PembelajaranIcon}>Mata Pelajaran</SelectTitle>
-              <SelectInput
-                size="small"
-                title="Mata pelajaran"
-                placeholder="Pilih mata pelajaran"
-                values={courses.map((c) => ({ id: c.id, name: c.name }))}
-                selected={pelajaran}
-                onChange={(value) => void choosePelajaran(value)}
-              />
-            </div>
-            <div>
-              <SelectTitle icon={BabIcon}>Bab</SelectTitle>
-              <SelectInput
-                size="small"
-                title="Bab"
-                placeholder="Pilih Bab"
-                values={babList}
-                selected={bab}
-                onChange={chooseBab}
-              />
-            </div>
-          </SelectWrapper>
+          <ChapterSelects picker={picker} courses={courses} courseHeading="Mata Pelajaran" />
           <div className="border-l border-cape-100 pl-[1rem]">
             <Button size="small" disabled={!ready} dimmed={!ready} onClick={show}>
               <Icon as={DigiboardIcon} pathclassname={ready ? "fill-white" : "fill-chill"} className="size-[1.25rem]" />

@@ -74,3 +74,5 @@ export function useChapterPicker({ initial = NO_CHOICE, memory, key = "", follow
 
   return { ...choice, choosePelajaran, chooseBab: (value: SelectValueType) => remember({ bab: value }) };
 }
+
+export type ChapterPicker = ReturnType<typeof useChapterPicker>;

@@ -1,8 +1,8 @@
 import { useNavigate } from "@tanstack/react-router";
 import { memo } from "react";
-import { BabIcon, DigiboardIcon, PembelajaranIcon } from "@/assets/icons";
-import { Button, Icon, SelectInput, SelectTitle, SelectWrapper } from "@/components";
-import { useChapterPicker } from "@/features/pembelajaran";
+import { DigiboardIcon } from "@/assets/icons";
+import { Button, Icon } from "@/components";
+import { ChapterSelects, useChapterPicker } from "@/features/pembelajaran";
 import type { PembelajaranBabType, PembelajaranMateriType } from "@/shared";
 
 export interface NavigationProps {
@@ -18,7 +18,7 @@ export interface NavigationProps {
 function NavigationPanel({ kelasId, listPelajaran, pelajaranInfo, babInfo, onPageChange }: NavigationProps) {
   const navigate = useNavigate();
   // The list follows the route's course.
-  const { pelajaran, bab, babList, choosePelajaran, chooseBab } = useChapterPicker({
+  const picker = useChapterPicker({
     initial: {
       pelajaran: { id: pelajaranInfo.id, name: pelajaranInfo.name },
       bab: { id: babInfo.id, name: babInfo.name },
@@ -26,6 +26,7 @@ function NavigationPanel({ kelasId, listPelajaran, pelajaranInfo, babInfo, onPag
     },
     follow: pelajaranInfo.id,
   });
+  const { pelajaran, bab } = picker;
 
   const isButtonActive = pelajaran !== null && bab !== null && bab.id !== babInfo.id;
   const handleShowMateri = () => {
@@ -39,32 +40,7 @@ function NavigationPanel({ kelasId, listPelajaran, pelajaranInfo, babInfo, onPag
   return (
     <div data-testid="navigation" className="rounded-[1rem] border border-cape-100 bg-white p-[1.5rem]">
       <div className="flex items-end gap-[1rem]">
-        <SelectWrapper className="min-w-0 flex-1 flex-nowrap">
-          <div className="min-w-0 flex-1">
-            <SelectTitle icon={PembelajaranIcon}>Mata pelajaran</SelectTitle>
-            <SelectInput
-              size="small"
-              title="Mata pelajaran"
-              placeholder="Pilih mata pelajaran"
-              values={listPelajaran.map((c) => ({ id: c.id, name: c.name }))}
-              selected={pelajaran}
-              onChange={(value) => void choosePelajaran(value)}
-              full
-            />
-          </div>
-          <div className="min-w-0 flex-1">
-            <SelectTitle icon={BabIcon}>Bab</SelectTitle>
-            <SelectInput
-              size="small"
-              title="Bab"
-              placeholder="Pilih Bab"
-              values={babList}
-              selected={bab}
-              onChange={chooseBab}
-              full
-            />
-          </div>
-        </SelectWrapper>
+        <ChapterSelects picker={picker} courses={listPelajaran} courseHeading="Mata pelajaran" full />
         <div className="shrink-0 border-l border-cape-100 pl-[1rem]">
           <Button size="small" disabled={!isButtonActive} dimmed={!isButtonActive} onClick={handleShowMateri}>
             <Icon
