@@ -27,6 +27,17 @@ export function usePlayerState() {
     media.current = [handle];
   }, []);
 
+  const toggle = () => setPlaying((on) => !on);
+  const ended = () => setPlaying(false);
+  function progress({ playedSeconds, loadedSeconds }: ProgressReport) {
+    setCurrentTime(playedSeconds * 1000);
+    setReadTime((t) => Math.max(t, playedSeconds * 1000, loadedSeconds * 1000));
+  }
+  function seek(ms: number) {
+    for (const handle of media.current) handle?.seekTo(ms / 1000);
+    setCurrentTime(ms);
+  }
+
   return {
     playing,
     currentTime,
@@ -37,17 +48,18 @@ export function usePlayerState() {
     attach,
     reset,
     play: () => setPlaying(true),
-    toggle: () => setPlaying((on) => !on),
-    ended: () => setPlaying(false),
-    progress({ playedSeconds, loadedSeconds }: ProgressReport) {
-      setCurrentTime(playedSeconds * 1000);
-      setReadTime((t) => Math.max(t, playedSeconds * 1000, loadedSeconds * 1000));
-    },
+    toggle,
+    ended,
+    progress,
     setLength: (ms: number) => setMaxTime(ms),
-    seek(ms: number) {
-      for (const handle of media.current) handle?.seekTo(ms / 1000);
-      setCurrentTime(ms);
-    },
+    seek,
+    /** What a player component takes of this state, playing the medium at `url`. */
+    controlsFor: (url: string) => ({
+      player: { url, playing, onEnded: ended, onProgress: progress },
+      currentTime,
+      onVideoClick: toggle,
+      onSeekChange: seek,
+    }),
   };
 }
 

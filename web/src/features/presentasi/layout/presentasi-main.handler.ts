@@ -107,6 +107,7 @@ export function usePresentasi(data: DataType) {
     listFiles,
     selectedFile,
     playVideoRef: player.media,
+    controlsFor: player.controlsFor,
     playingIndex,
     fileViewedIndex,
     isMusicSelected,

@@ -48,17 +48,9 @@ export function MainLayout() {
             ref={player.attach}
             isFullscreen={playerOpen}
             filename={selected.name}
-            player={{
-              url: selected.source,
-              playing: player.playing,
-              onEnded: player.ended,
-              onProgress: player.progress,
-            }}
-            onVideoClick={player.toggle}
-            onSeekChange={player.seek}
+            {...player.controlsFor(selected.source)}
             seekMaxTime={player.maxTime > 0 ? player.maxTime : Math.max(player.readTime, player.currentTime)}
             lengthUnknown={!(player.maxTime > 0)}
-            currentTime={player.currentTime}
             volume={volume}
             onVolumeChange={setVolume}
             onFullscreenClose={setPlayerOpen}
