@@ -21,22 +21,7 @@ export VARNO_TEST_BIN=${VARNO_TEST_BIN:-$(realpath "$build/host/varno-test")}
 [[ -x $VARNO_TEST_BIN ]] || { echo "no test build of the host at $VARNO_TEST_BIN" >&2; exit 1; }
 [[ -d node_modules ]] || npm ci --no-audit --no-fund
 
-# A display no other X server holds (two runs side by side must not share, or stop, one).
-while :; do
-  number=$((90 + RANDOM % 400))
-  [[ -e /tmp/.X$number-lock ]] || break
-done
-display=:$number
-Xvfb "$display" -screen 0 "${VARNO_SCREEN:-1280x800}x24" -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-export DISPLAY=$display
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break || sleep 0.1; done 2>/dev/null || sleep 1
-matchbox-window-manager -use_titlebar no >/dev/null 2>&1 &
-wm=$!
-trap 'kill $wm $xvfb 2>/dev/null || true' EXIT
-# The web process sandbox cannot start as root inside these test machines.
-[[ $(id -u) -eq 0 ]] && export WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS=1
-export NO_AT_BRIDGE=1
+source ../scripts/virtual-display.sh
 
 ((${#files[@]})) || files=(tests/*.test.mjs)
 # One file at a time, each test given at most five minutes (a hung web process fails its test

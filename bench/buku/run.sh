@@ -8,7 +8,7 @@ size_mb="${2:-200}"
 source "$root/bench/lib/app.sh" "${1:-$root/build}"
 
 work="$(mktemp -d)"
-trap 'rm -rf "$work"; kill ${bench_wm:-} ${bench_xvfb:-} 2>/dev/null || true' EXIT
+trap 'rm -rf "$work"; stop_virtual_display || true' EXIT
 echo "making a ${size_mb} MB book package in $work"
 python3 - "$work/book" "$size_mb" <<'PY'
 import os, random, sys

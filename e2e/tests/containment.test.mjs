@@ -194,31 +194,28 @@ describe("the page is contained", () => {
     assert.equal(existsSync(join(outside, "unpacked")), false);
   });
 
-  test("archive jobs report progress to the page and end with the whole count", async () => {
+  test("archive jobs pack a folder and unpack it again, every file whole", async () => {
     const { driver, appData } = app;
     const folder = join(appData, "content", "many");
     mkdirSync(folder, { recursive: true });
     for (let i = 0; i < 30; i++) writeFileSync(join(folder, `f${i}.txt`), "x".repeat(1000 + i));
-    const events = await driver.executeAsyncScript(
+    const outcome = await driver.executeAsyncScript(
       `const done = arguments[arguments.length - 1];
-       const seen = [];
-       const off = window.__VARNO_IPC__.listen("archive://progress", (p) => seen.push(p));
        const ipc = window.__VARNO_IPC__;
        ipc.invoke("zip_folders", { folderPaths: [arguments[0]], outputPath: arguments[1], basePath: arguments[2] })
          .then(() => ipc.invoke("extract_zip_to_target_dir", { zipPath: arguments[1], outPath: arguments[3] }))
-         .then(() => setTimeout(() => { off(); done(seen); }, 300), (e) => done(String(e)));`,
+         .then(() => done("done"), (e) => done(String(e)));`,
       folder,
       join(appData, "many.zip"),
       join(appData, "content"),
       join(appData, "content", "restored"),
     );
-    assert.ok(Array.isArray(events), String(events));
-    for (const job of ["zip", "unzip"]) {
-      const mine = events.filter((e) => e.job === job);
-      assert.ok(mine.length >= 1, job);
-      assert.deepEqual(mine.at(-1), { job, done: 30, total: 30 });
-    }
-    assert.equal(readFileSync(join(appData, "content", "restored", "many", "f29.txt"), "utf8").length, 1029);
+    assert.equal(outcome, "done");
+    for (let i = 0; i < 30; i++)
+      assert.equal(
+        readFileSync(join(appData, "content", "restored", "many", `f${i}.txt`), "utf8"),
+        "x".repeat(1000 + i),
+      );
   });
 
   test("SQL cannot attach or copy the database elsewhere; remove_file takes a link, not its target", async () => {

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "bridge/events.h"
 #include "bridge/log.h"
 #include "bridge/task_pool.h"
 #include "config.h"
@@ -98,9 +99,6 @@ int main(int argc, char** argv) {
   shell::command_table commands;
   shell::application app(config, assets, commands);
   auto windows = std::make_shared<app_windows>();
-  auto send_event = [windows](const std::string& label, const std::string& event, const shell::json& payload) {
-    if (windows->link) windows->link->with([&](shell::application& a) { a.emit_to(label, event, payload); });
-  };
 
   // 1. the local asset server; 2. SQL, 3. log, 4. store, 5. the own commands, then the shell's
   // page modules and the recorder (registration.h).
@@ -110,7 +108,6 @@ int main(int argc, char** argv) {
                                                      .windows = windows,
                                                      .desktop = app.desktop(),
                                                      .pool = pool,
-                                                     .send_event = send_event,
                                                      .test_sound = test_sound,
                                                      .job_step_delay = job_step_delay});
   if (!bridges) return fail_start(bridges.error_text());
@@ -124,13 +121,13 @@ int main(int argc, char** argv) {
   shell::log().set_page_sink([link, &pool](const std::string& line, shell::log_level level) {
     pool.submit([link, line, level] {
       link->with([&](shell::application& a) {
-        a.emit("log://log", {{"message", line}, {"level", static_cast<int>(level)}});
+        a.emit(shell::events::log_line, {{"message", line}, {"level", static_cast<int>(level)}});
       });
     });
   });
   varno::connect_recorder(*recorder, link);
   // Every page hears of every job, so a page that replaced the one that started a job still does.
-  bridges.value().jobs->set_event_sink([link](const std::string& event, const shell::json& payload) {
+  bridges.value().jobs->set_event_sink([link](shell::event_name event, const shell::json& payload) {
     link->with([&](shell::application& a) { a.emit(event, payload); });
   });
   app.on_window_closed([windows](const std::string& label) { varno::on_window_closed(*windows, label); });

@@ -1,7 +1,6 @@
 #include "own_commands.h"
 
 #include <algorithm>
-#include <chrono>
 
 #include "bridge/log.h"
 #include "metadata.h"
@@ -15,34 +14,8 @@ using shell::call_context;
 using shell::json;
 using shell::result;
 
-namespace {
-
-// Progress of one archive job as throttled events: the first report, then at most one every 100 ms,
-// and always the last.
-class progress_events {
- public:
-  progress_events(page_event_fn send, std::string window, std::string job)
-      : m_send(std::move(send)), m_window(std::move(window)), m_job(std::move(job)) {}
-
-  void operator()(std::size_t done, std::size_t total) {
-    auto now = std::chrono::steady_clock::now();
-    if (done != total && m_sent && now - m_last < std::chrono::milliseconds(100)) return;
-    m_sent = true;
-    m_last = now;
-    if (m_send) m_send(m_window, archive_progress_event, {{"job", m_job}, {"done", done}, {"total", total}});
-  }
-
- private:
-  page_event_fn m_send;
-  std::string m_window, m_job;
-  std::chrono::steady_clock::time_point m_last;
-  bool m_sent = false;
-};
-
-}  // namespace
-
 void register_own_commands(shell::command_table& table, const std::shared_ptr<window_ops>& windows,
-                           shell::task_pool& pool, const shell::fs_scope& scope, const page_event_fn& send_event) {
+                           shell::task_pool& pool, const shell::fs_scope& scope) {
   table.add_sync("get_window", {},
                  [](const call_context&, const json&) -> result<json> { return json("Hello world"); });
 
@@ -68,13 +41,12 @@ void register_own_commands(shell::command_table& table, const std::shared_ptr<wi
   table.add_off_window("zip_folders",
                        {shell::path_array_arg("folderPaths", to_pack), shell::path_arg("outputPath", to_pack),
                         shell::path_arg("basePath", to_pack)},
-                       archive_worker, [send_event](const call_context& ctx, const json& args) -> result<json> {
+                       archive_worker, [](const call_context& ctx, const json& args) -> result<json> {
                          const auto& output = args["outputPath"].get_ref<const std::string&>();
                          // Entry names are taken from the folder paths as given, against the base as given.
                          auto out = zip_folders(args["folderPaths"].get<std::vector<std::string>>(),
                                                 ctx.path("outputPath").string(),
-                                                args["basePath"].get_ref<const std::string&>(),
-                                                progress_events(send_event, ctx.window_label, "zip"));
+                                                args["basePath"].get_ref<const std::string&>());
                          if (!out) return shell::fail(out.error_text());
                          return json(output);
                        });
@@ -87,12 +59,12 @@ void register_own_commands(shell::command_table& table, const std::shared_ptr<wi
       }};
   table.add_off_window(
       "extract_zip_to_target_dir", {shell::path_arg("zipPath", to_unpack), shell::path_arg("outPath", to_unpack)},
-      archive_worker, [send_event](const call_context& ctx, const json& args) -> result<json> {
+      archive_worker, [](const call_context& ctx, const json& args) -> result<json> {
         const auto& zip_path = args["zipPath"].get_ref<const std::string&>();
         const auto& out_path = args["outPath"].get_ref<const std::string&>();
         std::string cause;
-        auto done = extract_zip_to_target_dir(ctx.path("zipPath").string(), ctx.path("outPath").string(),
-                                              progress_events(send_event, ctx.window_label, "unzip"), &cause);
+        auto done = extract_zip_to_target_dir(ctx.path("zipPath").string(), ctx.path("outPath").string(), {},
+                                              &cause);
         if (!done) {
           shell::log_error("unzip", "cannot extract " + zip_path + " to " + out_path + ": " + cause);
           return shell::fail(done.error_text());

@@ -31,7 +31,7 @@ shell::result<host_bridges> register_commands(shell::command_table& table, const
   shell::register_sql_bridge(table, sql);
   register_log_bridge(table);
   shell::register_store_bridge(table, store);
-  register_own_commands(table, setup.windows, setup.pool, setup.files, setup.send_event);
+  register_own_commands(table, setup.windows, setup.pool, setup.files);
   // The page-tree reads take long on a large file: a lane of their own, so that the file commands
   // on the shared pool never wait behind them.
   register_pdf_commands(table, setup.files, shell::run_on(std::make_shared<shell::task_pool>(2)));

@@ -24,7 +24,6 @@ struct host_setup {
   std::shared_ptr<window_ops> windows;          // the splash hand-over's windows
   std::shared_ptr<shell::desktop_ops> desktop;  // what the shell's page modules do
   shell::task_pool& pool;                       // the file commands and the splash hand-over run here
-  page_event_fn send_event;                     // archive progress, to the calling page
   bool test_sound = false;                      // the recorder records a test tone (test builds)
   std::chrono::milliseconds job_step_delay{0};  // test builds: each step of a backup job waits this long
 };

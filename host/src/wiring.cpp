@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "bridge/events.h"
 #include "config.h"
 #include "update/updater.h"
 
@@ -25,7 +26,7 @@ void start_update_check(shell::application& app, const std::shared_ptr<app_link>
   });
   up->set_status([link](const std::string& status, const std::string& error) {
     link->with([&](shell::application& a) {
-      a.emit("updater://status",
+      a.emit(shell::events::update_status,
              {{"status", status}, {"error", error.empty() ? shell::json(nullptr) : shell::json(error)}});
     });
   });
@@ -38,15 +39,15 @@ void start_update_check(shell::application& app, const std::shared_ptr<app_link>
   });
   up->set_exit([link] { link->with([](shell::application& a) { a.quit(); }); });
   pool.submit([up] { up->check(); });
-  app.listen("updater://check", [up, &pool](const shell::json&) { pool.submit([up] { up->check(); }); });
+  app.listen(shell::events::update_check, [up, &pool](const shell::json&) { pool.submit([up] { up->check(); }); });
 }
 
 void connect_recorder(shell::recorder_service& recorder, const std::shared_ptr<app_link>& link) {
   recorder.set_on_ended([link](const shell::json& notice) {
-    link->with([&](shell::application& a) { a.emit("recorder://ended", notice); });
+    link->with([&](shell::application& a) { a.emit(shell::events::recording_ended, notice); });
   });
   recorder.set_on_stopped([link](const shell::json& notice) {
-    link->with([&](shell::application& a) { a.emit("recorder://stopped", notice); });
+    link->with([&](shell::application& a) { a.emit(shell::events::recording_stopped, notice); });
   });
 }
 

@@ -37,11 +37,6 @@ struct recorded_windows : window_ops {
   }
 };
 
-struct sent_event {
-  std::string window, event;
-  json payload;
-};
-
 struct fixture : ::testing::Test {
   shell::command_table table;
   std::shared_ptr<recorded_windows> windows = std::make_shared<recorded_windows>();
@@ -51,15 +46,9 @@ struct fixture : ::testing::Test {
   std::filesystem::path data = home.path() / "data", docs = home.path() / "Documents",
                         downloads = home.path() / "Downloads";
   shell::fs_scope scope{data, docs, downloads};
-  std::mutex events_mutex;
-  std::vector<sent_event> events;
   void SetUp() override {
     for (const auto& p : {data, docs, downloads}) std::filesystem::create_directories(p);
-    register_own_commands(table, windows, pool, scope,
-                          [this](const std::string& w, const std::string& e, const json& p) {
-                            std::lock_guard lock(events_mutex);
-                            events.push_back({w, e, p});
-                          });
+    register_own_commands(table, windows, pool, scope);
     register_log_bridge(table);
   }
   shell::result<json> call(const std::string& name, const json& args) { return test::call(table, name, args); }
@@ -215,35 +204,6 @@ TEST_F(fixture, every_path_argument_of_the_own_commands_stays_in_the_scope) {
                   .ok());
   EXPECT_TRUE(fs::exists(picked / "u" / "content" / "x.txt"));
   EXPECT_EQ(call("get_metadata", {{"filePath", (picked / "u" / "content" / "x.txt").string()}}).value(), 6);
-}
-
-TEST_F(fixture, archive_jobs_report_their_progress_to_the_calling_page) {
-  namespace fs = std::filesystem;
-  for (int i = 0; i < 5; ++i) std::ofstream(data / ("f" + std::to_string(i) + ".txt")) << i;
-  fs::create_directories(data / "empty");
-  const std::string zip = (docs / "p.zip").string();
-  ASSERT_TRUE(test::call(table, "zip_folders",
-                         {{"folderPaths", {data.string()}}, {"outputPath", zip}, {"basePath", data.string()}}, "main")
-                  .ok());
-  ASSERT_TRUE(test::call(table, "extract_zip_to_target_dir", {{"zipPath", zip}, {"outPath", (docs / "u").string()}},
-                         "splashscreen")
-                  .ok());
-  std::lock_guard lock(events_mutex);
-  ASSERT_GE(events.size(), 4u);
-  for (const std::string job : {"zip", "unzip"}) {
-    SCOPED_TRACE(job);
-    std::vector<sent_event> mine;
-    for (const auto& e : events)
-      if (e.payload["job"] == job) mine.push_back(e);
-    ASSERT_GE(mine.size(), 2u);
-    for (const auto& e : mine) {
-      EXPECT_EQ(e.event, "archive://progress");
-      EXPECT_EQ(e.window, job == "zip" ? "main" : "splashscreen");
-      EXPECT_EQ(e.payload["total"], 5);
-    }
-    EXPECT_EQ(mine.front().payload["done"], 0);
-    EXPECT_EQ(mine.back().payload["done"], 5);
-  }
 }
 
 TEST_F(fixture, text_array_arguments_must_hold_only_texts) {

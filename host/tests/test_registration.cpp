@@ -63,8 +63,7 @@ struct registration : ::testing::Test {
                                      .files = shell::fs_scope(home / "data", home / "Documents", home / "Downloads"),
                                      .windows = std::make_shared<no_windows>(),
                                      .desktop = desktop,
-                                     .pool = pool,
-                                     .send_event = nullptr});
+                                     .pool = pool});
   }
 };
 

@@ -10,6 +10,7 @@
 //   POST /binary/<command>   X-Varno-Args: percent-encoded JSON, body: raw bytes (argument `bytes`)
 //                            → 200 raw bytes for a binary result, JSON otherwise | 400 error text
 //   GET  /names              → the registered command names (the app registers the same)
+//   GET  /events             → {toPages, fromPages}: the names of the events the host sends and hears
 #include <httplib.h>
 
 #include <chrono>
@@ -24,6 +25,7 @@
 
 #include "bridge/access_checks.h"
 #include "bridge/commands.h"
+#include "bridge/events.h"
 #include "bridge/json_text.h"
 #include "bridge/task_pool.h"
 #include "data/file_access.h"
@@ -119,7 +121,6 @@ int main(int argc, char** argv) {
                                                   .windows = std::make_shared<no_windows>(),
                                                   .desktop = std::make_shared<test_desktop>(files),
                                                   .pool = task_pool::shared(),
-                                                  .send_event = nullptr,
                                                   .test_sound = true,
                                                   .job_step_delay = job_step_delay()});
   if (!bridges) {
@@ -160,6 +161,16 @@ int main(int argc, char** argv) {
 
   server.Get("/names", [&](const httplib::Request&, httplib::Response& res) {
     res.set_content(json(table.names()).dump(), "application/json");
+  });
+
+  server.Get("/events", [](const httplib::Request&, httplib::Response& res) {
+    auto names = [](const auto& list) {
+      json out = json::array();
+      for (const auto& e : list) out.push_back(std::string(e));
+      return out;
+    };
+    json all = {{"toPages", names(events::to_pages)}, {"fromPages", names(events::from_pages)}};
+    res.set_content(all.dump(), "application/json");
   });
 
   const int port = server.bind_to_any_port("127.0.0.1");

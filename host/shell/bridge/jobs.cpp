@@ -37,7 +37,7 @@ void job_registry::set_event_sink(event_sink sink) {
   m_sink = std::move(sink);
 }
 
-void job_registry::tell(const std::string& event, const job_info& job) const {
+void job_registry::tell(event_name event, const job_info& job) const {
   event_sink sink;
   {
     std::lock_guard lock(m_mutex);
@@ -65,7 +65,7 @@ result<std::string> job_registry::start(const std::string& kind, const std::stri
     m_jobs.emplace(info.id, std::move(e));
     m_order.push_back(info.id);
   }
-  tell(job_changed_event, info);
+  tell(events::job_changed, info);
   return info.id;
 }
 
@@ -85,7 +85,7 @@ void job_registry::update(const std::string& id, const std::string& phase, std::
     e.last_told = now;
     told = e.info;
   }
-  tell(job_changed_event, told);
+  tell(events::job_changed, told);
 }
 
 void job_registry::set_detail(const std::string& id, const json& detail) {
@@ -119,7 +119,7 @@ void job_registry::finish(const std::string& id, const status& outcome, const js
       --kept;
     }
   }
-  tell(job_ended_event, ended);
+  tell(events::job_ended, ended);
   for (auto& w : waiters) w(ended);
 }
 

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "commands.h"
+#include "events.h"
 #include "result.h"
 
 namespace varno::shell {
@@ -51,12 +52,9 @@ struct job_info {
 // {id, kind, phase, done, total, state: "running"|"succeeded"|"failed", error, detail, startedAt, endedAt}
 json job_json(const job_info& job);
 
-inline constexpr const char* job_changed_event = "jobs://changed";
-inline constexpr const char* job_ended_event = "jobs://ended";
-
 class job_registry {
  public:
-  using event_sink = std::function<void(const std::string& event, const json& payload)>;
+  using event_sink = std::function<void(event_name event, const json& payload)>;
 
   // Ended jobs kept for the pages until taken; the oldest go first beyond this.
   static constexpr std::size_t kept_outcomes = 32;
@@ -87,7 +85,7 @@ class job_registry {
     std::chrono::steady_clock::time_point last_told{};
     std::vector<std::function<void(const job_info&)>> waiters;
   };
-  void tell(const std::string& event, const job_info& job) const;
+  void tell(event_name event, const job_info& job) const;
 
   mutable std::mutex m_mutex;
   std::map<std::string, entry> m_jobs;

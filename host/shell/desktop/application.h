@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "bridge/commands.h"
+#include "bridge/events.h"
 #include "desktop.h"
 #include "serving/assets.h"
 #include "serving/isolated_assets.h"
@@ -74,11 +75,9 @@ class application {
   void bring_forward(std::function<void()> done);
 
   // Host → page: event to every window.
-  void emit(const std::string& event, const json& payload);
-  // Host → page: event to the page of one window (dropped when that window has gone).
-  void emit_to(const std::string& label, const std::string& event, const json& payload);
+  void emit(event_name event, const json& payload);
   // Page → host: handler runs on the window thread.
-  void listen(const std::string& event, std::function<void(const json& payload)> handler);
+  void listen(event_name event, std::function<void(const json& payload)> handler);
   // Called on the window thread after a window has closed.
   void on_window_closed(std::function<void(const std::string& label)> handler);
 

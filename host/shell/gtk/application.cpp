@@ -477,23 +477,16 @@ void send_event(WebKitWebView* view, const std::string& event, const std::string
 }
 }  // namespace
 
-void application::emit(const std::string& event, const json& payload) {
+void application::emit(event_name name, const json& payload) {
   std::string text = payload.dump(-1, ' ', false, json::error_handler_t::replace);
-  post_to_ui([d = m_impl.get(), event, text] {
+  post_to_ui([d = m_impl.get(), event = std::string(name), text] {
     for (auto& w : d->windows)
       if (w->view) send_event(w->view, event, text);
   });
 }
 
-void application::emit_to(const std::string& label, const std::string& event, const json& payload) {
-  std::string text = payload.dump(-1, ' ', false, json::error_handler_t::replace);
-  post_to_ui([d = m_impl.get(), label, event, text] {
-    if (app_window* w = d->find(label); w && w->view) send_event(w->view, event, text);
-  });
-}
-
-void application::listen(const std::string& event, std::function<void(const json&)> handler) {
-  m_impl->listeners[event].push_back(std::move(handler));
+void application::listen(event_name event, std::function<void(const json&)> handler) {
+  m_impl->listeners[std::string(event)].push_back(std::move(handler));
 }
 
 void application::on_window_closed(std::function<void(const std::string&)> handler) {

@@ -6,6 +6,7 @@ export * from "./libs/database";
 export * from "./libs/key-val-db";
 export * from "./libs/screen-records";
 export * from "./libs/store";
+export * from "./libs/profile-photo";
 export * from "./helpers/ordered-list";
 export * from "./helpers/file";
 export * from "./helpers/os";

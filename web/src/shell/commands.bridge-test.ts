@@ -1,6 +1,7 @@
 // @vitest-environment node
 import { readFileSync } from "node:fs";
 import { beforeAll, afterAll, describe, expect, it } from "vitest";
+import { HOST_EVENT_NAMES, PAGE_EVENT_NAMES, UPDATER_PROMPT_EVENT_NAMES } from "./events";
 import { BINARY_COMMAND_NAMES, COMMAND_NAMES } from "./invoke";
 import { invoke } from "./invoke";
 import { withBridgeServer } from "./testing/bridge-server";
@@ -12,6 +13,13 @@ async function hostNames(): Promise<string[]> {
   const { baseUrl, token } = server();
   const response = await fetch(`${baseUrl}names`, { headers: { "X-Varno-Token": token } });
   return (await response.json()) as string[];
+}
+
+// The host's own list of the events it sends and hears; every sender of the host names its event from it.
+async function hostEvents(): Promise<{ toPages: string[]; fromPages: string[] }> {
+  const { baseUrl, token } = server();
+  const response = await fetch(`${baseUrl}events`, { headers: { "X-Varno-Token": token } });
+  return (await response.json()) as { toPages: string[]; fromPages: string[] };
 }
 
 // The one exception to the typed map: the host's injected bridge script calls "plugin:event|emit"
@@ -40,5 +48,18 @@ describe("command names", () => {
       body: "{}",
     });
     expect(response.status).toBe(403);
+  });
+});
+
+describe("event names", () => {
+  const notThisHost = (names: readonly string[]) =>
+    names.filter((name) => !(UPDATER_PROMPT_EVENT_NAMES as readonly string[]).includes(name)).sort();
+
+  it("are the host's both ways, but for the updater's offer and install that this host keeps to itself", async () => {
+    const host = await hostEvents();
+    expect(notThisHost(HOST_EVENT_NAMES)).toEqual([...host.toPages].sort());
+    expect(notThisHost(PAGE_EVENT_NAMES)).toEqual([...host.fromPages].sort());
+    const everyHostName = [...host.toPages, ...host.fromPages];
+    for (const name of UPDATER_PROMPT_EVENT_NAMES) expect(everyHostName).not.toContain(name);
   });
 });

@@ -21,9 +21,17 @@ export type {
   ImportWritePlan,
   UnpackedArchive,
 } from "./invoke";
-export { listJobs, takeJob, waitForJob, onJobEvent, JOB_CHANGED_EVENT, JOB_ENDED_EVENT } from "./jobs";
-export { listen, emit, onArchiveProgress, ARCHIVE_PROGRESS_EVENT } from "./events";
-export type { UnlistenFn, ArchiveProgress } from "./events";
+export { listJobs, takeJob, waitForJob, onJobEvent } from "./jobs";
+export { listen, emit, HOST_EVENT_NAMES, PAGE_EVENT_NAMES, UPDATER_PROMPT_EVENT_NAMES } from "./events";
+export type {
+  UnlistenFn,
+  HostEventMap,
+  HostEventName,
+  PageEventMap,
+  PageEventName,
+  UpdateOffer,
+  UpdateStatus,
+} from "./events";
 export { appDataDir, documentDir, downloadDir, join, joinWith, sep } from "./path";
 export {
   createDir,

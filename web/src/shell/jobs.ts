@@ -3,9 +3,6 @@
 import { listen, type UnlistenFn } from "./events";
 import { invoke, type HostJob } from "./invoke";
 
-export const JOB_CHANGED_EVENT = "jobs://changed";
-export const JOB_ENDED_EVENT = "jobs://ended";
-
 /** Running jobs, then ended jobs whose outcome no page has taken yet. */
 export function listJobs(): Promise<HostJob[]> {
   return invoke("plugin:jobs|list");
@@ -32,8 +29,8 @@ export function onJobEvent(handler: (job: HostJob) => void): UnlistenFn {
     if (isJob(payload)) handler(payload);
   };
   try {
-    const changed = listen(JOB_CHANGED_EVENT, hear);
-    const ended = listen(JOB_ENDED_EVENT, hear);
+    const changed = listen("jobs://changed", hear);
+    const ended = listen("jobs://ended", hear);
     return () => {
       changed();
       ended();

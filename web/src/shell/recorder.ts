@@ -71,7 +71,7 @@ export class HostScreenRecorder {
   }
 
   private listenForEnd() {
-    this.unlisten = listen<{ error: string | null } | null>("recorder://ended", (payload) => {
+    this.unlisten = listen("recorder://ended", (payload) => {
       if (this.state === "recording") this.onended?.(payload?.error ?? null);
     });
   }

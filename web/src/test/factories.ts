@@ -5,12 +5,9 @@ import type { Database } from "@/shell";
 import {
   insertTableRowsStatement,
   type BukuDigitalType,
-  type FileTableType,
   type KelasInfoType,
   type KelasType,
   type ModulAjarType,
-  type PembelajaranBabType,
-  type PembelajaranMateriType,
   type RowId,
   type RowTable,
   type StoredPath,
@@ -21,7 +18,7 @@ const T = 1_700_000_000_000;
 let serial = 0;
 const id = (prefix: string) => `${prefix}-${++serial}` as RowId;
 
-export const SCHOOL_DEGREE = "e49f1091-50a2-427a-bee0-8f6f3b139ade";
+const SCHOOL_DEGREE = "e49f1091-50a2-427a-bee0-8f6f3b139ade";
 
 export function makeKelas(over: Partial<KelasType> = {}): KelasType {
   const rowId = over.id ?? id("kelas");
@@ -40,43 +37,6 @@ export function makeKelas(over: Partial<KelasType> = {}): KelasType {
 /** A class as the class list holds it, with no content counted. */
 export function makeKelasInfo(over: Partial<KelasInfoType> = {}): KelasInfoType {
   return { ...makeKelas(over), pembelajaran_count: 0, buku_digital_count: 0, modul_ajar_count: 0, ...over };
-}
-
-export function makeCourse(
-  over: Partial<PembelajaranMateriType> & Pick<PembelajaranMateriType, "class_id">,
-): PembelajaranMateriType {
-  const rowId = over.id ?? id("course");
-  return {
-    id: rowId,
-    name: `Pelajaran ${rowId}`,
-    after_id: "null",
-    created_at: T,
-    updated_at: T,
-    is_local: 1,
-    ...over,
-  };
-}
-
-export function makeChapter(
-  over: Partial<PembelajaranBabType> & Pick<PembelajaranBabType, "course_id">,
-): PembelajaranBabType {
-  const rowId = over.id ?? id("bab");
-  return { id: rowId, name: `Bab ${rowId}`, after_id: "null", created_at: T, updated_at: T, ...over };
-}
-
-/** A medium or a file of a chapter (`chapter_medias` and `chapter_files` have the same columns). */
-export function makeItem(
-  over: Partial<FileTableType> & Pick<FileTableType, "course_id" | "chapter_id">,
-): FileTableType {
-  const rowId = over.id ?? id("item");
-  return {
-    id: rowId,
-    filename: `${rowId}.mp4`,
-    after_id: "null",
-    source: `/content/pembelajaran/media/${rowId}.mp4` as StoredPath,
-    created_at: T,
-    ...over,
-  };
 }
 
 export function makeBook(over: Partial<BukuDigitalType> & Pick<BukuDigitalType, "class_id">): BukuDigitalType {

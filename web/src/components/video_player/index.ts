@@ -4,6 +4,7 @@ export { VideoPlayerFullscreen, IDLE_TIMEOUT_MS, type VideoPlayerFullscreenProps
 export { MediaElement, releaseMedia, type MediaElementProps } from "./MediaElement";
 export { SeekBar, type SeekBarProps } from "./SeekBar";
 export { MEDIA_ERROR_TEXT } from "./MediaError";
+export { usePlayerState, type PlayerState } from "./usePlayerState";
 export { mediaTitle, isAudioName, lastExtension } from "./media-helpers";
 export type {
   MediaHandle,

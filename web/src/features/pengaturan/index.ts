@@ -1,6 +1,5 @@
 export { settingStore, useSettingStore, settingAction } from "./stores/setting.store";
 export type { SettingStoreState } from "./stores/setting.store";
-export { useProfilePhotoUrl } from "./stores/useProfilePhotoUrl";
 export { modalBackupStore, useModalBackupStore, modalBackupAction } from "./stores/modal-backup.store";
 export { settingConstant, BACKUP_TOAST } from "./helper/setting-constant";
 export type { BackupType } from "./helper/setting-constant";

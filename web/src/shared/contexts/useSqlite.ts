@@ -1,5 +1,6 @@
 import { useEffect, useState } from "react";
-import { appDataDir, errorText, join, logError, logInfo, type Database } from "@/shell";
+import { appDataDir, errorText, join, logInfo, type Database } from "@/shell";
+import { failLog } from "../helpers/log-lines";
 import { DB_FILE_NAME } from "../constants/content-path";
 import { getDatabase, onDatabaseLoaded } from "../libs/database";
 
@@ -23,7 +24,7 @@ export function useSqlite(): Database | null {
         setDb(handle);
         await logInfo(`===== Successfully Connect to ${path} =====`);
       } catch (e) {
-        await logError(errorText(e)).catch(() => undefined);
+        failLog(errorText(e));
       }
     })();
     return () => {

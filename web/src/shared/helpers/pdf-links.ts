@@ -1,4 +1,5 @@
-import { errorText, isWebUrl, logError, openUrl } from "@/shell";
+import { errorText, isWebUrl, openUrl } from "@/shell";
+import { failLog } from "./log-lines";
 
 /**
  * Keeps a click on a link of a PDF page from navigating the app: web links open in the
@@ -16,7 +17,5 @@ export function handlePdfLinkClick(
   if (href === "" || href.startsWith("#")) return;
   event.preventDefault();
   if (!isWebUrl(href)) return;
-  open(href).catch(
-    (error: unknown) => void logError(`!==== cannot open ${href}: ${errorText(error)} ====!`).catch(() => undefined),
-  );
+  open(href).catch((error: unknown) => failLog(`!==== cannot open ${href}: ${errorText(error)} ====!`));
 }

@@ -90,11 +90,6 @@ export function stopCameraStream(deviceId: string): void {
   for (const stream of cameraStreams.get(deviceId) ?? []) closeStream(deviceId, stream);
 }
 
-/** Ends every camera capture of the preview, whatever the device. */
-export function stopAllCameraStreams(): void {
-  for (const id of [...cameraStreams.keys()]) stopCameraStream(id);
-}
-
 /** Settles once no camera capture of the preview is open (at once when none is). */
 export function cameraStreamsEnded(): Promise<void> {
   if (cameraStreams.size === 0) return Promise.resolve();

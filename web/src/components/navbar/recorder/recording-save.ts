@@ -2,21 +2,21 @@
 // joins "user_local_screen_record". A failure keeps what is done so far, so a retry finishes it.
 import { format } from "date-fns";
 import { toast, type Id } from "react-toastify";
-import {
-  appDataDir,
-  join,
-  logError,
-  logInfo,
-  errorText,
-  saveRecording,
-  unsavedRecordings,
-  type RecordedFile,
-} from "@/shell";
+import { appDataDir, join, errorText, saveRecording, unsavedRecordings, type RecordedFile } from "@/shell";
 
 /** What a save needs of a recording the host holds. */
 export type HeldRecording = Pick<RecordedFile, "recording">;
 import { reloadPage } from "./reload";
-import { CONTENT_PATH, keyValDB, type RawScreenRecordType, newRowId, type StoredPath, type EpochMs } from "@/shared";
+import {
+  CONTENT_PATH,
+  failLog,
+  infoLog,
+  keyValDB,
+  type RawScreenRecordType,
+  newRowId,
+  type StoredPath,
+  type EpochMs,
+} from "@/shared";
 
 export const RECORDER_TOAST = {
   saving: "Sedang menyimpan rekaman layar",
@@ -109,7 +109,7 @@ export async function unsavedQueue(): Promise<QueuedSave[]> {
 }
 
 /** The two log lines of a failed save. */
-export async function logSaveFailure(error: unknown): Promise<void> {
-  await logInfo("===== navbar | handleStop =====").catch(() => undefined);
-  await logError(errorText(error)).catch(() => undefined);
+export function logSaveFailure(error: unknown): void {
+  infoLog("===== navbar | handleStop =====");
+  failLog(errorText(error));
 }

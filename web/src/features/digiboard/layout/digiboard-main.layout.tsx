@@ -1,5 +1,6 @@
 import { Excalidraw, MainMenu } from "@excalidraw/excalidraw";
-import { errorText, isWebUrl, logError, openUrl } from "@/shell";
+import { failLog } from "@/shared";
+import { errorText, isWebUrl, openUrl } from "@/shell";
 import "./digiboard.css";
 
 type LinkOpenHandler = NonNullable<React.ComponentProps<typeof Excalidraw>["onLinkOpen"]>;
@@ -9,9 +10,7 @@ const openShapeLink: LinkOpenHandler = (element, event) => {
   event.preventDefault();
   const url = element.link ?? "";
   if (!isWebUrl(url)) return;
-  openUrl(url).catch(
-    (error: unknown) => void logError(`!==== cannot open ${url}: ${errorText(error)} ====!`).catch(() => undefined),
-  );
+  openUrl(url).catch((error: unknown) => failLog(`!==== cannot open ${url}: ${errorText(error)} ====!`));
 };
 
 export const DIGIBOARD_LANGUAGE = "id-ID";

@@ -1,6 +1,6 @@
 import { createRoute } from "@tanstack/react-router";
 import type { DashboardRoute } from "@/routes/dashboard";
-import { useProfilePhotoUrl } from "@/features/pengaturan";
+import { useProfilePhotoUrl } from "@/shared";
 import { HomeMainLayout } from "../layout/home-main.layout";
 
 function HomeScreen() {

@@ -1,5 +1,5 @@
-import { createStore, readScreenRecords } from "@/shared";
-import { errorText, logError, type Database } from "@/shell";
+import { createStore, failLog, readScreenRecords } from "@/shared";
+import { errorText, type Database } from "@/shell";
 import { homeQuery, type HomeCountRow } from "../helper/home-query";
 
 export interface HomeDataType extends HomeCountRow {
@@ -25,9 +25,9 @@ const initialState: HomeStoreState = { feature_count: EMPTY_FEATURE_COUNT, last_
 export const homeStore = createStore<HomeStoreState>(initialState);
 export const useHomeStore = homeStore;
 
-async function logCountFailure(what: string, error: unknown): Promise<void> {
+function logCountFailure(what: string, error: unknown): void {
   console.error(error);
-  await logError(`!==== home counters: ${what} failed: ${errorText(error)} ====!`).catch(() => undefined);
+  failLog(`!==== home counters: ${what} failed: ${errorText(error)} ====!`);
 }
 
 // Each source is counted on its own: a failure is logged and counts as zero, so the
@@ -37,7 +37,7 @@ async function countDatabase(db: Database): Promise<HomeCountRow> {
     const [row] = await homeQuery.getAllCountFeature(db);
     return row ?? {};
   } catch (error) {
-    await logCountFailure("count statement", error);
+    logCountFailure("count statement", error);
     return {};
   }
 }
@@ -47,7 +47,7 @@ async function countRecordings(): Promise<number> {
     // What the recordings page lists: entries without a recording's shape do not count.
     return (await readScreenRecords()).length;
   } catch (error) {
-    await logCountFailure("recordings store", error);
+    logCountFailure("recordings store", error);
     return 0;
   }
 }

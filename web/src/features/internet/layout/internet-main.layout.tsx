@@ -1,7 +1,8 @@
 import { useState } from "react";
 import { toast } from "react-toastify";
 import { NOTICE_TOAST_AREA, SectionTitle } from "@/components";
-import { errorText, logError, openUrl, writeText } from "@/shell";
+import { failLog } from "@/shared";
+import { errorText, openUrl, writeText } from "@/shell";
 import { LinkCard } from "../components/LinkCard";
 import { ModalLink } from "../components/ModalLink";
 import { INTERNET_LINKS, MEETING_LINK, type LinkInternetType } from "../helper/links";
@@ -14,7 +15,7 @@ export const OPEN_FAILED_TOAST = "Link tidak dapat dibuka. Pastikan ada browser 
 export function openInBrowser(url: string): void {
   openUrl(url).catch((error: unknown) => {
     toast.error(OPEN_FAILED_TOAST);
-    void logError(`!==== cannot open ${url}: ${errorText(error)} ====!`).catch(() => undefined);
+    failLog(`!==== cannot open ${url}: ${errorText(error)} ====!`);
   });
 }
 
@@ -25,7 +26,7 @@ export async function copyLink(url: string): Promise<void> {
     toast(COPIED_NOTICE, { containerId: NOTICE_TOAST_AREA, className: "!rounded-[0.75rem]" });
   } catch (error) {
     toast.error(COPY_FAILED_NOTICE, { containerId: NOTICE_TOAST_AREA, className: "!rounded-[0.75rem]" });
-    void logError(`!==== clipboard write failed: ${errorText(error)} ====!`).catch(() => undefined);
+    failLog(`!==== clipboard write failed: ${errorText(error)} ====!`);
   }
 }
 

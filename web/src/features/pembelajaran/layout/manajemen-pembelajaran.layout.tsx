@@ -4,8 +4,8 @@ import { toast } from "react-toastify";
 import { DeleteModal } from "@/components";
 import { KelasColumn, useKelasStore } from "@/features/kelas";
 import { useDB } from "@/hooks";
-import type { PembelajaranListType } from "@/shared";
-import { errorText, logError } from "@/shell";
+import { failLog, type PembelajaranListType } from "@/shared";
+import { errorText } from "@/shell";
 import { KelasListItemManagement } from "../components/KelasListItemManagement";
 import { pembelajaranAction, usePembelajaranStore } from "../stores/pembelajaran.store";
 import { PembelajaranFrame } from "./pembelajaran-frame";
@@ -45,7 +45,7 @@ export function ManajemenPembelajaranLayout() {
         autoClose: 3000,
         closeButton: true,
       });
-      void logError(`!==== deletePelajaran | ${errorText(error)} ====!`).catch(() => undefined);
+      failLog(`!==== deletePelajaran | ${errorText(error)} ====!`);
     }
     setToDelete(null);
   };

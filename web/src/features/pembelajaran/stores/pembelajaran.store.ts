@@ -44,8 +44,6 @@ export const usePembelajaranStore = pembelajaranStore;
 const set = pembelajaranStore.setState;
 const get = pembelajaranStore.getState;
 
-// Log lines never fail an action.
-
 /** Actions that change the course lists run one at a time. */
 const runTask = serialQueue();
 

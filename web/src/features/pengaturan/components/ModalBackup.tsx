@@ -1,7 +1,6 @@
 import { useState } from "react";
 import { Modal, ModalSubmitButton, SelectInput } from "@/components";
-import type { SelectValueType } from "@/shared";
-import { logError } from "@/shell";
+import { failLog, type SelectValueType } from "@/shared";
 import { useKelasStore } from "@/features/kelas";
 import { modalBackupStore } from "../stores/modal-backup.store";
 import { ManualSelect } from "./ManualSelect";
@@ -27,7 +26,7 @@ export function ModalBackup({ open, loading, onClose, onBackup }: ModalBackupPro
 
   const requestClose = () => {
     if (loading) {
-      void logError("!!!=== Hidden button clicked ===!!!").catch(() => undefined);
+      failLog("!!!=== Hidden button clicked ===!!!");
       return;
     }
     onClose(false);

@@ -1,6 +1,6 @@
 import { AddPhotoIllustrator } from "@/assets/illustrations";
+import { useProfilePhotoUrl } from "@/shared";
 import { settingAction } from "../stores/setting.store";
-import { useProfilePhotoUrl } from "../stores/useProfilePhotoUrl";
 
 /** The photo button: shows the photo (or the placeholder) and picks a new one. */
 export function PictureProfile() {

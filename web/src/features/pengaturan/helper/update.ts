@@ -1,22 +1,10 @@
 // The update check of the settings page over the updater's events. The host answers a check
 // with its own native offer; the page hears "UPTODATE" or an error, and an offer only from an
 // updater that sends one ("updater://available").
-import { emit, listen, logInfo, relaunch, type UnlistenFn } from "@/shell";
+import { infoLog as info } from "@/shared";
+import { emit, listen, relaunch, type UnlistenFn, type UpdateOffer } from "@/shell";
 
-export interface UpdateManifest {
-  version: string;
-  date: string;
-  body: string;
-}
-
-interface UpdateStatus {
-  status: string;
-  error?: string | null;
-}
-
-type CheckAnswer = { available: true; manifest: UpdateManifest } | { available: false };
-
-const info = (message: string) => void logInfo(message).catch(() => undefined);
+type CheckAnswer = { available: true; manifest: UpdateOffer } | { available: false };
 
 /** Sends the check and waits for its first answer: an offer, "UPTODATE", or an error (rejects). */
 export function checkUpdate(): Promise<CheckAnswer> {
@@ -24,11 +12,11 @@ export function checkUpdate(): Promise<CheckAnswer> {
     const stops: UnlistenFn[] = [];
     const end = () => stops.forEach((stop) => stop());
     stops.push(
-      listen<UpdateManifest>("updater://available", (manifest) => {
+      listen("updater://available", (manifest) => {
         end();
         resolve({ available: true, manifest });
       }),
-      listen<UpdateStatus>("updater://status", (s) => {
+      listen("updater://status", (s) => {
         if (s?.status === "UPTODATE") {
           end();
           resolve({ available: false });
@@ -48,7 +36,7 @@ export function checkUpdate(): Promise<CheckAnswer> {
 /** Sends the install and waits for "DONE" (rejects on an error). */
 export function installUpdate(): Promise<void> {
   return new Promise<void>((resolve, reject) => {
-    const stop = listen<UpdateStatus>("updater://status", (s) => {
+    const stop = listen("updater://status", (s) => {
       if (s?.status === "DONE") {
         stop();
         resolve();

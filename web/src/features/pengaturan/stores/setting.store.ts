@@ -9,16 +9,14 @@ import {
   removeFile,
   renameFile,
 } from "@/shell";
-import { CONTENT_PATH, createStore, failLog as fail, keyValDB, newRowId } from "@/shared";
+import { CONTENT_PATH, failLog as fail, keyValDB, newRowId, profilePhotoStore, type ProfilePhotoState } from "@/shared";
 
-export interface SettingStoreState {
-  /** The profile photo's bytes, or null while there is none. */
-  profile_blob: Blob | null;
-}
+/** The settings page's state: the profile photo, which the dashboard's home shows too. */
+export type SettingStoreState = ProfilePhotoState;
 
 const initialState: SettingStoreState = { profile_blob: null };
 
-export const settingStore = createStore<SettingStoreState>(initialState);
+export const settingStore = profilePhotoStore;
 export const useSettingStore = settingStore;
 
 export const settingAction = {

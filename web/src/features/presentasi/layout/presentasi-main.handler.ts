@@ -1,6 +1,7 @@
-import { useCallback, useEffect, useMemo, useRef, useState } from "react";
-import type { MediaHandle, ProgressReport, VideoViewModeType } from "@/components";
-import { appDataDir, errorText, logError, type AbsolutePath } from "@/shell";
+import { useEffect, useMemo, useRef, useState } from "react";
+import { usePlayerState, type ProgressReport, type VideoViewModeType } from "@/components";
+import { failLog } from "@/shared";
+import { appDataDir, errorText, type AbsolutePath } from "@/shell";
 import { presentRows, type PresentedFileType } from "../helper/content-urls";
 import type { DataType } from "../helper/presentasi-query";
 import {
@@ -32,10 +33,7 @@ function usePresentedList(
     dataFolder()
       .then((appData) => presentRows(rows, appData, kind))
       .then((list) => current && ready.current(list))
-      .catch(
-        (error: unknown) =>
-          void logError(`!==== presentasi ${kind} urls | ${errorText(error)} ====!`).catch(() => undefined),
-      );
+      .catch((error: unknown) => failLog(`!==== presentasi ${kind} urls | ${errorText(error)} ====!`));
     return () => {
       current = false;
     };
@@ -46,26 +44,18 @@ function usePresentedList(
 export function usePresentasi(data: DataType) {
   const [listMedia, setListMedia] = useState<PresentedFileType[]>([]);
   const [selectedMedia, setSelectedMedia] = useState<PresentedFileType | undefined>();
-  const [isPlay, setIsPlay] = useState(false);
-  const [currentTime, setCurrentTime] = useState(0);
-  const [maxTime, setMaxTime] = useState(0);
+  const player = usePlayerState();
   const [durations, setDurations] = useState<DurationTable>({});
   const [videoViewMode, setVideoViewMode] = useState<VideoViewModeType>("normal");
   const [isFullscreen, setIsFullscreen] = useState(false);
   const [listFiles, setListFiles] = useState<PresentedFileType[]>([]);
   const [selectedFile, setSelectedFile] = useState<PresentedFileType | undefined>();
-  const playVideoRef = useRef<Array<MediaHandle | null>>([]);
-
-  const clearTime = useCallback(() => {
-    setCurrentTime(0);
-    setMaxTime(0);
-  }, []);
 
   usePresentedList(data.listMedia, "media", (list) => {
     setListMedia(list);
     setSelectedMedia(list[0]);
     setDurations({});
-    clearTime();
+    player.reset();
   });
   usePresentedList(data.listFile, "asset", (list) => {
     setListFiles(list);
@@ -85,16 +75,16 @@ export function usePresentasi(data: DataType) {
   );
 
   const switchTo = (media: PresentedFileType) => {
-    clearTime();
+    player.reset();
     setSelectedMedia(media);
     if (isMusicFile(media.filename)) setVideoViewMode("normal");
-    setIsPlay(true);
+    player.play();
   };
 
   const stepTo = (index: number) => {
     const media = listMedia[index];
     if (!media) return;
-    if (media.id === selectedMedia?.id) setIsPlay(true);
+    if (media.id === selectedMedia?.id) player.play();
     else switchTo(media);
   };
 
@@ -107,23 +97,24 @@ export function usePresentasi(data: DataType) {
   return {
     listMedia,
     selectedMedia,
-    isPlay,
-    currentTime,
-    maxTime,
+    isPlay: player.playing,
+    currentTime: player.currentTime,
+    maxTime: player.maxTime,
     durations,
     totalDuration: total,
     videoViewMode,
     isFullscreen,
     listFiles,
     selectedFile,
-    playVideoRef,
+    playVideoRef: player.media,
+    controlsFor: player.controlsFor,
     playingIndex,
     fileViewedIndex,
     isMusicSelected,
 
     _handleSelectedToPlay(media: PresentedFileType) {
       if (media.id === selectedMedia?.id) {
-        setIsPlay((playing) => !playing);
+        player.toggle();
         return;
       }
       switchTo(media);
@@ -144,14 +135,11 @@ export function usePresentasi(data: DataType) {
     handleTheaterscreenClick: () => changeView("theater"),
     handleFullscreenClick: () => setIsFullscreen(true),
     handleFullscreenClose: () => setIsFullscreen(false),
-    handleVideoClick: () => setIsPlay((playing) => !playing),
-    handleVideoEnd: () => setIsPlay(false),
-    handleProgressMainVideo: (progress: ProgressReport) => setCurrentTime(progress.playedSeconds * 1000),
-    handleLoadedMetadata: (seconds: number) => setMaxTime(seconds * 1000),
-    handleSeekChange(time: number) {
-      for (const media of playVideoRef.current) media?.seekTo(time / 1000);
-      setCurrentTime(time);
-    },
+    handleVideoClick: player.toggle,
+    handleVideoEnd: player.ended,
+    handleProgressMainVideo: (progress: ProgressReport) => player.progress(progress),
+    handleLoadedMetadata: (seconds: number) => player.setLength(seconds * 1000),
+    handleSeekChange: player.seek,
     handleDuration: (id: string, seconds: number) => setDurations((table) => recordDuration(table, id, seconds)),
   };
 }

@@ -110,20 +110,12 @@ function Player({ page, className }: { page: PresentasiState; className?: string
   return (
     <VideoPlayer
       fileName={media.filename}
-      player={{
-        url: media.source,
-        playing: page.isPlay,
-        onEnded: page.handleVideoEnd,
-        onProgress: page.handleProgressMainVideo,
-      }}
+      {...page.controlsFor(media.source)}
       isMusic={page.isMusicSelected}
       isFullscreen={page.isFullscreen}
-      currentTime={page.currentTime}
       seekMaxTime={page.maxTime}
       className={className}
       unavailable={!media.available}
-      onVideoClick={page.handleVideoClick}
-      onSeekChange={page.handleSeekChange}
       onLoad={page.handleLoadedMetadata}
       onNext={page._handleNext}
       onPrev={page._handlePrev}

@@ -1,6 +1,6 @@
-import { useRef, useState } from "react";
+import { useState } from "react";
 import { RekamanLayarIllustrator } from "@/assets/illustrations";
-import { SectionTitle, VideoPlayerFullscreen, type MediaHandle } from "@/components";
+import { SectionTitle, usePlayerState, VideoPlayerFullscreen } from "@/components";
 import { EmptyLayout } from "@/features/kelas";
 import { VideoCard } from "../components/VideoCard";
 import { useRekamanLayarState, type ScreenRecordType } from "../stores/rekaman-layar.store";
@@ -9,14 +9,9 @@ export function MainLayout() {
   const list = useRekamanLayarState((s) => s.listRekamanLayar);
   const [playerOpen, setPlayerOpen] = useState(false);
   const [selected, setSelected] = useState<ScreenRecordType | null>(null);
-  const [isPlay, setPlay] = useState(false);
-  const [currentTime, setCurrentTime] = useState(0);
-  // The file's length (ms), 0 while unknown: a file written without one (other systems than Windows).
-  const [maxTime, setMaxTime] = useState(0);
-  // Without a length the bar spans what has been read or played so far.
-  const [readTime, setReadTime] = useState(0);
+  // The file's length stays unknown for a file written without one (other systems than Windows).
+  const player = usePlayerState();
   const [volume, setVolume] = useState(1);
-  const media = useRef<MediaHandle | null>(null);
 
   return (
     <div className="flex flex-col">
@@ -37,13 +32,10 @@ export function MainLayout() {
                 key={video.id}
                 video={video}
                 onClick={(v) => {
-                  if (v.id !== selected?.id) {
-                    setMaxTime(0);
-                    setReadTime(0);
-                  }
+                  if (v.id !== selected?.id) player.reset();
                   setSelected(v);
                   setPlayerOpen(true);
-                  setPlay(true);
+                  player.play();
                 }}
               />
             ))}
@@ -53,26 +45,12 @@ export function MainLayout() {
       {playerOpen && selected && (
         <>
           <VideoPlayerFullscreen
-            ref={media}
+            ref={player.attach}
             isFullscreen={playerOpen}
             filename={selected.name}
-            player={{
-              url: selected.source,
-              playing: isPlay,
-              onEnded: () => setPlay(false),
-              onProgress: ({ playedSeconds, loadedSeconds }) => {
-                setCurrentTime(playedSeconds * 1000);
-                setReadTime((t) => Math.max(t, playedSeconds * 1000, loadedSeconds * 1000));
-              },
-            }}
-            onVideoClick={() => setPlay((p) => !p)}
-            onSeekChange={(time) => {
-              media.current?.seekTo(time / 1000);
-              setCurrentTime(time);
-            }}
-            seekMaxTime={maxTime > 0 ? maxTime : Math.max(readTime, currentTime)}
-            lengthUnknown={!(maxTime > 0)}
-            currentTime={currentTime}
+            {...player.controlsFor(selected.source)}
+            seekMaxTime={player.maxTime > 0 ? player.maxTime : Math.max(player.readTime, player.currentTime)}
+            lengthUnknown={!(player.maxTime > 0)}
             volume={volume}
             onVolumeChange={setVolume}
             onFullscreenClose={setPlayerOpen}
@@ -84,11 +62,11 @@ export function MainLayout() {
             className="hidden"
             onLoadedMetadata={(e) => {
               const d = e.currentTarget.duration;
-              setMaxTime(Number.isFinite(d) && d > 0 ? d * 1000 : 0);
+              player.setLength(Number.isFinite(d) && d > 0 ? d * 1000 : 0);
             }}
             onDurationChange={(e) => {
               const d = e.currentTarget.duration;
-              if (Number.isFinite(d) && d > 0) setMaxTime(d * 1000);
+              if (Number.isFinite(d) && d > 0) player.setLength(d * 1000);
             }}
           />
         </>

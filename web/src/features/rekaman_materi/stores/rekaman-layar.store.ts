@@ -9,6 +9,7 @@ import {
   storedPathToMediaUrl,
   type RawScreenRecordType,
   type StoredPath,
+  failLog as log,
 } from "@/shared";
 import {
   appDataDir,
@@ -17,7 +18,6 @@ import {
   errorText,
   exists,
   join,
-  logError,
   removeFile,
   saveDialog,
   type AbsolutePath,
@@ -51,8 +51,6 @@ export const rekamanLayarStore = createStore<RekamanLayarState>(initialState);
 export const useRekamanLayarState = rekamanLayarStore;
 const set = rekamanLayarStore.setState;
 const get = rekamanLayarStore.getState;
-
-const log = (message: string) => void logError(message).catch(() => undefined);
 
 function forScreen(appData: AbsolutePath, record: RawScreenRecordType): ScreenRecordType {
   return { ...record, raw_source: record.source, source: storedPathToMediaUrl(appData, record.source) };

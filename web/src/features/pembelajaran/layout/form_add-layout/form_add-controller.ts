@@ -7,8 +7,9 @@ import {
   type BabStateType,
   type FileTableType,
   type PelajaranType,
+  failLog as fail,
 } from "@/shared";
-import { appDataDir, errorText, logError, type AbsolutePath } from "@/shell";
+import { appDataDir, errorText, type AbsolutePath } from "@/shell";
 import { pembelajaranStore } from "../../stores/pembelajaran.store";
 import { pembelajaranHelper as h } from "../../helper/pembelajaran-helper";
 import { copyItemsIn, removeCopies } from "../../helper/content-copy";
@@ -20,8 +21,6 @@ export const SAVE_NEW_ERROR = {
   media: "CAN'T INSERT MEDIA!!!",
   file: "CAN'T INSERT FILE!!!",
 } as const;
-
-const fail = (message: string) => void logError(message).catch(() => undefined);
 
 export interface SaveNewPelajaranInput {
   kelas_id: string;

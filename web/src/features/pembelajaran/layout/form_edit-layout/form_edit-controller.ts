@@ -1,7 +1,7 @@
 // The edit form's save: new files are copied in first, then every insert, update and delete goes
 // to the database in one transaction; the copies of deleted items go only after it committed.
-import { presentStatements, removeStoredFiles, type FileTableType } from "@/shared";
-import { appDataDir, errorText, logError, type AbsolutePath, type Database } from "@/shell";
+import { failLog as fail, presentStatements, removeStoredFiles, type FileTableType } from "@/shared";
+import { appDataDir, errorText, type AbsolutePath, type Database } from "@/shell";
 import { pembelajaranHelper as h, type ItemTable } from "../../helper/pembelajaran-helper";
 import { copyItemsIn, removeCopies } from "../../helper/content-copy";
 import type { EditChanges } from "./form_edit-changes";
@@ -10,8 +10,6 @@ export const SAVE_EDIT_ERROR = {
   updateFile: "CAN'T UPDATED FILE!!!",
   updateMedia: "CAN'T UPDATED MEDIA!!!",
 } as const;
-
-const fail = (message: string) => void logError(message).catch(() => undefined);
 
 /** Every edited item must still be stored, or its update would quietly write nothing. */
 async function checkStored(

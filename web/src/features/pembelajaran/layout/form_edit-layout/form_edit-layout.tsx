@@ -2,8 +2,8 @@ import { useEffect } from "react";
 import { useNavigate } from "@tanstack/react-router";
 import { toast } from "react-toastify";
 import { useDB } from "@/hooks";
-import type { KelasType } from "@/shared";
-import { errorText, logError } from "@/shell";
+import { failLog, type KelasType } from "@/shared";
+import { errorText } from "@/shell";
 import { BabList } from "../../components/BabList";
 import { CourseFormFrame } from "../../components/CourseFormFrame";
 import type { CourseFormOps } from "../../components/course-form-ops";
@@ -51,7 +51,7 @@ export function FormEditLayout({ kelas, id }: { kelas: KelasType | undefined; id
     if (!db) return;
     pelajaranFormEditAction.reset();
     pelajaranFormEditAction.initializeEditForm(db, id).catch((error: unknown) => {
-      void logError(`!==== initializeEditForm | ${errorText(error)} ====!`).catch(() => undefined);
+      failLog(`!==== initializeEditForm | ${errorText(error)} ====!`);
     });
   }, [db, id]);
 
