@@ -63,8 +63,7 @@ void register_own_commands(shell::command_table& table, const std::shared_ptr<wi
         const auto& zip_path = args["zipPath"].get_ref<const std::string&>();
         const auto& out_path = args["outPath"].get_ref<const std::string&>();
         std::string cause;
-        auto done = extract_zip_to_target_dir(ctx.path("zipPath").string(), ctx.path("outPath").string(), {},
-                                              &cause);
+        auto done = extract_zip_to_target_dir(ctx.path("zipPath").string(), ctx.path("outPath").string(), {}, &cause);
         if (!done) {
           shell::log_error("unzip", "cannot extract " + zip_path + " to " + out_path + ": " + cause);
           return shell::fail(done.error_text());

@@ -3,8 +3,8 @@
 // follows it the same way (resume-jobs.ts).
 import { createElement } from "react";
 import { toast, type Id } from "react-toastify";
-import { errorText, logError, onJobEvent, takeJob, waitForJob, type HostJob } from "@/shell";
-import { createStore } from "@/shared";
+import { errorText, onJobEvent, takeJob, waitForJob, type HostJob } from "@/shell";
+import { createStore, failLog } from "@/shared";
 
 // ---- one job at a time -------------------------------------------------------------------------
 
@@ -14,7 +14,7 @@ export const useBackupJobStore = backupJobStore;
 /** Runs `job` unless another export or import runs; answers undefined without running it then. */
 export async function exclusiveJob<T>(kind: "export" | "import", job: () => Promise<T>): Promise<T | undefined> {
   if (backupJobStore.getState().running) {
-    void logError(`!==== ${kind} refused: another backup job is running ====!`).catch(() => undefined);
+    failLog(`!==== ${kind} refused: another backup job is running ====!`);
     return undefined;
   }
   backupJobStore.setState({ running: kind });

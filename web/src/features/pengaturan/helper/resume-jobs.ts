@@ -1,7 +1,7 @@
 // A page that starts finds the backup jobs that the host runs, or that ended while no page took
 // their outcome (a reload, a crash of the web process), and follows them as their own page would.
-import { errorText, listJobs, logError, type Database, type HostJob } from "@/shell";
-import { getDatabase } from "@/shared";
+import { errorText, listJobs, type Database, type HostJob } from "@/shell";
+import { failLog, getDatabase } from "@/shared";
 import { exclusiveJob } from "./backup-job";
 import { followExport } from "./backup";
 import { followImport } from "./import-job";
@@ -25,7 +25,7 @@ export function resumeBackupJobs(): Promise<void> {
       await Promise.all(jobs.map((job) => follow(db, job)));
     } catch (error) {
       console.error(error);
-      void logError(`!==== backup jobs of an earlier page: ${errorText(error)} ====!`).catch(() => undefined);
+      failLog(`!==== backup jobs of an earlier page: ${errorText(error)} ====!`);
     }
   })();
   return resumed;
