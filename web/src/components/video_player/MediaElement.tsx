@@ -4,25 +4,6 @@ import { isAudioName } from "./media-helpers";
 import type { MediaHandle, MediaPlayerProps } from "./types";
 
 const PROGRESS_INTERVAL_MS = 1000;
-/** Progress ticks a playing medium's time may stand still, with its data read ahead, before it is nudged. */
-export const STALL_TICKS = 3;
-/** Seconds read ahead of the position that rule out a wait for data. */
-const READ_AHEAD_S = 0.5;
-
-/**
- * Whether a medium that should play stands still for no reason of its own: not paused, not
- * seeking, not at its end, and with the data after its position already read.
- */
-export function standsStill(el: HTMLMediaElement): boolean {
-  // A window out of sight may have its media held by the engine on purpose.
-  if (document.visibilityState === "hidden") return false;
-  if (el.paused || el.seeking || el.ended || el.readyState < HTMLMediaElement.HAVE_CURRENT_DATA) return false;
-  const at = el.currentTime;
-  for (let i = 0; i < el.buffered.length; i++) {
-    if (el.buffered.start(i) <= at && el.buffered.end(i) >= Math.min(at + READ_AHEAD_S, el.duration)) return true;
-  }
-  return false;
-}
 
 /**
  * Stops a media element and drops its source, so that its media pipeline (decoders, buffers,
@@ -51,8 +32,6 @@ export const MediaElement = forwardRef<MediaHandle, MediaElementProps>(function 
   const media = useRef<HTMLMediaElement | null>(null);
   const onProgressRef = useRef(onProgress);
   onProgressRef.current = onProgress;
-  const playingRef = useRef(playing);
-  playingRef.current = playing;
 
   useImperativeHandle(
     ref,
@@ -82,23 +61,13 @@ export const MediaElement = forwardRef<MediaHandle, MediaElementProps>(function 
     if (media.current) media.current.volume = Math.min(1, Math.max(0, volume));
   }, [volume]);
 
-  // WebKit's media pipeline here now and then stops a medium that plays: its time stands still
-  // although nothing paused it and the data after it has been read (seen when a second element
-  // starts the same file while the machine is busy), and it stays so. A seek to where it stands
-  // starts it again, so the progress tick also watches for that.
   useEffect(() => {
     let last = { played: -1, loaded: -1 };
-    let still = 0;
     const timer = window.setInterval(() => {
       const el = media.current;
       if (!el) return;
       const played = el.currentTime;
       const loaded = el.buffered.length > 0 ? el.buffered.end(el.buffered.length - 1) : 0;
-      still = played === last.played && playingRef.current && standsStill(el) ? still + 1 : 0;
-      if (still >= STALL_TICKS) {
-        still = 0;
-        el.currentTime = played;
-      }
       if (played === last.played && loaded === last.loaded) return;
       last = { played, loaded };
       onProgressRef.current?.({ playedSeconds: played, loadedSeconds: loaded });

@@ -6,7 +6,6 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { LowVolumeIcon, NoVolumeIcon, WithVolumeIcon } from "@/assets/icons";
 import { IDLE_TIMEOUT_MS, VideoPlayerFullscreen, type VideoPlayerFullscreenProps } from "./VideoPlayerFullscreen";
 import { VideoPlayer, type PlayerMediaRef, type VideoPlayerProps } from "./VideoPlayer";
-import { MediaElement, STALL_TICKS } from "./MediaElement";
 import { SeekBar } from "./SeekBar";
 import { VolumeControl } from "./VolumeControl";
 import { isAudioName, mediaTitle, seekLabel, volumeIcon, volumePercent } from "./media-helpers";
@@ -218,44 +217,5 @@ describe("the pair", () => {
     render(<VolumeControl volume={0.4} />);
     fireEvent.mouseEnter(screen.getByRole("button", { name: "Volume" }).parentElement!);
     expect(screen.getByTestId("volume-percent")).toHaveTextContent("40");
-  });
-});
-
-describe("a medium that stands still while it should play", () => {
-  /** The element as WebKit shows it: time at 0.2 s, nothing moving unless the case says so. */
-  function stage(over: { paused?: boolean; seeking?: boolean; readyState?: number; buffered?: [number, number][] }) {
-    const el = document.querySelector("video")!;
-    const seeks: number[] = [];
-    const ranges = over.buffered ?? [[0, 30]];
-    const props: Record<string, unknown> = {
-      paused: over.paused ?? false,
-      seeking: over.seeking ?? false,
-      ended: false,
-      duration: 30,
-      readyState: over.readyState ?? HTMLMediaElement.HAVE_CURRENT_DATA,
-      buffered: { length: ranges.length, start: (i: number) => ranges[i]![0], end: (i: number) => ranges[i]![1] },
-    };
-    for (const [key, value] of Object.entries(props)) Object.defineProperty(el, key, { value, configurable: true });
-    Object.defineProperty(el, "currentTime", {
-      configurable: true,
-      get: () => 0.2,
-      set: (t: number) => seeks.push(t),
-    });
-    return seeks;
-  }
-
-  it.each([
-    ["playing, its data read ahead", [0.2], true, {}],
-    ["asked to pause", [], false, {}],
-    ["paused by the element", [], true, { paused: true }],
-    ["seeking", [], true, { seeking: true }],
-    ["without a picture yet", [], true, { readyState: HTMLMediaElement.HAVE_METADATA }],
-    ["waiting for data after its position", [], true, { buffered: [[0, 0.3]] as [number, number][] }],
-  ])("%s: seeks to where it stands %j", (_, expected, playing, over) => {
-    vi.useFakeTimers();
-    render(<MediaElement url="/a.mp4" playing={playing} volume={1} />);
-    const seeks = stage(over);
-    act(() => vi.advanceTimersByTime(1000 * (STALL_TICKS + 1)));
-    expect(seeks).toEqual(expected);
   });
 });
