@@ -248,18 +248,22 @@ describe("presenting a chapter in the real app", () => {
     await driver.findElement(By.css("button[aria-label='File berikutnya']")).click();
     await driver.wait(until.elementLocated(By.css("[data-testid='pdf-viewer'] .react-pdf__Page canvas")), 15000);
 
-    // Full screen from the view menu: its own element plays; Escape closes it.
+    // Full screen from the view menu: the one element moves there and plays from the beginning;
+    // Escape closes it and the normal form goes on from where it stood.
     await (await row(driver, "Pengantar Sel.webm")).click();
-    await waitPlaying(driver, "[data-testid='video-player-normal']");
+    // Far enough in that a full screen which went on from there, rather than from 0:00, shows.
+    const before = await waitPlaying(driver, "[data-testid='video-player-normal']", 8);
     await pickMenu(driver, "[data-testid='video-player-normal'] [aria-label='Tampilan']", "Fullscreen");
     await driver.wait(until.elementLocated(By.css("#full-video [data-testid='video-player-fullscreen']")), 5000);
     const full = await waitPlaying(driver, "#full-video");
-    assert.equal((await mediaState(driver, "[data-testid='video-player-normal']")).paused, true);
+    assert.ok(full.time < before.time, `full screen started at ${full.time}, the normal form stood at ${before.time}`);
+    assert.equal(await driver.executeScript("return document.querySelectorAll('video, audio').length"), 1);
+    assert.equal(await mediaState(driver, "[data-testid='video-player-normal']"), null);
     await shot(driver, "presentasi-fullscreen");
     await driver.actions().sendKeys(Key.ESCAPE).perform();
     await gone(driver, "#full-video", 5000);
-    const resumed = await waitPlaying(driver, "[data-testid='video-player-normal']");
-    assert.ok(resumed.time > 0 && full.time > 0);
+    const resumed = await waitPlaying(driver, "[data-testid='video-player-normal']", before.time);
+    assert.ok(resumed.time > before.time);
 
     // From full screen over the normal view, "Normal" keeps it open and "Studio View" closes it.
     const fullMenu = async (entry) => {

@@ -75,13 +75,15 @@ export const MediaElement = forwardRef<MediaHandle, MediaElementProps>(function 
     return () => window.clearInterval(timer);
   }, [url]);
 
-  // Let go of the player and the endpoint's connection when the element goes.
+  // Let go of the player and the endpoint's connection when the element goes: when the component
+  // does, and when another medium swaps an <audio> for a <video> or back.
+  const audio = isAudioName(url);
   useEffect(() => {
     const el = media.current;
     return () => {
       if (el) releaseMedia(el);
     };
-  }, []);
+  }, [audio]);
 
   const common = {
     ...rest,
@@ -94,5 +96,5 @@ export const MediaElement = forwardRef<MediaHandle, MediaElementProps>(function 
     onError: () => onError?.(),
     className: cx("block h-full w-full", className),
   };
-  return isAudioName(url) ? <audio {...common} /> : <video {...common} playsInline />;
+  return audio ? <audio {...common} /> : <video {...common} playsInline />;
 });

@@ -1,5 +1,5 @@
 import { Dialog, DialogBackdrop, DialogPanel, DialogTitle } from "@headlessui/react";
-import { forwardRef, useEffect, useState } from "react";
+import { forwardRef, useEffect, useState, type ReactNode } from "react";
 import { useIdleTimer } from "react-idle-timer";
 import { RightArrowIcon } from "@/assets/icons";
 import { PlayIllustrator } from "@/assets/illustrations";
@@ -77,6 +77,11 @@ export interface VideoPlayerFullscreenProps {
   onNext?: () => void;
   /** The medium is known to be missing before it is loaded. */
   unavailable?: boolean;
+  /**
+   * The picture area's content when the form is one of a pair, whose one media element moves
+   * between the forms; without it the form plays `player` in an element of its own.
+   */
+  picture?: ReactNode;
 }
 
 /**
@@ -100,6 +105,7 @@ export const VideoPlayerFullscreen = forwardRef<MediaHandle, VideoPlayerFullscre
     onPrev,
     onNext,
     unavailable = false,
+    picture,
     ...views
   },
   ref,
@@ -146,17 +152,19 @@ export const VideoPlayerFullscreen = forwardRef<MediaHandle, VideoPlayerFullscre
             overlays ? "cursor-pointer" : "cursor-none",
           )}
         >
-          <MediaElement
-            {...media}
-            ref={ref}
-            volume={volume}
-            playing={playing}
-            className="object-contain"
-            onError={() => {
-              setFailed(true);
-              onError?.();
-            }}
-          />
+          {picture ?? (
+            <MediaElement
+              {...media}
+              ref={ref}
+              volume={volume}
+              playing={playing}
+              className="object-contain"
+              onError={() => {
+                setFailed(true);
+                onError?.();
+              }}
+            />
+          )}
           {broken ? (
             <MediaError className="absolute inset-0 z-[1]" />
           ) : (

@@ -1,74 +1,41 @@
-import { forwardRef, useEffect, useState } from "react";
+import type { ReactNode } from "react";
 import { ClipCutIcon, MusicIcon } from "@/assets/icons";
 import { PlayIllustrator } from "@/assets/illustrations";
 import { Icon } from "@/components/common/Icon";
 import { cx } from "@/components/common/cx";
-import { MediaElement } from "./MediaElement";
 import { MediaError } from "./MediaError";
 import { TimeLabels, TransportButtons, ViewMenu } from "./PlayerControls";
 import { SeekBar } from "./SeekBar";
 import { VolumeControl } from "./VolumeControl";
 import { mediaTitle } from "./media-helpers";
-import type { MediaHandle, PlayerControlsProps } from "./types";
+import type { PlayerControlsProps } from "./types";
 
-export interface VideoPlayerNormalProps extends PlayerControlsProps {
+export interface VideoPlayerNormalProps extends Omit<PlayerControlsProps, "onLoad"> {
   filename: string;
   volume: number;
   onVolumeChange: (volume: number) => void;
+  /** The picture area's content: the pair's media element, which moves between the forms. */
+  picture: ReactNode;
 }
 
 /** The player inside the page: title, picture, and the control row. */
-export const VideoPlayerNormal = forwardRef<MediaHandle, VideoPlayerNormalProps>(function VideoPlayerNormal(
-  {
-    filename,
-    player,
-    isMusic,
-    volume,
-    onVolumeChange,
-    currentTime,
-    seekMaxTime,
-    className,
-    unavailable = false,
-    onVideoClick,
-    onSeekChange,
-    onLoad,
-    onPrev,
-    onNext,
-    ...views
-  },
-  ref,
-) {
-  const [failed, setFailed] = useState(false);
-  useEffect(() => setFailed(false), [player.url]);
-  const broken = unavailable || failed;
-  const { onError, onLoadedMetadata, onDurationChange, ...media } = player;
-  // Some files (MP3 without a length header, WebM from recorders) tell their length only later.
-  const report = (seconds: number) => {
-    if (Number.isFinite(seconds)) onLoad?.(seconds);
-  };
-
-  const element = (
-    <MediaElement
-      {...media}
-      ref={ref}
-      volume={volume}
-      playing={player.playing && !broken}
-      className={className ? "object-contain" : "h-auto"}
-      onLoadedMetadata={(event) => {
-        onLoadedMetadata?.(event);
-        report(event.currentTarget.duration);
-      }}
-      onDurationChange={(event) => {
-        onDurationChange?.(event);
-        if (event.currentTarget.readyState >= HTMLMediaElement.HAVE_METADATA) report(event.currentTarget.duration);
-      }}
-      onError={() => {
-        setFailed(true);
-        onError?.();
-      }}
-    />
-  );
-
+export function VideoPlayerNormal({
+  filename,
+  player,
+  isMusic,
+  volume,
+  onVolumeChange,
+  currentTime,
+  seekMaxTime,
+  className,
+  unavailable: broken = false,
+  onVideoClick,
+  onSeekChange,
+  onPrev,
+  onNext,
+  picture,
+  ...views
+}: VideoPlayerNormalProps) {
   return (
     <div
       data-testid="video-player-normal"
@@ -80,7 +47,7 @@ export const VideoPlayerNormal = forwardRef<MediaHandle, VideoPlayerNormalProps>
       </div>
       {isMusic ? (
         <>
-          <div className="hidden">{element}</div>
+          <div className="hidden">{picture}</div>
           {broken && <MediaError dark={false} className="px-[1.5rem] pb-[0.5rem]" />}
         </>
       ) : (
@@ -90,7 +57,7 @@ export const VideoPlayerNormal = forwardRef<MediaHandle, VideoPlayerNormalProps>
           onClick={() => onVideoClick?.()}
           className={cx("relative block w-full cursor-pointer bg-black", broken && "min-h-[16rem]", className)}
         >
-          {element}
+          {picture}
           {broken ? (
             <MediaError className="absolute inset-0 z-[1]" />
           ) : (
@@ -111,4 +78,4 @@ export const VideoPlayerNormal = forwardRef<MediaHandle, VideoPlayerNormalProps>
       </div>
     </div>
   );
-});
+}

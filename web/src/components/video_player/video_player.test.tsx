@@ -156,7 +156,7 @@ describe("seeking", () => {
     fireEvent.mouseUp(document);
   });
 
-  it("the pair moves every shown media component through the owner's reference", () => {
+  it("the pair's one media element moves with every seek made through the owner's reference", () => {
     function Owner() {
       const ref: PlayerMediaRef = useRef([]);
       return (
@@ -171,7 +171,7 @@ describe("seeking", () => {
     render(<Owner />);
     fireEvent.click(screen.getByText("seek"));
     const times = [...document.querySelectorAll("video")].map((v) => v.currentTime);
-    expect(times).toEqual([7.5, 7.5]);
+    expect(times).toEqual([7.5]);
   });
 });
 
@@ -186,17 +186,61 @@ const pairProps = (over: Partial<VideoPlayerProps> = {}): VideoPlayerProps => ({
 });
 
 describe("the pair", () => {
-  it("plays in exactly one form: the full-screen one while it is open", () => {
+  it("has one media element, in the full-screen form while it is open and in the normal form otherwise", async () => {
     const { rerender } = render(<VideoPlayer {...pairProps()} />);
-    expect(document.querySelectorAll("video")).toHaveLength(1);
-    const normal = document.querySelector("video")!;
-    expect(play.mock.contexts.at(-1)).toBe(normal);
+    const video = document.querySelector("video")!;
+    const normalArea = () => within(screen.getByTestId("video-player-normal")).getByLabelText("Layar video");
+    expect(normalArea()).toContainElement(video);
+    expect(play.mock.contexts.at(-1)).toBe(video);
     rerender(<VideoPlayer {...pairProps({ isFullscreen: true })} />);
-    const full = within(screen.getByTestId("video-player-fullscreen"))
-      .getByLabelText("Layar video")
-      .querySelector("video")!;
-    expect(play.mock.contexts.at(-1)).toBe(full);
-    expect(normal.pause).toHaveBeenCalled();
+    const fullArea = within(screen.getByTestId("video-player-fullscreen")).getByLabelText("Layar video");
+    expect(fullArea).toContainElement(video);
+    expect(document.querySelectorAll("video")).toHaveLength(1);
+    expect(video.pause).not.toHaveBeenCalled();
+    // A press on the picture reaches the form's own button through the element.
+    const onVideoClick = vi.fn();
+    rerender(<VideoPlayer {...pairProps({ isFullscreen: true, onVideoClick })} />);
+    await userEvent.click(video);
+    expect(onVideoClick).toHaveBeenCalledTimes(1);
+    rerender(<VideoPlayer {...pairProps()} />);
+    expect(normalArea()).toContainElement(video);
+  });
+
+  it.each([
+    ["resumes the normal form where it stood", null, 120],
+    ["moves the normal form to where the teacher sought", 42, 42],
+  ])("opening full screen at 2:00 starts from 0:00; closing %s", (_, soughtTo, resumedAt) => {
+    function Owner({ full }: { full: boolean }) {
+      const ref: PlayerMediaRef = useRef([]);
+      return (
+        <>
+          <VideoPlayer {...pairProps()} isFullscreen={full} playVideoRef={ref} />
+          <button type="button" onClick={() => ref.current.forEach((m) => m?.seekTo(soughtTo ?? 0))}>
+            seek
+          </button>
+        </>
+      );
+    }
+    const { rerender } = render(<Owner full={false} />);
+    const video = document.querySelector("video")!;
+    video.currentTime = 120;
+    rerender(<Owner full />);
+    expect(video.currentTime).toBe(0);
+    video.currentTime = 30; // it played on in full screen
+    if (soughtTo !== null) fireEvent.click(screen.getByText("seek"));
+    rerender(<Owner full={false} />);
+    expect(video.currentTime).toBe(resumedAt);
+  });
+
+  it("lets go of a video's player when the next medium is audio, and of the audio's when the pair goes", () => {
+    const { rerender, unmount } = render(<VideoPlayer {...pairProps()} />);
+    const video = document.querySelector("video")!;
+    rerender(<VideoPlayer {...pairProps({ isMusic: true, player: { url: "/l.mp3", playing: true } })} />);
+    const audio = document.querySelector("audio")!;
+    expect(video.hasAttribute("src")).toBe(false);
+    expect(audio.getAttribute("src")).toBe("/l.mp3");
+    unmount();
+    expect(audio.hasAttribute("src")).toBe(false);
   });
 
   it("for audio shows no picture area and no view menu, with the volume opening downwards", () => {
