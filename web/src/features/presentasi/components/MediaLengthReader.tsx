@@ -48,12 +48,14 @@ export function MediaLengthReader({ media, onDuration, onGiveUp }: MediaLengthRe
 /**
  * The playlist's lengths, read one medium after another through a single hidden element (one player
  * in the engine at a time, however long the list): answers the reader of the next medium without a
- * length, or nothing once every medium has one or gave up.
+ * length, or nothing once every medium has one or gave up. The medium in the player is passed over:
+ * the player reads its length, and a second player of the same file beside it only costs.
  */
 export function useLengthReader(
   listMedia: readonly PresentedFileType[],
   durations: DurationTable,
   onDuration: (id: string, seconds: number) => void,
+  inPlayer?: string,
 ) {
   // Given up on, for this list only.
   const [failed, setFailed] = useState<{ list: readonly PresentedFileType[]; ids: ReadonlySet<string> }>({
@@ -61,7 +63,9 @@ export function useLengthReader(
     ids: new Set(),
   });
   const given = failed.list === listMedia ? failed.ids : null;
-  const next = listMedia.find((m) => m.available && durations[m.id] === undefined && !given?.has(m.id));
+  const next = listMedia.find(
+    (m) => m.available && m.id !== inPlayer && durations[m.id] === undefined && !given?.has(m.id),
+  );
   if (!next) return null;
   const giveUp = (id: string) =>
     setFailed((now) => ({ list: listMedia, ids: new Set(now.list === listMedia ? now.ids : []).add(id) }));

@@ -79,6 +79,15 @@ describe("the presentation page's handlers", () => {
     expect(hook.result.current).toMatchObject({ isPlay: true, currentTime: 30_000, maxTime: 90_000 });
   });
 
+  it("the player's reading of the selected medium's length is its row's too", async () => {
+    const hook = await presenting(dataOf([item("m1", "a.mp4"), item("m2", "b.mp4")]));
+    act(() => hook.result.current.handleLoadedMetadata(75.8));
+    expect(hook.result.current).toMatchObject({ maxTime: 75_800, durations: { m1: 75 }, totalDuration: 75 });
+    act(() => hook.result.current._handleNext());
+    act(() => hook.result.current.handleLoadedMetadata(0));
+    expect(hook.result.current.durations).toEqual({ m1: 75 });
+  });
+
   it("a click on the playing row pauses and resumes it; another row starts from 0; audio returns to the normal view", async () => {
     const hook = await presenting(dataOf([item("m1", "a.mp4"), item("m2", "Lagu.mp3")]));
     const [m1, m2] = hook.result.current.listMedia;
