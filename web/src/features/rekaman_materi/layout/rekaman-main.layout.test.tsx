@@ -165,12 +165,10 @@ describe("playing a recording", () => {
       expect(play.mock.contexts).toContain(video);
       expect(screen.getByRole("dialog", { name: "Rekaman 07-08-2023, 14:05" })).toContainElement(player);
 
-      // The length comes from a hidden reading of the same file.
-      const reading = [...document.querySelectorAll("video")].find(
-        (v) => !player.contains(v) && !v.closest("[data-testid=video-card]"),
-      )!;
-      Object.defineProperty(reading, "duration", { value: 75.4 });
-      fireEvent.loadedMetadata(reading);
+      // The length comes from the player's own element: no second element reads the same file.
+      expect(document.querySelectorAll("video")).toHaveLength(2); // the card's and the player's
+      Object.defineProperty(video, "duration", { value: 75.4 });
+      fireEvent.loadedMetadata(video);
       expect(within(player).getByTestId("time-labels")).toHaveTextContent("0:00/1:15");
 
       // A seek (ten steps of a millisecond) moves the medium and the position shown.
@@ -206,12 +204,9 @@ describe("playing a recording", () => {
       }
       await userEvent.setup().click(within(card).getAllByRole("button")[0]!);
       const player = await screen.findByTestId("video-player-fullscreen");
-      const reading = [...document.querySelectorAll("video")].find(
-        (v) => !player.contains(v) && !v.closest("[data-testid=video-card]"),
-      )!;
-      Object.defineProperty(reading, "duration", { value: Infinity });
-      fireEvent.loadedMetadata(reading);
       const video = player.querySelector("video")!;
+      Object.defineProperty(video, "duration", { value: Infinity, configurable: true });
+      fireEvent.loadedMetadata(video);
       Object.defineProperty(video, "currentTime", { get: () => 2.2, configurable: true });
       Object.defineProperty(video, "buffered", { value: { length: 1, start: () => 0, end: () => 4 } });
       const slider = within(player).getByRole("slider", { name: "Posisi" });

@@ -1,6 +1,6 @@
-import { useState } from "react";
+import { useState, type SyntheticEvent } from "react";
 import { RekamanLayarIllustrator } from "@/assets/illustrations";
-import { SectionTitle, usePlayerState, VideoPlayerFullscreen } from "@/components";
+import { SectionTitle, usePlayerState, VideoPlayerFullscreen, type PlayerState } from "@/components";
 import { EmptyLayout } from "@/features/kelas";
 import { VideoCard } from "../components/VideoCard";
 import { useRekamanLayarState, type ScreenRecordType } from "../stores/rekaman-layar.store";
@@ -43,34 +43,62 @@ export function MainLayout() {
         )}
       </div>
       {playerOpen && selected && (
-        <>
-          <VideoPlayerFullscreen
-            ref={player.attach}
-            isFullscreen={playerOpen}
-            filename={selected.name}
-            {...player.controlsFor(selected.source)}
-            seekMaxTime={player.maxTime > 0 ? player.maxTime : Math.max(player.readTime, player.currentTime)}
-            lengthUnknown={!(player.maxTime > 0)}
-            volume={volume}
-            onVolumeChange={setVolume}
-            onFullscreenClose={setPlayerOpen}
-          />
-          <video
-            src={selected.source}
-            muted
-            preload="metadata"
-            className="hidden"
-            onLoadedMetadata={(e) => {
-              const d = e.currentTarget.duration;
-              player.setLength(Number.isFinite(d) && d > 0 ? d * 1000 : 0);
-            }}
-            onDurationChange={(e) => {
-              const d = e.currentTarget.duration;
-              if (Number.isFinite(d) && d > 0) player.setLength(d * 1000);
-            }}
-          />
-        </>
+        <RecordingPlayer
+          player={player}
+          filename={selected.name}
+          source={selected.source}
+          volume={volume}
+          onVolumeChange={setVolume}
+          onClose={setPlayerOpen}
+        />
       )}
     </div>
+  );
+}
+
+/**
+ * The full-screen player of one recording. Its length is read from the player's own element (a
+ * second element on the same file would be a second media pipeline beside it).
+ */
+function RecordingPlayer({
+  player,
+  filename,
+  source,
+  volume,
+  onVolumeChange,
+  onClose,
+}: {
+  player: PlayerState;
+  filename: string;
+  source: string;
+  volume: number;
+  onVolumeChange: (volume: number) => void;
+  onClose: (open: false) => void;
+}) {
+  const controls = player.controlsFor(source);
+  const lengthOf = (e: SyntheticEvent<HTMLMediaElement>) => {
+    const d = e.currentTarget.duration;
+    return Number.isFinite(d) && d > 0 ? d * 1000 : 0;
+  };
+  return (
+    <VideoPlayerFullscreen
+      ref={player.attach}
+      isFullscreen
+      filename={filename}
+      {...controls}
+      player={{
+        ...controls.player,
+        onLoadedMetadata: (e) => player.setLength(lengthOf(e)),
+        onDurationChange: (e) => {
+          const ms = lengthOf(e);
+          if (ms > 0) player.setLength(ms);
+        },
+      }}
+      seekMaxTime={player.maxTime > 0 ? player.maxTime : Math.max(player.readTime, player.currentTime)}
+      lengthUnknown={!(player.maxTime > 0)}
+      volume={volume}
+      onVolumeChange={onVolumeChange}
+      onFullscreenClose={onClose}
+    />
   );
 }
