@@ -146,6 +146,110 @@ bool matches_parameters(sqlite3_stmt* stmt, std::size_t parameters) {
   return true;
 }
 
+// A multi-row INSERT of bare parameters, "INSERT [OR REPLACE|IGNORE] INTO t (a, b) VALUES ($1, $2),
+// ($3, $4), ...", as the page writes its lists. SQLite compiles every row of a VALUES list as a
+// SELECT of its own, so preparing thousands of rows takes longer than storing them; such a text runs
+// as its one-row statement once per row instead (see connection::insert_rows).
+struct row_insert {
+  std::string one_row;  // the text up to the end of the first row's group
+  std::string table;    // the table's name, unquoted
+  std::size_t rows = 0;
+  std::size_t width = 0;  // parameters per row
+};
+
+class sql_reader {
+ public:
+  explicit sql_reader(std::string_view text) : m_text(text) {}
+
+  // Past blanks and comments.
+  void blanks() {
+    for (;;) {
+      while (m_at < m_text.size() && blank(m_text.data() + m_at, m_text.data() + m_at + 1)) ++m_at;
+      if (m_text.compare(m_at, 2, "--") == 0) m_at = past(m_text.find('\n', m_at), 1);
+      else if (m_text.compare(m_at, 2, "/*") == 0) m_at = past(m_text.find("*/", m_at + 2), 2);
+      else return;
+    }
+  }
+  bool keyword(std::string_view word) {
+    blanks();
+    if (m_text.size() - m_at < word.size() ||
+        sqlite3_strnicmp(m_text.data() + m_at, word.data(), static_cast<int>(word.size())) != 0)
+      return false;
+    std::size_t end = m_at + word.size();
+    if (end < m_text.size() && name_part(m_text[end])) return false;
+    m_at = end;
+    return true;
+  }
+  bool take(char c) {
+    blanks();
+    if (m_at >= m_text.size() || m_text[m_at] != c) return false;
+    ++m_at;
+    return true;
+  }
+  // A plain name or one in double quotes (without quotes inside); answered unquoted.
+  std::optional<std::string> name() {
+    blanks();
+    std::size_t from = m_at;
+    if (take('"')) {
+      std::size_t end = m_text.find('"', m_at);
+      if (end == std::string_view::npos || end == m_at) return std::nullopt;
+      m_at = end + 1;
+      return std::string(m_text.substr(from + 1, end - from - 1));
+    }
+    while (m_at < m_text.size() && name_part(m_text[m_at])) ++m_at;
+    if (m_at == from) return std::nullopt;
+    return std::string(m_text.substr(from, m_at - from));
+  }
+  bool at_end() {
+    blanks();
+    return m_at == m_text.size();
+  }
+  std::size_t at() const { return m_at; }
+
+ private:
+  std::size_t past(std::size_t found, std::size_t length) const {
+    return found == std::string_view::npos ? m_text.size() : found + length;
+  }
+  static bool name_part(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+  }
+  std::string_view m_text;
+  std::size_t m_at = 0;
+};
+
+// The shape of a written-out text (every parameter a bare "?"), when it is such an insert of two rows or more.
+std::optional<row_insert> row_insert_shape(const positional_sql& positional) {
+  if (!positional.rewritten) return std::nullopt;
+  sql_reader r(positional.text);
+  if (!r.keyword("INSERT")) return std::nullopt;
+  if (r.keyword("OR") && !r.keyword("REPLACE") && !r.keyword("IGNORE")) return std::nullopt;
+  if (!r.keyword("INTO")) return std::nullopt;
+  row_insert out;
+  auto table = r.name();
+  if (!table || !r.take('(')) return std::nullopt;
+  out.table = std::move(*table);
+  do {
+    if (!r.name()) return std::nullopt;
+  } while (r.take(','));
+  if (!r.take(')') || !r.keyword("VALUES")) return std::nullopt;
+  do {
+    if (!r.take('(')) return std::nullopt;
+    std::size_t width = 0;
+    do {
+      if (!r.take('?')) return std::nullopt;
+      ++width;
+    } while (r.take(','));
+    if (!r.take(')') || (out.rows && width != out.width)) return std::nullopt;
+    if (!out.rows++) {
+      out.width = width;
+      out.one_row = positional.text.substr(0, r.at());
+    }
+  } while (r.take(','));
+  (void)r.take(';');
+  if (!r.at_end() || out.rows < 2 || positional.parameters.size() != out.rows * out.width) return std::nullopt;
+  return out;
+}
+
 // Rows written straight as JSON text, [{"column": value, ...}, ...]: integers and reals as numbers
 // (a real that is not finite as null), texts as texts, blobs as arrays of byte values, NULL as null.
 class row_text {
@@ -307,6 +411,92 @@ struct sql_bridge::connection {
     return prepared_statement{statement_ptr(raw), {}, true};
   }
 
+  // Whether rows of `table` may refer to other rows of it (those must all be in before the references
+  // are checked, as they are at the end of the one statement) or it has triggers (a trigger's
+  // RAISE(FAIL) keeps the rows before it): such a table takes the one statement.
+  bool needs_one_statement(const std::string& table) {
+    static constexpr const char* query =
+        "SELECT 1 FROM pragma_foreign_key_list(?1) WHERE \"table\" = ?1 COLLATE NOCASE "
+        "UNION ALL SELECT 1 FROM sqlite_schema WHERE type = 'trigger' AND tbl_name = ?1 COLLATE NOCASE "
+        "UNION ALL SELECT 1 FROM sqlite_temp_schema WHERE type = 'trigger' AND tbl_name = ?1 COLLATE NOCASE";
+    sqlite3_stmt* raw = nullptr;
+    if (sqlite3_prepare_v2(db, query, -1, &raw, nullptr) != SQLITE_OK) return true;
+    statement_ptr stmt(raw);
+    sqlite3_bind_text(raw, 1, table.c_str(), -1, SQLITE_TRANSIENT);
+    return sqlite3_step(raw) != SQLITE_DONE;
+  }
+
+  // Runs a multi-row insert as its one-row statement, row after row, inside a savepoint: all rows
+  // or none, with the answer, the error texts and the log line of the one statement. Nothing when
+  // the text is not of that shape.
+  std::optional<result<run_outcome>> insert_rows(const std::string& sql, const positional_sql& positional,
+                                                 const json& values) {
+    auto shape = row_insert_shape(positional);
+    if (!shape) return std::nullopt;
+    std::optional<prepared_statement> stmt = cache.take(shape->one_row);
+    if (!stmt) {
+      sqlite3_stmt* raw = nullptr;
+      if (sqlite3_prepare_v3(db, shape->one_row.c_str(), static_cast<int>(shape->one_row.size()),
+                             SQLITE_PREPARE_PERSISTENT, &raw, nullptr) != SQLITE_OK)
+        return std::nullopt;  // the text as given tells what is wrong
+      // By position of each bare "?": as the same text sent by the page is prepared.
+      stmt = prepared_statement{statement_ptr(raw), {}, true};
+    }
+    // Back into the cache however this ends: the next list of the same columns prepares nothing.
+    struct kept {
+      statement_cache& cache;
+      const std::string& text;
+      prepared_statement& stmt;
+      ~kept() { cache.put(text, std::move(stmt)); }
+    } keep{cache, shape->one_row, *stmt};
+    sqlite3_stmt* raw = stmt->stmt.get();
+    if (static_cast<std::size_t>(sqlite3_bind_parameter_count(raw)) != shape->width ||
+        needs_one_statement(shape->table))
+      return std::nullopt;
+    for (const sql_parameter& parameter : positional.parameters)
+      if (parameter.position > values.size())
+        return fail(too_few_values(std::string_view(sql).substr(parameter.at, parameter.length), values.size()));
+
+    auto started = std::chrono::steady_clock::now();
+    // Inside a transaction the page began, only this statement's rows are undone on failure.
+    bool nested = !sqlite3_get_autocommit(db);
+    auto undo = [&] {
+      if (nested) (void)exec(db, "ROLLBACK TO bridge_rows; RELEASE bridge_rows");
+      else rollback_if_open(db);
+    };
+    if (auto ok = exec(db, "SAVEPOINT bridge_rows"); !ok) return fail(ok.error_text());
+    run_outcome outcome;
+    std::optional<std::string> failed;
+    for (std::size_t row = 0; row < shape->rows && !failed; ++row) {
+      for (std::size_t i = 0; i < shape->width && !failed; ++i) {
+        const sql_parameter& parameter = positional.parameters[row * shape->width + i];
+        if (auto bound = bind_value(raw, static_cast<int>(i + 1), values[parameter.position - 1]); !bound)
+          failed = bound.error_text();
+      }
+      if (failed) break;
+      auto total_before = sqlite3_total_changes64(db);
+      int rc;
+      while ((rc = sqlite3_step(raw)) == SQLITE_ROW) {
+      }
+      if (rc != SQLITE_DONE) failed = db_error(db);
+      else if (sqlite3_total_changes64(db) != total_before) outcome.rows_affected += sqlite3_changes64(db);
+      sqlite3_reset(raw);
+    }
+    if (failed) {
+      // Some errors (a full disk, for one) end the transaction by themselves.
+      if (!sqlite3_get_autocommit(db)) undo();
+      log_statement(sql, 0, 0, std::chrono::steady_clock::now() - started);
+      return fail(*failed);
+    }
+    if (auto ok = exec(db, "RELEASE bridge_rows"); !ok) {
+      undo();
+      return fail(ok.error_text());
+    }
+    outcome.last_insert_id = sqlite3_last_insert_rowid(db);
+    log_statement(sql, outcome.rows_affected, 0, std::chrono::steady_clock::now() - started);
+    return outcome;
+  }
+
   // Runs every statement of the text with the same values; rows go into `rows` when given.
   result<run_outcome> run(const std::string& sql, const json& values, row_text* rows) {
     if (auto ok = check_values(values); !ok) return fail(ok.error_text());
@@ -324,7 +514,11 @@ struct sql_bridge::connection {
       std::size_t tail = sql.size();
       bool cacheable = stmt.has_value();
       if (!stmt) {
-        if (!positional) positional = positional_parameters(sql);
+        if (!positional) {
+          positional = positional_parameters(sql);
+          if (first && !rows)
+            if (auto inserted = insert_rows(sql, *positional, vals)) return std::move(*inserted);
+        }
         auto made = prepare(sql, *positional, at, tail);
         if (!made) return fail(made.error_text());
         if (!made.value().stmt) break;  // only blanks or comments left
