@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <functional>
 #include <list>
 #include <optional>
 #include <set>
@@ -30,6 +31,7 @@ constexpr const char* log_target = "sql";
 constexpr int busy_timeout_ms = 5000;
 constexpr std::size_t statement_cache_size = 100;
 constexpr std::size_t logged_statement_length = 300;
+constexpr std::size_t rows_per_statement = 64;  // of a long multi-row insert (see row_insert)
 
 std::string migration_error(const std::string& cause) { return "while executing migrations: " + cause; }
 std::string not_loaded(const std::string& db) { return "database " + db + " is not loaded"; }
@@ -149,12 +151,22 @@ bool matches_parameters(sqlite3_stmt* stmt, std::size_t parameters) {
 // A multi-row INSERT of bare parameters, "INSERT [OR REPLACE|IGNORE] INTO t (a, b) VALUES ($1, $2),
 // ($3, $4), ...", as the page writes its lists. SQLite compiles every row of a VALUES list as a
 // SELECT of its own, so preparing thousands of rows takes longer than storing them; such a text runs
-// as its one-row statement once per row instead (see connection::insert_rows).
+// as statements of a few dozen of its rows instead, each prepared once and kept (see
+// connection::insert_rows).
 struct row_insert {
-  std::string one_row;  // the text up to the end of the first row's group
-  std::string table;    // the table's name, unquoted
+  std::string prefix;  // the text up to its VALUES keyword
+  std::string group;   // the first row's group, "(?, ?)"
+  std::string table;   // the table's name, unquoted
   std::size_t rows = 0;
   std::size_t width = 0;  // parameters per row
+
+  // The statement of `count` rows.
+  std::string statement(std::size_t count) const {
+    std::string out = prefix;
+    out.reserve(prefix.size() + count * (group.size() + 2));
+    for (std::size_t i = 0; i < count; ++i) (out += i ? ", " : " ") += group;
+    return out;
+  }
 };
 
 class sql_reader {
@@ -232,7 +244,10 @@ std::optional<row_insert> row_insert_shape(const positional_sql& positional) {
     if (!r.name()) return std::nullopt;
   } while (r.take(','));
   if (!r.take(')') || !r.keyword("VALUES")) return std::nullopt;
+  out.prefix = positional.text.substr(0, r.at());
   do {
+    r.blanks();
+    std::size_t group_at = r.at();
     if (!r.take('(')) return std::nullopt;
     std::size_t width = 0;
     do {
@@ -242,7 +257,7 @@ std::optional<row_insert> row_insert_shape(const positional_sql& positional) {
     if (!r.take(')') || (out.rows && width != out.width)) return std::nullopt;
     if (!out.rows++) {
       out.width = width;
-      out.one_row = positional.text.substr(0, r.at());
+      out.group = positional.text.substr(group_at, r.at() - group_at);
     }
   } while (r.take(','));
   (void)r.take(';');
@@ -426,33 +441,50 @@ struct sql_bridge::connection {
     return sqlite3_step(raw) != SQLITE_DONE;
   }
 
-  // Runs a multi-row insert as its one-row statement, row after row, inside a savepoint: all rows
-  // or none, with the answer, the error texts and the log line of the one statement. Nothing when
-  // the text is not of that shape.
+  // Runs a multi-row insert as statements of up to `rows_per_statement` of its rows inside a
+  // savepoint: all rows or none, with the answer, the error texts and the log line of the one
+  // statement. Nothing when the text is not of that shape.
   std::optional<result<run_outcome>> insert_rows(const std::string& sql, const positional_sql& positional,
                                                  const json& values) {
     auto shape = row_insert_shape(positional);
     if (!shape) return std::nullopt;
-    std::optional<prepared_statement> stmt = cache.take(shape->one_row);
-    if (!stmt) {
-      sqlite3_stmt* raw = nullptr;
-      if (sqlite3_prepare_v3(db, shape->one_row.c_str(), static_cast<int>(shape->one_row.size()),
-                             SQLITE_PREPARE_PERSISTENT, &raw, nullptr) != SQLITE_OK)
-        return std::nullopt;  // the text as given tells what is wrong
-      // By position of each bare "?": as the same text sent by the page is prepared.
-      stmt = prepared_statement{statement_ptr(raw), {}, true};
-    }
-    // Back into the cache however this ends: the next list of the same columns prepares nothing.
-    struct kept {
-      statement_cache& cache;
-      const std::string& text;
-      prepared_statement& stmt;
-      ~kept() { cache.put(text, std::move(stmt)); }
-    } keep{cache, shape->one_row, *stmt};
-    sqlite3_stmt* raw = stmt->stmt.get();
-    if (static_cast<std::size_t>(sqlite3_bind_parameter_count(raw)) != shape->width ||
-        needs_one_statement(shape->table))
-      return std::nullopt;
+    const std::size_t per_statement = std::clamp<std::size_t>(999 / shape->width, 1, rows_per_statement);
+
+    // The statement in hand goes back into the cache however this ends: the next list of the
+    // same columns prepares nothing.
+    std::string text;
+    std::optional<prepared_statement> stmt;
+    auto hand_back = [&] {
+      if (stmt) cache.put(text, std::move(*stmt));
+      stmt.reset();
+    };
+    struct at_exit {
+      std::function<void()> run;
+      ~at_exit() { run(); }
+    } keep{hand_back};
+    auto statement_of = [&](std::size_t count) -> sqlite3_stmt* {
+      std::string wanted = shape->statement(count);
+      if (stmt && wanted == text) return stmt->stmt.get();
+      hand_back();
+      text = std::move(wanted);
+      stmt = cache.take(text);
+      if (!stmt) {
+        sqlite3_stmt* raw = nullptr;
+        if (sqlite3_prepare_v3(db, text.c_str(), static_cast<int>(text.size()), SQLITE_PREPARE_PERSISTENT, &raw,
+                               nullptr) != SQLITE_OK ||
+            !raw)
+          return nullptr;
+        // By position of each bare "?": as the same text sent by the page is prepared.
+        stmt = prepared_statement{statement_ptr(raw), {}, true};
+      }
+      if (static_cast<std::size_t>(sqlite3_bind_parameter_count(stmt->stmt.get())) != count * shape->width) {
+        hand_back();
+        return nullptr;
+      }
+      return stmt->stmt.get();
+    };
+    // A text SQLite does not take as it stands is left to the one statement, which tells what is wrong.
+    if (!statement_of(std::min(per_statement, shape->rows)) || needs_one_statement(shape->table)) return std::nullopt;
     for (const sql_parameter& parameter : positional.parameters)
       if (parameter.position > values.size())
         return fail(too_few_values(std::string_view(sql).substr(parameter.at, parameter.length), values.size()));
@@ -467,9 +499,15 @@ struct sql_bridge::connection {
     if (auto ok = exec(db, "SAVEPOINT bridge_rows"); !ok) return fail(ok.error_text());
     run_outcome outcome;
     std::optional<std::string> failed;
-    for (std::size_t row = 0; row < shape->rows && !failed; ++row) {
-      for (std::size_t i = 0; i < shape->width && !failed; ++i) {
-        const sql_parameter& parameter = positional.parameters[row * shape->width + i];
+    for (std::size_t first = 0; first < shape->rows && !failed; first += per_statement) {
+      std::size_t count = std::min(per_statement, shape->rows - first);
+      sqlite3_stmt* raw = statement_of(count);
+      if (!raw) {
+        failed = db_error(db);
+        break;
+      }
+      for (std::size_t i = 0; i < count * shape->width && !failed; ++i) {
+        const sql_parameter& parameter = positional.parameters[first * shape->width + i];
         if (auto bound = bind_value(raw, static_cast<int>(i + 1), values[parameter.position - 1]); !bound)
           failed = bound.error_text();
       }

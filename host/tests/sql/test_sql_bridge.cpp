@@ -601,6 +601,13 @@ TEST(multi_row_insert, answers_and_stores_what_the_one_statement_would) {
     return v;
   };
   const std::string seven = rows_of(3, 7);
+  // Longer lists run as several statements: a row refused in the last of them, rows ignored in each.
+  std::vector<std::pair<std::string, std::string>> long_list;
+  for (int i = 0; i < 150; ++i) long_list.emplace_back("k" + std::to_string(i), "Kelas " + std::to_string(i));
+  auto refused_late = long_list;
+  refused_late[140].second = "Kelas 3";
+  auto ignored = long_list;
+  for (int i : {5, 70, 149}) ignored[i].second = "Kelas 0";
   std::vector<insert_case> cases = {
       {"stored", "", cls + seven, class_values({{"k1", "A"}, {"k2", "B"}, {"k3", "C"}}), ""},
       {"comment, semicolon", "", "/* list */ " + cls + seven + " ;\n-- end",
@@ -631,6 +638,14 @@ TEST(multi_row_insert, answers_and_stores_what_the_one_statement_would) {
        "b'); END",
        "INSERT INTO t (x) " + rows_of(3, 1), json::array({"a", "b", "c"}), ""},
       {"no such column", "", "INSERT INTO classes (id, nama) " + rows_of(2, 2), json::array({"a", "b", "c", "d"}), ""},
+      {"a long list", "", cls + rows_of(150, 7), class_values(long_list), ""},
+      {"a long list, a late row refused", "", cls + rows_of(150, 7), class_values(refused_late), ""},
+      {"a long list, rows ignored", "",
+       "INSERT OR IGNORE INTO classes (id, name, after_id, created_at, updated_at, is_local, school_degree_id) " +
+           rows_of(150, 7),
+       class_values(ignored), ""},
+      {"spaced groups", "", cls + "VALUES ( $1 ,$2,'null', 1, 1, true, 'd' ),( $3, $4, 'null', 1, 1, true, 'd')",
+       json::array({"k1", "A", "k2", "B"}), ""},
       {"inside the page's transaction",
        "BEGIN TRANSACTION; INSERT INTO classes VALUES ('k0', 'Z', 'null', 1, 1, true, 'd')", cls + seven,
        class_values({{"k1", "A"}, {"k2", "B"}, {"k3", "Z"}}), "COMMIT"},
@@ -667,7 +682,10 @@ TEST(multi_row_insert, answers_and_stores_what_the_one_statement_would) {
   EXPECT_EQ(outcome(cases[2], "")["stored"]["classes"], json::array());
   EXPECT_EQ(outcome(cases[3], "")["answer"], (json{{"rowsAffected", 2}, {"lastInsertId", 3}}));
   EXPECT_EQ(outcome(cases[6], "")["answer"], "the statement uses $9 but 8 values were given");
-  EXPECT_EQ(outcome(cases[12], "")["stored"]["classes"].size(), 1u);
+  EXPECT_EQ(outcome(cases[12], "")["answer"], (json{{"rowsAffected", 150}, {"lastInsertId", 150}}));
+  EXPECT_EQ(outcome(cases[13], "")["stored"]["classes"], json::array());
+  EXPECT_EQ(outcome(cases[14], "")["answer"], (json{{"rowsAffected", 147}, {"lastInsertId", 147}}));
+  EXPECT_EQ(outcome(cases[16], "")["stored"]["classes"].size(), 1u);
 }
 
 TEST_F(sql_bridge_test, select_answers_records_keyed_by_column_or_alias) {
