@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <functional>
 #include <list>
 #include <optional>
 #include <set>
@@ -30,6 +31,7 @@ constexpr const char* log_target = "sql";
 constexpr int busy_timeout_ms = 5000;
 constexpr std::size_t statement_cache_size = 100;
 constexpr std::size_t logged_statement_length = 300;
+constexpr std::size_t rows_per_statement = 64;  // of a long multi-row insert (see row_insert)
 
 std::string migration_error(const std::string& cause) { return "while executing migrations: " + cause; }
 std::string not_loaded(const std::string& db) { return "database " + db + " is not loaded"; }
@@ -144,6 +146,123 @@ bool matches_parameters(sqlite3_stmt* stmt, std::size_t parameters) {
     if (!name || std::strchr(name, '?')) return false;
   }
   return true;
+}
+
+// A multi-row INSERT of bare parameters, "INSERT [OR REPLACE|IGNORE] INTO t (a, b) VALUES ($1, $2),
+// ($3, $4), ...", as the page writes its lists. SQLite compiles every row of a VALUES list as a
+// SELECT of its own, so preparing thousands of rows takes longer than storing them; such a text runs
+// as statements of a few dozen of its rows instead, each prepared once and kept (see
+// connection::insert_rows).
+struct row_insert {
+  std::string prefix;  // the text up to its VALUES keyword
+  std::string group;   // the first row's group, "(?, ?)"
+  std::string table;   // the table's name, unquoted
+  std::size_t rows = 0;
+  std::size_t width = 0;  // parameters per row
+
+  // The statement of `count` rows.
+  std::string statement(std::size_t count) const {
+    std::string out = prefix;
+    out.reserve(prefix.size() + count * (group.size() + 2));
+    for (std::size_t i = 0; i < count; ++i) (out += i ? ", " : " ") += group;
+    return out;
+  }
+};
+
+class sql_reader {
+ public:
+  explicit sql_reader(std::string_view text) : m_text(text) {}
+
+  // Past blanks and comments.
+  void blanks() {
+    for (;;) {
+      while (m_at < m_text.size() && blank(m_text.data() + m_at, m_text.data() + m_at + 1)) ++m_at;
+      if (m_text.compare(m_at, 2, "--") == 0) m_at = past(m_text.find('\n', m_at), 1);
+      else if (m_text.compare(m_at, 2, "/*") == 0) m_at = past(m_text.find("*/", m_at + 2), 2);
+      else return;
+    }
+  }
+  bool keyword(std::string_view word) {
+    blanks();
+    if (m_text.size() - m_at < word.size() ||
+        sqlite3_strnicmp(m_text.data() + m_at, word.data(), static_cast<int>(word.size())) != 0)
+      return false;
+    std::size_t end = m_at + word.size();
+    if (end < m_text.size() && name_part(m_text[end])) return false;
+    m_at = end;
+    return true;
+  }
+  bool take(char c) {
+    blanks();
+    if (m_at >= m_text.size() || m_text[m_at] != c) return false;
+    ++m_at;
+    return true;
+  }
+  // A plain name or one in double quotes (without quotes inside); answered unquoted.
+  std::optional<std::string> name() {
+    blanks();
+    std::size_t from = m_at;
+    if (take('"')) {
+      std::size_t end = m_text.find('"', m_at);
+      if (end == std::string_view::npos || end == m_at) return std::nullopt;
+      m_at = end + 1;
+      return std::string(m_text.substr(from + 1, end - from - 1));
+    }
+    while (m_at < m_text.size() && name_part(m_text[m_at])) ++m_at;
+    if (m_at == from) return std::nullopt;
+    return std::string(m_text.substr(from, m_at - from));
+  }
+  bool at_end() {
+    blanks();
+    return m_at == m_text.size();
+  }
+  std::size_t at() const { return m_at; }
+
+ private:
+  std::size_t past(std::size_t found, std::size_t length) const {
+    return found == std::string_view::npos ? m_text.size() : found + length;
+  }
+  static bool name_part(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+  }
+  std::string_view m_text;
+  std::size_t m_at = 0;
+};
+
+// The shape of a written-out text (every parameter a bare "?"), when it is such an insert of two rows or more.
+std::optional<row_insert> row_insert_shape(const positional_sql& positional) {
+  if (!positional.rewritten) return std::nullopt;
+  sql_reader r(positional.text);
+  if (!r.keyword("INSERT")) return std::nullopt;
+  if (r.keyword("OR") && !r.keyword("REPLACE") && !r.keyword("IGNORE")) return std::nullopt;
+  if (!r.keyword("INTO")) return std::nullopt;
+  row_insert out;
+  auto table = r.name();
+  if (!table || !r.take('(')) return std::nullopt;
+  out.table = std::move(*table);
+  do {
+    if (!r.name()) return std::nullopt;
+  } while (r.take(','));
+  if (!r.take(')') || !r.keyword("VALUES")) return std::nullopt;
+  out.prefix = positional.text.substr(0, r.at());
+  do {
+    r.blanks();
+    std::size_t group_at = r.at();
+    if (!r.take('(')) return std::nullopt;
+    std::size_t width = 0;
+    do {
+      if (!r.take('?')) return std::nullopt;
+      ++width;
+    } while (r.take(','));
+    if (!r.take(')') || (out.rows && width != out.width)) return std::nullopt;
+    if (!out.rows++) {
+      out.width = width;
+      out.group = positional.text.substr(group_at, r.at() - group_at);
+    }
+  } while (r.take(','));
+  (void)r.take(';');
+  if (!r.at_end() || out.rows < 2 || positional.parameters.size() != out.rows * out.width) return std::nullopt;
+  return out;
 }
 
 // Rows written straight as JSON text, [{"column": value, ...}, ...]: integers and reals as numbers
@@ -307,6 +426,115 @@ struct sql_bridge::connection {
     return prepared_statement{statement_ptr(raw), {}, true};
   }
 
+  // Whether rows of `table` may refer to other rows of it (those must all be in before the references
+  // are checked, as they are at the end of the one statement) or it has triggers (a trigger's
+  // RAISE(FAIL) keeps the rows before it): such a table takes the one statement.
+  bool needs_one_statement(const std::string& table) {
+    static constexpr const char* query =
+        "SELECT 1 FROM pragma_foreign_key_list(?1) WHERE \"table\" = ?1 COLLATE NOCASE "
+        "UNION ALL SELECT 1 FROM sqlite_schema WHERE type = 'trigger' AND tbl_name = ?1 COLLATE NOCASE "
+        "UNION ALL SELECT 1 FROM sqlite_temp_schema WHERE type = 'trigger' AND tbl_name = ?1 COLLATE NOCASE";
+    sqlite3_stmt* raw = nullptr;
+    if (sqlite3_prepare_v2(db, query, -1, &raw, nullptr) != SQLITE_OK) return true;
+    statement_ptr stmt(raw);
+    sqlite3_bind_text(raw, 1, table.c_str(), -1, SQLITE_TRANSIENT);
+    return sqlite3_step(raw) != SQLITE_DONE;
+  }
+
+  // Runs a multi-row insert as statements of up to `rows_per_statement` of its rows inside a
+  // savepoint: all rows or none, with the answer, the error texts and the log line of the one
+  // statement. Nothing when the text is not of that shape.
+  std::optional<result<run_outcome>> insert_rows(const std::string& sql, const positional_sql& positional,
+                                                 const json& values) {
+    auto shape = row_insert_shape(positional);
+    if (!shape) return std::nullopt;
+    const std::size_t per_statement = std::clamp<std::size_t>(999 / shape->width, 1, rows_per_statement);
+
+    // The statement in hand goes back into the cache however this ends: the next list of the
+    // same columns prepares nothing.
+    std::string text;
+    std::optional<prepared_statement> stmt;
+    auto hand_back = [&] {
+      if (stmt) cache.put(text, std::move(*stmt));
+      stmt.reset();
+    };
+    struct at_exit {
+      std::function<void()> run;
+      ~at_exit() { run(); }
+    } keep{hand_back};
+    auto statement_of = [&](std::size_t count) -> sqlite3_stmt* {
+      std::string wanted = shape->statement(count);
+      if (stmt && wanted == text) return stmt->stmt.get();
+      hand_back();
+      text = std::move(wanted);
+      stmt = cache.take(text);
+      if (!stmt) {
+        sqlite3_stmt* raw = nullptr;
+        if (sqlite3_prepare_v3(db, text.c_str(), static_cast<int>(text.size()), SQLITE_PREPARE_PERSISTENT, &raw,
+                               nullptr) != SQLITE_OK ||
+            !raw)
+          return nullptr;
+        // By position of each bare "?": as the same text sent by the page is prepared.
+        stmt = prepared_statement{statement_ptr(raw), {}, true};
+      }
+      if (static_cast<std::size_t>(sqlite3_bind_parameter_count(stmt->stmt.get())) != count * shape->width) {
+        hand_back();
+        return nullptr;
+      }
+      return stmt->stmt.get();
+    };
+    // A text SQLite does not take as it stands is left to the one statement, which tells what is wrong.
+    if (!statement_of(std::min(per_statement, shape->rows)) || needs_one_statement(shape->table)) return std::nullopt;
+    for (const sql_parameter& parameter : positional.parameters)
+      if (parameter.position > values.size())
+        return fail(too_few_values(std::string_view(sql).substr(parameter.at, parameter.length), values.size()));
+
+    auto started = std::chrono::steady_clock::now();
+    // Inside a transaction the page began, only this statement's rows are undone on failure.
+    bool nested = !sqlite3_get_autocommit(db);
+    auto undo = [&] {
+      if (nested) (void)exec(db, "ROLLBACK TO bridge_rows; RELEASE bridge_rows");
+      else rollback_if_open(db);
+    };
+    if (auto ok = exec(db, "SAVEPOINT bridge_rows"); !ok) return fail(ok.error_text());
+    run_outcome outcome;
+    std::optional<std::string> failed;
+    for (std::size_t first = 0; first < shape->rows && !failed; first += per_statement) {
+      std::size_t count = std::min(per_statement, shape->rows - first);
+      sqlite3_stmt* raw = statement_of(count);
+      if (!raw) {
+        failed = db_error(db);
+        break;
+      }
+      for (std::size_t i = 0; i < count * shape->width && !failed; ++i) {
+        const sql_parameter& parameter = positional.parameters[first * shape->width + i];
+        if (auto bound = bind_value(raw, static_cast<int>(i + 1), values[parameter.position - 1]); !bound)
+          failed = bound.error_text();
+      }
+      if (failed) break;
+      auto total_before = sqlite3_total_changes64(db);
+      int rc;
+      while ((rc = sqlite3_step(raw)) == SQLITE_ROW) {
+      }
+      if (rc != SQLITE_DONE) failed = db_error(db);
+      else if (sqlite3_total_changes64(db) != total_before) outcome.rows_affected += sqlite3_changes64(db);
+      sqlite3_reset(raw);
+    }
+    if (failed) {
+      // Some errors (a full disk, for one) end the transaction by themselves.
+      if (!sqlite3_get_autocommit(db)) undo();
+      log_statement(sql, 0, 0, std::chrono::steady_clock::now() - started);
+      return fail(*failed);
+    }
+    if (auto ok = exec(db, "RELEASE bridge_rows"); !ok) {
+      undo();
+      return fail(ok.error_text());
+    }
+    outcome.last_insert_id = sqlite3_last_insert_rowid(db);
+    log_statement(sql, outcome.rows_affected, 0, std::chrono::steady_clock::now() - started);
+    return outcome;
+  }
+
   // Runs every statement of the text with the same values; rows go into `rows` when given.
   result<run_outcome> run(const std::string& sql, const json& values, row_text* rows) {
     if (auto ok = check_values(values); !ok) return fail(ok.error_text());
@@ -324,7 +552,11 @@ struct sql_bridge::connection {
       std::size_t tail = sql.size();
       bool cacheable = stmt.has_value();
       if (!stmt) {
-        if (!positional) positional = positional_parameters(sql);
+        if (!positional) {
+          positional = positional_parameters(sql);
+          if (first && !rows)
+            if (auto inserted = insert_rows(sql, *positional, vals)) return std::move(*inserted);
+        }
         auto made = prepare(sql, *positional, at, tail);
         if (!made) return fail(made.error_text());
         if (!made.value().stmt) break;  // only blanks or comments left

@@ -572,6 +572,122 @@ TEST_F(sql_bridge_test, a_multi_row_insert_of_thousands_of_rows_stores_every_val
             rows);
 }
 
+// A multi-row insert of bare parameters runs row by row; what the page sees is what the one
+// statement gives: the same text behind a WITH clause, which the bridge leaves to SQLite as it is.
+TEST(multi_row_insert, answers_and_stores_what_the_one_statement_would) {
+  const std::string cls =
+      "INSERT INTO classes (id, name, after_id, created_at, updated_at, is_local, school_degree_id) ";
+  const std::string row3 = "($1, $2, 'null', 1, 1, true, 'd')";
+  struct insert_case {
+    const char* name;
+    std::string before;  // statements run first, one by one
+    std::string insert;
+    json values;
+    std::string after;
+  };
+  auto rows_of = [](int n, int width) {
+    std::string out = "VALUES ";
+    for (int r = 0; r < n; ++r) {
+      out += r ? ", (" : "(";
+      for (int c = 0; c < width; ++c) out += (c ? ", $" : "$") + std::to_string(r * width + c + 1);
+      out += ")";
+    }
+    return out;
+  };
+  auto class_values = [](std::vector<std::pair<std::string, std::string>> rows) {
+    json v = json::array();
+    for (auto& [id, name] : rows)
+      v.insert(v.end(), {json(id), json(name), json("null"), json(7), json(8), json(true), json("d")});
+    return v;
+  };
+  const std::string seven = rows_of(3, 7);
+  // Longer lists run as several statements: a row refused in the last of them, rows ignored in each.
+  std::vector<std::pair<std::string, std::string>> long_list;
+  for (int i = 0; i < 150; ++i) long_list.emplace_back("k" + std::to_string(i), "Kelas " + std::to_string(i));
+  auto refused_late = long_list;
+  refused_late[140].second = "Kelas 3";
+  auto ignored = long_list;
+  for (int i : {5, 70, 149}) ignored[i].second = "Kelas 0";
+  std::vector<insert_case> cases = {
+      {"stored", "", cls + seven, class_values({{"k1", "A"}, {"k2", "B"}, {"k3", "C"}}), ""},
+      {"comment, semicolon", "", "/* list */ " + cls + seven + " ;\n-- end",
+       class_values({{"k1", "A"}, {"k2", "B"}, {"k3", "C"}}), ""},
+      {"a row refused", "", cls + seven, class_values({{"k1", "A"}, {"k2", "B"}, {"k3", "A"}}), ""},
+      {"or ignore", "INSERT INTO classes VALUES ('k2', 'B', 'null', 1, 1, true, 'd')",
+       "INSERT OR IGNORE INTO classes (id, name, after_id, created_at, updated_at, is_local, school_degree_id) " +
+           seven,
+       class_values({{"k1", "A"}, {"k2", "X"}, {"k3", "C"}}), ""},
+      {"or ignore, last row ignored", "INSERT INTO classes VALUES ('k3', 'C', 'null', 1, 1, true, 'd')",
+       "insert or ignore into classes (id, name, after_id, created_at, updated_at, is_local, school_degree_id) " +
+           seven,
+       class_values({{"k1", "A"}, {"k2", "B"}, {"k3", "C"}}), ""},
+      {"or replace", "INSERT INTO classes VALUES ('k2', 'B', 'null', 1, 1, true, 'd')",
+       "INSERT OR REPLACE INTO \"classes\" (\"id\", \"name\", after_id, created_at, updated_at, is_local, "
+       "school_degree_id) " +
+           seven,
+       class_values({{"k1", "A"}, {"k2", "Y"}, {"k3", "C"}}), ""},
+      {"too few values", "", cls + seven, json::array({"k1", "A", "null", 7, 8, true, "d", "k2"}), ""},
+      {"values in any order", "", cls + "VALUES ($2, $1, 'null', 1, 1, true, 'd'), ($1, $2, 'null', 1, 1, true, 'd')",
+       json::array({"k1", "k2"}), ""},
+      {"a missing parent", "INSERT INTO classes VALUES ('k1', 'A', 'null', 1, 1, true, 'd')",
+       "INSERT INTO courses (id, class_id) VALUES ($1, $2), ($3, $4)", json::array({"p1", "k1", "p2", "none"}), ""},
+      {"rows naming later rows", "CREATE TABLE node (id PRIMARY KEY, parent REFERENCES node (id))",
+       "INSERT INTO node (id, parent) " + rows_of(3, 2), json::array({"a", "b", "b", "c", "c", "a"}), ""},
+      {"a trigger failing a row",
+       "CREATE TABLE t (x); CREATE TRIGGER t_no_b BEFORE INSERT ON t WHEN new.x = 'b' BEGIN SELECT RAISE(FAIL, 'no "
+       "b'); END",
+       "INSERT INTO t (x) " + rows_of(3, 1), json::array({"a", "b", "c"}), ""},
+      {"no such column", "", "INSERT INTO classes (id, nama) " + rows_of(2, 2), json::array({"a", "b", "c", "d"}), ""},
+      {"a long list", "", cls + rows_of(150, 7), class_values(long_list), ""},
+      {"a long list, a late row refused", "", cls + rows_of(150, 7), class_values(refused_late), ""},
+      {"a long list, rows ignored", "",
+       "INSERT OR IGNORE INTO classes (id, name, after_id, created_at, updated_at, is_local, school_degree_id) " +
+           rows_of(150, 7),
+       class_values(ignored), ""},
+      {"spaced groups", "", cls + "VALUES ( $1 ,$2,'null', 1, 1, true, 'd' ),( $3, $4, 'null', 1, 1, true, 'd')",
+       json::array({"k1", "A", "k2", "B"}), ""},
+      {"inside the page's transaction",
+       "BEGIN TRANSACTION; INSERT INTO classes VALUES ('k0', 'Z', 'null', 1, 1, true, 'd')", cls + seven,
+       class_values({{"k1", "A"}, {"k2", "B"}, {"k3", "Z"}}), "COMMIT"},
+  };
+  auto outcome = [&](const insert_case& c, const std::string& prefix) {
+    temp_dir folder;
+    app_run run(folder.path());
+    EXPECT_TRUE(run.load().ok());
+    if (!c.before.empty()) {
+      auto r = run.execute(c.before);
+      EXPECT_TRUE(r.ok()) << error_of(r);
+    }
+    auto r = run.execute(prefix + c.insert, c.values);
+    json answer = r.ok() ? r.value() : json(error_of(r));
+    if (!c.after.empty()) {
+      EXPECT_TRUE(run.execute(c.after).ok());
+    }
+    json stored = json::object();
+    for (const char* table : {"classes", "courses", "node", "t"}) {
+      auto rows = run.select(std::string("SELECT * FROM ") + table + " ORDER BY rowid");
+      if (rows.ok()) stored[table] = rows.value();
+    }
+    return json{{"answer", answer}, {"stored", stored}};
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    json by_rows = outcome(c, "");
+    json one_statement = outcome(c, "WITH unused AS (SELECT 1) ");
+    EXPECT_EQ(by_rows, one_statement);
+  }
+  // A few of them spelled out, so that both forms cannot be wrong together.
+  EXPECT_EQ(outcome(cases[0], "")["answer"], (json{{"rowsAffected", 3}, {"lastInsertId", 3}}));
+  EXPECT_EQ(outcome(cases[2], "")["answer"], "error returned from database: UNIQUE constraint failed: classes.name");
+  EXPECT_EQ(outcome(cases[2], "")["stored"]["classes"], json::array());
+  EXPECT_EQ(outcome(cases[3], "")["answer"], (json{{"rowsAffected", 2}, {"lastInsertId", 3}}));
+  EXPECT_EQ(outcome(cases[6], "")["answer"], "the statement uses $9 but 8 values were given");
+  EXPECT_EQ(outcome(cases[12], "")["answer"], (json{{"rowsAffected", 150}, {"lastInsertId", 150}}));
+  EXPECT_EQ(outcome(cases[13], "")["stored"]["classes"], json::array());
+  EXPECT_EQ(outcome(cases[14], "")["answer"], (json{{"rowsAffected", 147}, {"lastInsertId", 147}}));
+  EXPECT_EQ(outcome(cases[16], "")["stored"]["classes"].size(), 1u);
+}
+
 TEST_F(sql_bridge_test, select_answers_records_keyed_by_column_or_alias) {
   app_run run(m_folder.path());
   ASSERT_TRUE(run.load().ok());
