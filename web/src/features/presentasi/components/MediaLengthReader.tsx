@@ -48,12 +48,15 @@ export function MediaLengthReader({ media, onDuration, onGiveUp }: MediaLengthRe
 /**
  * The playlist's lengths, read one medium after another through a single hidden element (one player
  * in the engine at a time, however long the list): answers the reader of the next medium without a
- * length, or nothing once every medium has one or gave up.
+ * length, or nothing once every medium has one or gave up. The medium in the page's player
+ * (`playerId`) is left to that player, which reports its length anyway: reading it here as well
+ * would load it in a second player.
  */
 export function useLengthReader(
   listMedia: readonly PresentedFileType[],
   durations: DurationTable,
   onDuration: (id: string, seconds: number) => void,
+  playerId?: string,
 ) {
   // Given up on, for this list only.
   const [failed, setFailed] = useState<{ list: readonly PresentedFileType[]; ids: ReadonlySet<string> }>({
@@ -61,7 +64,9 @@ export function useLengthReader(
     ids: new Set(),
   });
   const given = failed.list === listMedia ? failed.ids : null;
-  const next = listMedia.find((m) => m.available && durations[m.id] === undefined && !given?.has(m.id));
+  const next = listMedia.find(
+    (m) => m.available && m.id !== playerId && durations[m.id] === undefined && !given?.has(m.id),
+  );
   if (!next) return null;
   const giveUp = (id: string) =>
     setFailed((now) => ({ list: listMedia, ids: new Set(now.list === listMedia ? now.ids : []).add(id) }));

@@ -10,13 +10,14 @@ const medium = (id: string, available = true) =>
   ({ id, filename: `${id}.mp4`, source: `http://127.0.0.1:1/t/${id}.mp4`, available }) as unknown as PresentedFileType;
 
 /** The playlist with its page's table of lengths; answers what was reported and the hidden readers. */
-function renderPlaylist(listMedia: PresentedFileType[]) {
+function renderPlaylist(listMedia: PresentedFileType[], selectedId?: string) {
   const onDuration = vi.fn();
   function Page() {
     const [durations, setDurations] = useState<DurationTable>({});
     return (
       <Playlist
         listMedia={listMedia}
+        selectedId={selectedId}
         isPlay={false}
         durations={durations}
         totalDuration={0}
@@ -91,5 +92,14 @@ describe("the playlist reads its media's lengths", () => {
       (row) => row.textContent?.match(/mp4(\d+:\d\d)$/)?.[1] ?? null,
     );
     expect(lengths).toEqual(["1:01", null, null, null, "0:05"]);
+  });
+
+  it("leaves the medium in the player to the player", () => {
+    const list = ["m1", "m2"].map((id) => medium(id));
+    const { onDuration, readers, report } = renderPlaylist(list, "m1");
+    expect(readers().map((v) => v.getAttribute("src"))).toEqual([list[1]!.source]);
+    report("loadedmetadata", 7);
+    expect(readers()).toEqual([]);
+    expect(onDuration.mock.calls).toEqual([["m2", 7]]);
   });
 });

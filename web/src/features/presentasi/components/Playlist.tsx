@@ -23,7 +23,8 @@ export function Playlist({
   onDuration,
   onSelect,
 }: PlaylistProps) {
-  const reader = useLengthReader(listMedia, durations, onDuration);
+  // The selected medium is in the player, which reports its length (see the page's handlers).
+  const reader = useLengthReader(listMedia, durations, onDuration, selectedId);
   return (
     <div data-testid="playlist" className="overflow-hidden rounded-[1rem] bg-white">
       <div className="flex items-center justify-between gap-[1rem] px-[1.5rem] py-[1.25rem]">

@@ -123,6 +123,15 @@ describe("the presentation page's handlers", () => {
     expect(hook.result.current.totalDuration).toBe(4530);
   });
 
+  it("the player's length of its medium is that row's length too; a first 0 is passed over", async () => {
+    const hook = await presenting(dataOf([item("m1", "a.mp4"), item("m2", "b.mp4")]));
+    act(() => hook.result.current.handleLoadedMetadata(0));
+    expect(hook.result.current.durations).toEqual({});
+    act(() => hook.result.current.handleLoadedMetadata(95.6));
+    act(() => hook.result.current.handleDuration("m2", 30));
+    expect(hook.result.current).toMatchObject({ durations: { m1: 95, m2: 30 }, totalDuration: 125, maxTime: 95_600 });
+  });
+
   it("files step with wrap-around without touching the media", async () => {
     const hook = await presenting(
       dataOf(

@@ -138,7 +138,12 @@ export function usePresentasi(data: DataType) {
     handleVideoClick: player.toggle,
     handleVideoEnd: player.ended,
     handleProgressMainVideo: (progress: ProgressReport) => player.progress(progress),
-    handleLoadedMetadata: (seconds: number) => player.setLength(seconds * 1000),
+    /** The player's medium has its length: the bar's, and the playlist row's (no reader loads it twice). */
+    handleLoadedMetadata(seconds: number) {
+      player.setLength(seconds * 1000);
+      const id = selectedMedia?.id;
+      if (id !== undefined && seconds > 0) setDurations((table) => recordDuration(table, id, seconds));
+    },
     handleSeekChange: player.seek,
     handleDuration: (id: string, seconds: number) => setDurations((table) => recordDuration(table, id, seconds)),
   };
