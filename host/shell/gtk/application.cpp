@@ -274,6 +274,13 @@ void init_platform(int* argc, char*** argv) {
   // at start-up would still load the software rasteriser (Mesa and LLVM) into this process, which
   // costs the start a good part of its time for nothing. A GDK_GL the user set is kept.
   if (!gpu_render_node_present()) g_setenv("GDK_GL", "disable", FALSE);
+  // The web and network processes start with this environment. The web process plays media on
+  // many threads at once, and glibc's allocator gives such threads arenas of their own (up to
+  // eight per core) whose freed memory it seldom hands back: every presented video left the web
+  // process megabytes larger. With two arenas that memory is taken up again by the next
+  // presentation. A MALLOC_ARENA_MAX the user set is kept; this process's own allocator has
+  // started already and is not changed.
+  g_setenv("MALLOC_ARENA_MAX", "2", FALSE);
   gtk_init(argc, argv);
 }
 

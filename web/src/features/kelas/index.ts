@@ -2,8 +2,8 @@ export { kelasStore, useKelasStore, kelasActions, KELAS_ERROR } from "./stores/k
 export type { KelasStoreState } from "./stores/kelas.store";
 export { removeAllKelasRelated } from "./stores/remove-kelas";
 export { kelasQuery, insertKelasRowStatement, KELAS_TABLE_NAME, SCHOOL_DEGREE_ID } from "./helper/kelas-query";
-export { registerKelasInitialData } from "./helper/kelas-entries";
-export type { KelasInitialData } from "./helper/kelas-entries";
+export { registerKelasInitialData, registerKelasRemoved, withoutKelas } from "./helper/kelas-entries";
+export type { KelasInitialData, KelasRemovedData } from "./helper/kelas-entries";
 export { EmptyClassList } from "./components/EmptyClassList";
 export { EmptyLayout } from "./components/EmptyLayout";
 export { KelasPageFrame, type KelasPageFrameProps } from "./components/KelasPageFrame";

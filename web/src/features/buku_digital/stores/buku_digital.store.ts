@@ -25,7 +25,13 @@ import {
   type AbsolutePath,
   type Database,
 } from "@/shell";
-import { kelasActions, kelasStore, registerKelasInitialData } from "@/features/kelas";
+import {
+  kelasActions,
+  kelasStore,
+  registerKelasInitialData,
+  registerKelasRemoved,
+  withoutKelas,
+} from "@/features/kelas";
 import { bukuDigitalQuery } from "../helper/buku_digital-query";
 import { fileExtension, isBookId, storedFileIn } from "../helper/book-paths";
 
@@ -250,6 +256,11 @@ export const bukuDigitalAction = {
     set((s) => ({ class_indeep: { ...s.class_indeep, [kelas.id]: emptyEntry() } }));
   },
 
+  /** A deleted class's entry goes with it. */
+  removeKelasEntry(kelas_id: string): void {
+    set((s) => ({ class_indeep: withoutKelas(s.class_indeep, kelas_id) }));
+  },
+
   /**
    * After a backup import the class's list is what the database holds for it (the archive's books
    * and those the class had already); answers the rows as stored.
@@ -284,3 +295,4 @@ export const bukuDigitalAction = {
 };
 
 registerKelasInitialData(bukuDigitalAction.addKelasInitialDataFromKelas);
+registerKelasRemoved(bukuDigitalAction.removeKelasEntry);

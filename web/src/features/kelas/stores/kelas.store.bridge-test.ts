@@ -7,7 +7,7 @@ import path from "node:path";
 import { Database } from "@/shell";
 import { getDatabase } from "@/shared";
 import { withBridgeDatabase } from "@/test/bridge-db";
-import { registerKelasInitialData } from "../helper/kelas-entries";
+import { registerKelasInitialData, registerKelasRemoved } from "../helper/kelas-entries";
 import { KELAS_ERROR, kelasActions, kelasStore } from "./kelas.store";
 import { filesLeftText, removeAllKelasRelated } from "./remove-kelas";
 
@@ -161,6 +161,20 @@ describe("creating and listing classes", () => {
       unregister();
     }
     expect(seen).toEqual(["A"]);
+  });
+
+  it("has the registered stores drop a deleted class's entries", async () => {
+    await create("A", "B");
+    const [a] = kelasStore.getState().classes;
+    const dropped: string[] = [];
+    const unregister = registerKelasRemoved((id) => void dropped.push(id));
+    try {
+      kelasActions.deleteKelas(a!.id, 0);
+    } finally {
+      unregister();
+    }
+    expect(dropped).toEqual([a!.id]);
+    expect(names()).toEqual(["B"]);
   });
 });
 

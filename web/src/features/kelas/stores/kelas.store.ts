@@ -11,7 +11,7 @@ import {
 } from "@/shared";
 import { errorText, type Database } from "@/shell";
 import { kelasQuery, SCHOOL_DEGREE_ID } from "../helper/kelas-query";
-import { addKelasInitialData } from "../helper/kelas-entries";
+import { addKelasInitialData, removeKelasEntries } from "../helper/kelas-entries";
 import { serialQueue } from "@/shared/helpers/serial";
 
 export interface KelasStoreState {
@@ -210,9 +210,10 @@ export const kelasActions = {
     if (kelas) await kelasActions.insertImportKelas(kelas);
   },
 
-  /** Takes a deleted class out of the list. */
+  /** Takes a deleted class out of the list, and its entries out of the other stores. */
   deleteKelas(id: string, index: number): void {
     set((s) => ({ classes: removeFromClasses(s.classes, id, index) }));
+    removeKelasEntries(id);
   },
 
   reset(): void {

@@ -20,7 +20,13 @@ import {
   type AbsolutePath,
   type Database,
 } from "@/shell";
-import { kelasActions, kelasStore, registerKelasInitialData } from "@/features/kelas";
+import {
+  kelasActions,
+  kelasStore,
+  registerKelasInitialData,
+  registerKelasRemoved,
+  withoutKelas,
+} from "@/features/kelas";
 import { modulAjarQuery } from "../helper/modul-ajar-query";
 import { isModulId, modulFilesOf, modulFolder, modulStoredPaths } from "../helper/modul-ajar-files";
 import { docsIconBytes } from "../helper/docs-icon";
@@ -292,6 +298,11 @@ export const modulAjarAction = {
     set((s) => ({ class_indeep: { ...s.class_indeep, [kelas.id]: emptyEntry() } }));
   },
 
+  /** A deleted class's entry goes with it. */
+  removeKelasEntry(kelas_id: string): void {
+    set((s) => ({ class_indeep: withoutKelas(s.class_indeep, kelas_id) }));
+  },
+
   /**
    * After a backup import the class's list is what the database holds for it (the archive's modules
    * and those the class had already); answers the rows as stored.
@@ -319,3 +330,4 @@ export const modulAjarAction = {
 };
 
 registerKelasInitialData(modulAjarAction.addKelasInitialDataFromKelas);
+registerKelasRemoved(modulAjarAction.removeKelasEntry);

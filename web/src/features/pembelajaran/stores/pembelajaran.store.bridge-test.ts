@@ -4,7 +4,7 @@ import path from "node:path";
 import { Database } from "@/shell";
 import { getDatabase } from "@/shared";
 import { withBridgeDatabase } from "@/test/bridge-db";
-import { kelasActions } from "@/features/kelas";
+import { kelasActions, kelasStore } from "@/features/kelas";
 import { pembelajaranQuery } from "../helper/pembelajaran-query";
 import { PEMBELAJARAN_ERROR, pembelajaranAction, pembelajaranStore, settledRemovals } from "./pembelajaran.store";
 
@@ -245,5 +245,15 @@ describe("entries kept in step by other screens", () => {
 
     pembelajaranAction.insertPelajaranFromImport({ kelas_id: "new-class", listPelajaran: [list[0]!] });
     expect(listed("new-class")).toEqual(["p1"]);
+  });
+
+  it("drops a deleted class's entry with its courses and keeps the others", async () => {
+    await courses("K1", "a");
+    await courses("K2", "x");
+    await pembelajaranAction.initializeKelas(db);
+    const at = kelasStore.getState().classes.findIndex((k) => k.id === "K1");
+    kelasActions.deleteKelas("K1", at);
+    expect(Object.keys(pembelajaranStore.getState().classes_indeed)).toEqual(["K2"]);
+    expect(listed("K2")).toEqual(["x"]);
   });
 });

@@ -11,7 +11,13 @@ import {
   infoLog as info,
 } from "@/shared";
 import { appDataDir, errorText, type AbsolutePath, type Database } from "@/shell";
-import { kelasActions, kelasStore, registerKelasInitialData } from "@/features/kelas";
+import {
+  kelasActions,
+  kelasStore,
+  registerKelasInitialData,
+  registerKelasRemoved,
+  withoutKelas,
+} from "@/features/kelas";
 import { serialQueue } from "@/shared/helpers/serial";
 import { pembelajaranQuery } from "../helper/pembelajaran-query";
 
@@ -98,6 +104,11 @@ export const pembelajaranAction = {
   /** A new class starts without courses. */
   addKelasInitialDataFromKelas(kelas: Pick<KelasType, "id">): void {
     set((s) => ({ classes_indeed: { ...s.classes_indeed, [kelas.id]: emptyEntry() } }));
+  },
+
+  /** A deleted class's entry goes with it. */
+  removeKelasEntry(kelas_id: string): void {
+    set((s) => ({ classes_indeed: withoutKelas(s.classes_indeed, kelas_id) }));
   },
 
   /** Appends a course the add-course form stored at the end of its class. */
@@ -239,3 +250,4 @@ export const pembelajaranAction = {
 };
 
 registerKelasInitialData(pembelajaranAction.addKelasInitialDataFromKelas);
+registerKelasRemoved(pembelajaranAction.removeKelasEntry);
