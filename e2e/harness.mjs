@@ -258,6 +258,26 @@ export async function screenshot(driver, name) {
 
 // How many elements match, counted in the page: a list of element handles can go stale when the
 // page re-renders between the find and the handle.
+/** The first media element under `scope`: its source, position, length and loading state (null when none). */
+export const mediaState = (driver, scope) =>
+  driver.executeScript(
+    `const el = document.querySelector(arguments[0] + ' video, ' + arguments[0] + ' audio');
+     return el && { tag: el.tagName, src: el.src, time: el.currentTime, duration: el.duration, paused: el.paused, error: el.error && el.error.code, ready: el.readyState, network: el.networkState, seeking: el.seeking, buffered: [...Array(el.buffered.length).keys()].map((i) => [el.buffered.start(i), el.buffered.end(i)]) };`,
+    scope,
+  );
+
+// A busy machine can hold WebKit's media pipeline back for many seconds: the limit is generous.
+export async function waitPlaying(driver, scope, from = 0, ms = 60000) {
+  let last;
+  await driver
+    .wait(async () => {
+      last = await mediaState(driver, scope);
+      return last && !last.paused && last.time > from + 0.3;
+    }, ms)
+    .catch(() => assert.fail(`not playing in ${scope}: ${JSON.stringify(last)}`));
+  return last;
+}
+
 export const countOf = (driver, css) =>
   driver.executeScript("return document.querySelectorAll(arguments[0]).length", css);
 

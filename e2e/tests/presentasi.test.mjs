@@ -4,7 +4,7 @@ import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 import { By, Key, until } from "selenium-webdriver";
 import { makeClaimingPdf, makeMp3, makeMp4, makePdf, makePng, makeWebm } from "../fixtures/media.mjs";
-import { countOf, invoke, screenshot, sleep, startAtDashboard, gone } from "../harness.mjs";
+import { countOf, invoke, mediaState, screenshot, sleep, startAtDashboard, gone, waitPlaying } from "../harness.mjs";
 
 const sql = async (driver, query, values = []) => {
   const answer = await invoke(driver, "plugin:sql|execute", { db: "sqlite:varno.db", query, values });
@@ -76,31 +76,12 @@ async function pickMenu(driver, trigger, entry, scope = "") {
 const go = (driver, path) =>
   driver.executeScript("history.pushState({}, '', arguments[0]); dispatchEvent(new PopStateEvent('popstate'))", path);
 
-const mediaState = (driver, scope) =>
-  driver.executeScript(
-    `const el = document.querySelector(arguments[0] + ' video, ' + arguments[0] + ' audio');
-     return el && { tag: el.tagName, src: el.src, time: el.currentTime, duration: el.duration, paused: el.paused, error: el.error && el.error.code, ready: el.readyState, network: el.networkState, seeking: el.seeking, buffered: [...Array(el.buffered.length).keys()].map((i) => [el.buffered.start(i), el.buffered.end(i)]) };`,
-    scope,
-  );
-
 const rowNames = (driver) =>
   driver.executeScript(
     `return [...document.querySelectorAll('[data-testid="video-list-item"]')].map((r) => r.querySelector('span.truncate').textContent)`,
   );
 const row = async (driver, name) =>
   driver.findElement(By.xpath(`//*[@data-testid='video-list-item'][.//span[normalize-space(.)='${name}']]`));
-
-// A busy machine can hold WebKit's media pipeline back for many seconds: the limit is generous.
-async function waitPlaying(driver, scope, from = 0, ms = 60000) {
-  let last;
-  await driver
-    .wait(async () => {
-      last = await mediaState(driver, scope);
-      return last && !last.paused && last.time > from + 0.3;
-    }, ms)
-    .catch(() => assert.fail(`not playing in ${scope}: ${JSON.stringify(last)}`));
-  return last;
-}
 
 /** For one suite: the app at the dashboard, with one chapter of these media and files stored. */
 function withChapter(media, files) {

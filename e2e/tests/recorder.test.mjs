@@ -14,7 +14,16 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 import { By, Key, until } from "selenium-webdriver";
-import { invoke, screenshot, sleep, smallDisk, startAtDashboard, switchToPage, gone } from "../harness.mjs";
+import {
+  invoke,
+  screenshot,
+  sleep,
+  smallDisk,
+  startAtDashboard,
+  switchToPage,
+  gone,
+  waitPlaying,
+} from "../harness.mjs";
 
 const text = (t) => By.xpath(`//*[normalize-space(text())='${t}']`);
 const button = (t) => By.xpath(`//button[normalize-space(.)='${t}']`);
@@ -191,7 +200,7 @@ describe("screen recorder in the real app", () => {
     const media = (prop) => driver.executeScript(`return document.querySelector("${player} video")?.${prop}`);
     await driver.findElement(By.css('[data-testid="video-card"] button')).click();
     await driver.wait(until.elementLocated(By.css(`${player} video`)), 5000);
-    await driver.wait(async () => (await media("currentTime")) > 0.3, 10000, "the recording plays");
+    await waitPlaying(driver, player);
     const slider = await driver.findElement(By.css(`${player} [role='slider'][aria-label='Posisi']`));
     await driver.wait(
       async () => Number(await slider.getAttribute("aria-valuemax")) > 1,
