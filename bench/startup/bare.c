@@ -1,6 +1,7 @@
-/* Reference for the start-up benchmark: a bare WebKitGTK window that loads a small page; the page
- * posts one message at its first paint (two animation frames after load) and the program prints
- * "ready" on standard output. With --stay it keeps running afterwards (for memory readings).
+/* Reference for the start-up benchmark: a bare WebKitGTK window that loads a small page (or the page
+ * at the URL given); the page posts its navigation start (performance.timeOrigin) at its first paint
+ * (two animation frames after load) and the program prints "ready <timeOrigin>" on standard output.
+ * With --stay it keeps running afterwards (for memory readings).
  * It composites as the app does: without a GPU (no DRM render node) accelerated compositing is off. */
 #include <stdio.h>
 #include <string.h>
@@ -19,15 +20,18 @@ static gboolean gpu_render_node_present(void) {
 }
 
 static void on_message(WebKitUserContentManager *m, WebKitJavascriptResult *r, gpointer d) {
-  (void)m; (void)r; (void)d;
-  printf("ready\n");
+  (void)m; (void)d;
+  printf("ready %.1f\n", jsc_value_to_double(webkit_javascript_result_get_js_value(r)));
   fflush(stdout);
   if (!stay) gtk_main_quit();
 }
 
 int main(int argc, char **argv) {
-  stay = argc > 1 && strcmp(argv[1], "--stay") == 0;
   gtk_init(&argc, &argv);
+  int arg = 1;
+  stay = argc > arg && strcmp(argv[arg], "--stay") == 0;
+  if (stay) ++arg;
+  const char *url = argc > arg ? argv[arg] : NULL;
   WebKitUserContentManager *ucm = webkit_user_content_manager_new();
   g_signal_connect(ucm, "script-message-received::ping", G_CALLBACK(on_message), NULL);
   webkit_user_content_manager_register_script_message_handler(ucm, "ping");
@@ -38,10 +42,14 @@ int main(int argc, char **argv) {
     webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view)),
                                                      WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   gtk_container_add(GTK_CONTAINER(win), view);
-  webkit_web_view_load_html(WEBKIT_WEB_VIEW(view),
-      "<html><body><h1>Bare</h1><script>addEventListener('load', () => requestAnimationFrame(() =>"
-      " requestAnimationFrame(() => window.webkit.messageHandlers.ping.postMessage(1))))</script></body></html>",
-      NULL);
+  if (url)
+    webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), url);
+  else
+    webkit_web_view_load_html(WEBKIT_WEB_VIEW(view),
+        "<html><body><h1>Bare</h1><script>addEventListener('load', () => requestAnimationFrame(() =>"
+        " requestAnimationFrame(() => window.webkit.messageHandlers.ping.postMessage(performance.timeOrigin))))"
+        "</script></body></html>",
+        NULL);
   gtk_widget_show_all(win);
   gtk_main();
   return 0;

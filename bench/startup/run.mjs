@@ -2,10 +2,13 @@
 //  - time from process start to the dashboard's counters shown in the main page (the test build of the
 //    app, driven through WebKitWebDriver; the page reports when the counters appear), and to the main
 //    window's appearance (the page becomes visible after the 5-second splash), against a bare WebKitGTK
-//    window's first paint;
+//    window's first paint, and against the same bare window whose page is drawn by React (the app's own
+//    React DOM, built by run.sh): what the page's framework alone costs at the start;
+//  - where the time goes: each side's navigation start (the page's performance.timeOrigin) after its
+//    process started, and the rest, the page's own time to the counters or to its first paint;
 //  - idle memory with the dashboard shown (the shipped binary, 12 s after start), against the bare
 //    window idle: the proportional set size (PSS) of the whole process tree, host and web processes.
-//   node bench/startup/run.mjs BUILD_DIR BARE_BINARY [ROUNDS]
+//   node bench/startup/run.mjs BUILD_DIR BARE_BINARY [ROUNDS] [REACT_PAGE_URL]
 import { spawn } from "node:child_process";
 import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -18,19 +21,24 @@ import { median, summary } from "../lib/stats.mjs";
 // The name of the page's mark (home-main.layout.tsx).
 const COUNTERS_SHOWN_MARK = "varno:home-counters-shown";
 
-const [build, bare, roundsArg] = process.argv.slice(2);
+const [build, bare, roundsArg, reactPage] = process.argv.slice(2);
 const rounds = Number(roundsArg ?? 5);
 const host = join(build, "host", "varno");
 process.env.VARNO_TEST_BIN ??= join(build, "host", "varno-test");
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-async function bareRound(stay) {
-  const proc = spawn(bare, stay ? ["--stay"] : [], { stdio: ["ignore", "pipe", "ignore"] });
+async function bareRound(stay, url) {
+  const proc = spawn(bare, [...(stay ? ["--stay"] : []), ...(url ? [url] : [])], { stdio: ["ignore", "pipe", "ignore"] });
   const started = startedAt(proc.pid);
+  let origin = NaN;
   for await (const line of createInterface({ input: proc.stdout })) {
-    if (line === "ready") break;
+    if (line.startsWith("ready")) {
+      origin = Number(line.split(" ")[1]);
+      break;
+    }
   }
   const ms = Date.now() - started;
+  const navigation = origin - started;
   let mem = null;
   if (stay) {
     await sleep(4000);
@@ -38,7 +46,7 @@ async function bareRound(stay) {
   }
   proc.kill();
   await new Promise((r) => proc.once("exit", r));
-  return { ms, mem };
+  return { ms, mem, navigation };
 }
 
 async function appTimes() {
@@ -65,7 +73,7 @@ async function appTimes() {
   const watch = () =>
     driver.executeAsyncScript(`const done = arguments[arguments.length - 1];
     const now = () => performance.timeOrigin + performance.now();
-    const out = { counters: null, shown: null, shownLate: false };
+    const out = { counters: null, shown: null, shownLate: false, origin: performance.timeOrigin };
     const mark = () => performance.getEntriesByName(${JSON.stringify(COUNTERS_SHOWN_MARK)})[0];
     if (!document.hidden) out.shown = now(), out.shownLate = true;
     const check = () => {
@@ -80,7 +88,12 @@ async function appTimes() {
   for (let i = 0; i < 50 && !times; ++i) times = await watch().catch(() => sleep(10).then(() => null));
   if (!times) throw new Error("the main page never answered");
   await app.stop();
-  return { counters: times.counters - started, shown: times.shown - started, late: times.shownLate };
+  return {
+    counters: times.counters - started,
+    shown: times.shown - started,
+    late: times.shownLate,
+    navigation: times.origin - started,
+  };
 }
 
 async function appMemory() {
@@ -94,15 +107,38 @@ async function appMemory() {
   return mem;
 }
 
-const r = { bare: [], counters: [], shown: [], late: 0, appMem: [], bareMem: [], appProcs: [], bareProcs: [] };
+const r = {
+  bare: [],
+  bareNav: [],
+  react: [],
+  reactNav: [],
+  counters: [],
+  appNav: [],
+  shown: [],
+  late: 0,
+  appMem: [],
+  bareMem: [],
+  appProcs: [],
+  bareProcs: [],
+};
+const references = async () => {
+  const b = await bareRound(false);
+  r.bare.push(b.ms);
+  r.bareNav.push(b.navigation);
+  if (!reactPage) return;
+  const p = await bareRound(false, reactPage);
+  r.react.push(p.ms);
+  r.reactNav.push(p.navigation);
+};
 for (let i = 0; i < rounds; ++i) {
   const first = i % 2 === 0;
-  if (first) r.bare.push((await bareRound(false)).ms);
+  if (first) await references();
   const t = await appTimes();
   r.counters.push(t.counters);
+  r.appNav.push(t.navigation);
   r.shown.push(t.shown);
   if (t.late) r.late += 1;
-  if (!first) r.bare.push((await bareRound(false)).ms);
+  if (!first) await references();
 }
 for (let i = 0; i < Math.max(3, Math.ceil(rounds / 2)); ++i) {
   const pair = i % 2 === 0 ? [await appMemory(), (await bareRound(true)).mem] : [null, (await bareRound(true)).mem];
@@ -117,6 +153,19 @@ const ratio = (a, b) => (median(a) / median(b)).toFixed(2);
 console.log(
   `start to dashboard counters shown: app ${summary(r.counters, 0)} ms, bare window first paint ${summary(r.bare, 0)} ms, ratio ${ratio(r.counters, r.bare)}` +
     `, ${r.counters.length} of ${rounds} rounds measured`,
+);
+if (reactPage)
+  console.log(
+    `  the bare window's page drawn by React: ${summary(r.react, 0)} ms, ratio to the bare window ${ratio(r.react, r.bare)}`,
+  );
+const rest = (ends, navs) => ends.map((t, i) => t - navs[i]);
+console.log(
+  `  navigation start after process start: app ${summary(r.appNav, 0)} ms, bare ${summary(r.bareNav, 0)} ms` +
+    (reactPage ? `, React page ${summary(r.reactNav, 0)} ms` : ""),
+);
+console.log(
+  `  then the page's own time: app to the counters ${summary(rest(r.counters, r.appNav), 0)} ms, bare to its first paint ${summary(rest(r.bare, r.bareNav), 0)} ms` +
+    (reactPage ? `, React page ${summary(rest(r.react, r.reactNav), 0)} ms` : ""),
 );
 console.log(
   `start to main window shown:        app ${summary(r.shown, 0)} ms (the splash stays 5000 ms)` +

@@ -29,6 +29,27 @@ export async function runDashboardLoads(loads: ReadonlyArray<DashboardLoad> = da
   await Promise.all(loads.map((load) => load(db)));
 }
 
+let firstLoads: Promise<void> | null = null;
+
+/**
+ * Starts the dashboard's loads as the page's script starts, when the window opens on the dashboard,
+ * so the host answers them while the router and the first render are still being set up.
+ */
+export function startFirstDashboardLoads(path: string = globalThis.location?.pathname ?? ""): void {
+  const lower = path.toLowerCase();
+  if (firstLoads || (lower !== "/" && !lower.startsWith("/dashboard"))) return;
+  firstLoads = runDashboardLoads();
+  // A failure is the dashboard route's to show; until the route takes the loads, it is not unhandled.
+  firstLoads.catch(() => {});
+}
+
+/** The loads started with the page, once (the route's first load); later loads run afresh. */
+export function takeFirstDashboardLoads(): Promise<void> | null {
+  const taken = firstLoads;
+  firstLoads = null;
+  return taken;
+}
+
 export const errorText = (error: unknown) => (error instanceof Error ? error.message : String(error));
 
 let refreshing: Promise<void> | null = null;

@@ -4,7 +4,7 @@ import { ErrorPanel } from "@/components/layout/ErrorPanel";
 import { Button } from "@/components/common/Button";
 import { rootRoute } from "./root";
 import { carrySearch, isBoolean, searchValidator } from "./search";
-import { errorText, runDashboardLoads } from "./dashboard-loads";
+import { errorText, runDashboardLoads, takeFirstDashboardLoads } from "./dashboard-loads";
 import { logError } from "@/shell";
 
 export type DashboardSearch = { full?: boolean };
@@ -16,7 +16,7 @@ export const dashboardRoute = createRoute({
   search: { middlewares: [carrySearch<DashboardSearch>(["full"])] },
   beforeLoad: async () => {
     try {
-      await runDashboardLoads();
+      await (takeFirstDashboardLoads() ?? runDashboardLoads());
     } catch (error) {
       console.error(error);
       void logError(`!==== dashboard load failed: ${errorText(error)} ====!`);

@@ -5,7 +5,7 @@ import userEvent from "@testing-library/user-event";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { installFakeHost } from "@/components/testing/fake-host";
 import { useRefreshOnReturn } from "@/App";
-import { dashboardLoads } from "./dashboard-loads";
+import { dashboardLoads, startFirstDashboardLoads, takeFirstDashboardLoads } from "./dashboard-loads";
 import { dashboardRoute, makeRouter, rootRoute } from ".";
 
 let host: ReturnType<typeof installFakeHost>;
@@ -15,6 +15,7 @@ beforeEach(() => {
 afterEach(() => {
   host.restore();
   dashboardLoads.length = 0;
+  void takeFirstDashboardLoads()?.catch(() => undefined);
   vi.restoreAllMocks();
 });
 
@@ -86,6 +87,41 @@ describe("start-up", () => {
     const router = makeRouter(createMemoryHistory({ initialEntries: ["/dashboard/buku-digital"] }));
     await router.load();
     expect(order).toEqual(["open sqlite:varno.db", "load start", "second load", "load end", "open sqlite:varno.db"]);
+  });
+
+  it.each([
+    ["/", 1],
+    ["/Dashboard/kelas", 1],
+    ["/presentasi/k/p/b", 0],
+    ["/read-book/b1", 0],
+  ])("loads started with the page at %s are the first route load's (%i early)", async (path, early) => {
+    let loads = 0;
+    dashboardLoads.push(async () => void loads++);
+    startFirstDashboardLoads(path);
+    startFirstDashboardLoads(path);
+    await vi.waitFor(() => expect(loads).toBe(early));
+    const router = makeRouter(createMemoryHistory({ initialEntries: ["/dashboard"] }));
+    await router.load();
+    expect(router.state.matches.every((m) => m.status === "success")).toBe(true);
+    expect(loads).toBe(1);
+    // A later load of the route runs the loads afresh.
+    await router.invalidate();
+    expect(loads).toBe(2);
+  });
+
+  it("a failed early load shows the error panel, and its retry loads afresh", async () => {
+    vi.spyOn(console, "error").mockImplementation(() => undefined);
+    let failing = true;
+    dashboardLoads.push(async () => {
+      if (failing) throw new Error("database is locked");
+    });
+    startFirstDashboardLoads("/");
+    const router = await start("/dashboard");
+    expect(await screen.findByText("database is locked")).toBeInTheDocument();
+    failing = false;
+    await userEvent.click(screen.getByRole("button", { name: "Coba lagi" }));
+    expect(await screen.findByRole("heading", { name: "Dashboard" })).toBeInTheDocument();
+    expect(router.state.matches.every((m) => m.status === "success")).toBe(true);
   });
 
   it("a failed dashboard load shows the error panel inside the frame and logs", async () => {
