@@ -14,16 +14,20 @@
 // the navigation and with the screen settled, and the growth of its private memory (USS: other
 // WebKit processes on the machine share libraries with it and so move its PSS, not its USS).
 // Medians and min–max per size, and each size's median against the 2-chapter one (for the
-// presentation also its PSS and USS over the dashboard's).
+// presentation also its PSS and USS over the dashboard's). The reference for that growth, once a
+// round: a bare WebKitGTK window (bench/startup/bare.c, BENCH_BARE) whose page holds the presented
+// video as the player opens it (loaded, not playing), against the same window's own page: what the
+// engine's media stack alone adds.
 //   node bench/course/run.mjs [ROUNDS] [SIZES]   (SIZES e.g. 2,20,200)
-import { linkSync, mkdirSync, mkdtempSync, rmSync } from "node:fs";
+import { linkSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { sleep, startAtDashboard } from "../../e2e/harness.mjs";
 import { makeMp3, makeMp4, makePdf, makePng } from "../../e2e/fixtures/media.mjs";
+import { startBare } from "../lib/bare.mjs";
 import { findByName, pssTree } from "../lib/proc.mjs";
 import { execute as sql } from "../lib/sql.mjs";
-import { ratioRow } from "../lib/stats.mjs";
+import { ratioRow, summary } from "../lib/stats.mjs";
 
 const rounds = Number(process.argv[2] ?? 3);
 const sizes = (process.argv[3] ?? "2,20,200").split(",").map(Number);
@@ -183,12 +187,41 @@ const pool = {
   pdf: makePdf(join(dir, "document.pdf"), 3),
   png: makePng(join(dir, "picture.png")),
 };
+const videoPage = join(dir, "video.html");
+writeFileSync(
+  videoPage,
+  `<!doctype html><html><body><video id="v" src="video.mp4" preload="auto" width="640"></video><script>
+   v.addEventListener("loadeddata", () => requestAnimationFrame(() => requestAnimationFrame(() =>
+     window.webkit.messageHandlers.ping.postMessage(performance.timeOrigin))), { once: true });
+   </script></body></html>`,
+);
+
+/** The bare window's memory a second after its page's first paint (or its video's first frame). */
+async function bareMemory(url) {
+  const b = await startBare(process.env.BENCH_BARE, { url, stay: true });
+  try {
+    await sleep(1000);
+    return pssTree(b.proc.pid);
+  } finally {
+    await b.stop();
+  }
+}
+const reference = { pss: [], uss: [] };
+
 const homes = new Map();
 for (const n of sizes) homes.set(n, await seed(n, pool));
 
 const empty = () => ({ shown: [], settled: [], longest: [], dashboard: [], pss: [], over: [], ussOver: [] });
 const results = new Map(sizes.map((n) => [n, { edit: empty(), presentasi: empty() }]));
 for (let i = 0; i < rounds; ++i) {
+  if (process.env.BENCH_BARE) {
+    // The two sides alternate which goes first.
+    const first = await bareMemory(i % 2 ? `file://${videoPage}` : undefined);
+    const second = await bareMemory(i % 2 ? undefined : `file://${videoPage}`);
+    const [plain, video] = i % 2 ? [second, first] : [first, second];
+    reference.pss.push(video.mib - plain.mib);
+    reference.uss.push(video.uss - plain.uss);
+  }
   const order = sizes.map((_, j) => sizes[(i + j) % sizes.length]);
   for (const n of order)
     for (const name of i % 2 ? ["presentasi", "edit"] : ["edit", "presentasi"]) {
@@ -232,4 +265,8 @@ row("  PSS at the dashboard", (r) => r.presentasi.dashboard, "MiB");
 row("  PSS", (r) => r.presentasi.pss, "MiB");
 row("  PSS over the dashboard", (r) => r.presentasi.over, "MiB");
 row("  private (USS) over the dashboard", (r) => r.presentasi.ussOver, "MiB");
+if (reference.pss.length)
+  console.log(
+    `reference: a bare WebKitGTK window holding the presented video, over its own page: PSS ${summary(reference.pss)} MiB, USS ${summary(reference.uss)} MiB`,
+  );
 rmSync(work, { recursive: true, force: true });

@@ -4,4 +4,8 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 source "$root/bench/lib/app.sh" "${1:-$root/build}"
+# The reference: the start-up benchmark's bare window, on a page holding the presented video.
+export BENCH_BARE="$(mktemp -d)/bare"
+cc -O2 -o "$BENCH_BARE" "$root/bench/startup/bare.c" $(pkg-config --cflags --libs webkit2gtk-4.1 gtk+-3.0)
 node "$root/bench/course/run.mjs" "${2:-3}" "${3:-2,20,200}"
+rm -rf "$(dirname "$BENCH_BARE")"

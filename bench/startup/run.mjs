@@ -13,8 +13,8 @@ import { spawn } from "node:child_process";
 import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { createInterface } from "node:readline";
 import { startApp } from "../../e2e/harness.mjs";
+import { startBare } from "../lib/bare.mjs";
 import { findByName, pssTree, startedAt } from "../lib/proc.mjs";
 import { median, summary } from "../lib/stats.mjs";
 
@@ -28,25 +28,14 @@ process.env.VARNO_TEST_BIN ??= join(build, "host", "varno-test");
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 async function bareRound(stay, url) {
-  const proc = spawn(bare, [...(stay ? ["--stay"] : []), ...(url ? [url] : [])], { stdio: ["ignore", "pipe", "ignore"] });
-  const started = startedAt(proc.pid);
-  let origin = NaN;
-  for await (const line of createInterface({ input: proc.stdout })) {
-    if (line.startsWith("ready")) {
-      origin = Number(line.split(" ")[1]);
-      break;
-    }
-  }
-  const ms = Date.now() - started;
-  const navigation = origin - started;
+  const b = await startBare(bare, { url, stay });
   let mem = null;
   if (stay) {
     await sleep(4000);
-    mem = pssTree(proc.pid);
+    mem = pssTree(b.proc.pid);
   }
-  proc.kill();
-  await new Promise((r) => proc.once("exit", r));
-  return { ms, mem, navigation };
+  await b.stop();
+  return { ms: b.ms, mem, navigation: b.navigation };
 }
 
 async function appTimes() {

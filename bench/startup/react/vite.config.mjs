@@ -12,7 +12,12 @@ export default {
   resolve: { alias: { react: web("react"), "react-dom": web("react-dom") } },
   build: {
     emptyOutDir: true,
-    lib: { entry: fileURLToPath(new URL("./page.jsx", import.meta.url)), formats: ["iife"], name: "page", fileName: () => "page.js" },
+    lib: {
+      entry: fileURLToPath(new URL("./page.jsx", import.meta.url)),
+      formats: ["iife"],
+      name: "page",
+      fileName: () => "page.js",
+    },
     copyPublicDir: false,
   },
   define: { "process.env.NODE_ENV": JSON.stringify("production") },
