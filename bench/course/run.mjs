@@ -14,12 +14,14 @@
 // the navigation and with the screen settled, and the growth of its private memory (USS: other
 // WebKit processes on the machine share libraries with it and so move its PSS, not its USS).
 // Medians and min–max per size, and each size's median against the 2-chapter one (for the
-// presentation also its PSS and USS over the dashboard's). The reference for that growth, once a
-// round: a bare WebKitGTK window (bench/startup/bare.c, BENCH_BARE) whose page holds the presented
-// video as the player opens it (loaded, not playing), against the same window's own page: what the
-// engine's media stack alone adds.
+// presentation also its PSS and USS over the dashboard's). The references for that growth, once a
+// round: a bare WebKitGTK window (bench/startup/bare.c, BENCH_BARE) whose page (reference/page.js,
+// built by run.sh into BENCH_REFERENCE_PAGE) holds the presented video as the player opens it
+// (loaded, not playing), and then also page 1 of the presented PDF drawn by the app's PDF.js, each
+// against the same window's own page: what the engine and PDF.js alone add.
 //   node bench/course/run.mjs [ROUNDS] [SIZES]   (SIZES e.g. 2,20,200)
-import { linkSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { createReadStream, linkSync, mkdirSync, mkdtempSync, rmSync } from "node:fs";
+import { createServer } from "node:http";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { sleep, startAtDashboard } from "../../e2e/harness.mjs";
@@ -187,16 +189,29 @@ const pool = {
   pdf: makePdf(join(dir, "document.pdf"), 3),
   png: makePng(join(dir, "picture.png")),
 };
-const videoPage = join(dir, "video.html");
-writeFileSync(
-  videoPage,
-  `<!doctype html><html><body><video id="v" src="video.mp4" preload="auto" width="640"></video><script>
-   v.addEventListener("loadeddata", () => requestAnimationFrame(() => requestAnimationFrame(() =>
-     window.webkit.messageHandlers.ping.postMessage(performance.timeOrigin))), { once: true });
-   </script></body></html>`,
-);
+// The reference pages are served over loopback: the engine refuses a file page its scripts' fetches.
+const vendor = new URL("../../web/public/vendor/", import.meta.url).pathname;
+const served = {
+  "/": { file: join(process.env.BENCH_REFERENCE_PAGE ?? "", "index.html"), type: "text/html" },
+  "/page.js": { file: join(process.env.BENCH_REFERENCE_PAGE ?? "", "page.js"), type: "text/javascript" },
+  "/pdf.worker.min.js": { file: join(vendor, "pdf.worker.min.js"), type: "text/javascript" },
+  "/video.mp4": { file: pool.mp4, type: "video/mp4" },
+  "/document.pdf": { file: pool.pdf, type: "application/pdf" },
+};
+const server = createServer((req, res) => {
+  const path = new URL(req.url, "http://localhost").pathname;
+  const font = path.startsWith("/standard_fonts/") && !path.includes("..");
+  const entry = served[path] ?? (font ? { file: join(vendor, path), type: "application/octet-stream" } : null);
+  if (!entry) return res.writeHead(404).end();
+  res.writeHead(200, { "Content-Type": entry.type });
+  createReadStream(entry.file)
+    .on("error", () => res.destroy())
+    .pipe(res);
+});
+await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
+const referenceUrl = `http://127.0.0.1:${server.address().port}/`;
 
-/** The bare window's memory a second after its page's first paint (or its video's first frame). */
+/** The bare window's memory a second after its page's first paint. */
 async function bareMemory(url) {
   const b = await startBare(process.env.BENCH_BARE, { url, stay: true });
   try {
@@ -206,7 +221,8 @@ async function bareMemory(url) {
     await b.stop();
   }
 }
-const reference = { pss: [], uss: [] };
+const REFERENCES = { video: `${referenceUrl}`, "video and PDF page": `${referenceUrl}?pdf` };
+const reference = Object.fromEntries(Object.keys(REFERENCES).map((name) => [name, { pss: [], uss: [] }]));
 
 const homes = new Map();
 for (const n of sizes) homes.set(n, await seed(n, pool));
@@ -214,14 +230,15 @@ for (const n of sizes) homes.set(n, await seed(n, pool));
 const empty = () => ({ shown: [], settled: [], longest: [], dashboard: [], pss: [], over: [], ussOver: [] });
 const results = new Map(sizes.map((n) => [n, { edit: empty(), presentasi: empty() }]));
 for (let i = 0; i < rounds; ++i) {
-  if (process.env.BENCH_BARE) {
-    // The two sides alternate which goes first.
-    const first = await bareMemory(i % 2 ? `file://${videoPage}` : undefined);
-    const second = await bareMemory(i % 2 ? undefined : `file://${videoPage}`);
-    const [plain, video] = i % 2 ? [second, first] : [first, second];
-    reference.pss.push(video.mib - plain.mib);
-    reference.uss.push(video.uss - plain.uss);
-  }
+  if (process.env.BENCH_BARE)
+    for (const [name, url] of Object.entries(REFERENCES)) {
+      // The two sides alternate which goes first.
+      const first = await bareMemory(i % 2 ? url : undefined);
+      const second = await bareMemory(i % 2 ? undefined : url);
+      const [plain, page] = i % 2 ? [second, first] : [first, second];
+      reference[name].pss.push(page.mib - plain.mib);
+      reference[name].uss.push(page.uss - plain.uss);
+    }
   const order = sizes.map((_, j) => sizes[(i + j) % sizes.length]);
   for (const n of order)
     for (const name of i % 2 ? ["presentasi", "edit"] : ["edit", "presentasi"]) {
@@ -265,8 +282,10 @@ row("  PSS at the dashboard", (r) => r.presentasi.dashboard, "MiB");
 row("  PSS", (r) => r.presentasi.pss, "MiB");
 row("  PSS over the dashboard", (r) => r.presentasi.over, "MiB");
 row("  private (USS) over the dashboard", (r) => r.presentasi.ussOver, "MiB");
-if (reference.pss.length)
-  console.log(
-    `reference: a bare WebKitGTK window holding the presented video, over its own page: PSS ${summary(reference.pss)} MiB, USS ${summary(reference.uss)} MiB`,
-  );
+for (const [name, r] of Object.entries(reference))
+  if (r.pss.length)
+    console.log(
+      `reference: the bare WebKitGTK window showing the presented ${name}, over its own page: PSS ${summary(r.pss)} MiB, USS ${summary(r.uss)} MiB`,
+    );
+server.close();
 rmSync(work, { recursive: true, force: true });

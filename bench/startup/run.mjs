@@ -7,7 +7,8 @@
 //  - where the time goes: each side's navigation start (the page's performance.timeOrigin) after its
 //    process started, and the rest, the page's own time to the counters or to its first paint;
 //  - idle memory with the dashboard shown (the shipped binary, 12 s after start), against the bare
-//    window idle: the proportional set size (PSS) of the whole process tree, host and web processes.
+//    window idle (and its React page): the proportional set size (PSS) of the whole process tree, host
+//    and web processes.
 //   node bench/startup/run.mjs BUILD_DIR BARE_BINARY [ROUNDS] [REACT_PAGE_URL]
 import { spawn } from "node:child_process";
 import { mkdtempSync, rmSync } from "node:fs";
@@ -109,6 +110,7 @@ const r = {
   bareMem: [],
   appProcs: [],
   bareProcs: [],
+  reactMem: [],
 };
 const references = async () => {
   const b = await bareRound(false);
@@ -136,6 +138,7 @@ for (let i = 0; i < Math.max(3, Math.ceil(rounds / 2)); ++i) {
   r.appProcs.push(pair[0].processes);
   r.bareMem.push(pair[1].mib);
   r.bareProcs.push(pair[1].processes);
+  if (reactPage) r.reactMem.push((await bareRound(true, reactPage)).mem.mib);
 }
 
 const ratio = (a, b) => (median(a) / median(b)).toFixed(2);
@@ -163,3 +166,7 @@ console.log(
 console.log(
   `idle PSS, whole process tree:      app ${summary(r.appMem)} MiB (${median(r.appProcs)} processes), bare ${summary(r.bareMem)} MiB (${median(r.bareProcs)} processes), ratio ${ratio(r.appMem, r.bareMem)}`,
 );
+if (reactPage)
+  console.log(
+    `  the bare window's page drawn by React: ${summary(r.reactMem)} MiB, ratio to the bare window ${ratio(r.reactMem, r.bareMem)}`,
+  );
