@@ -284,6 +284,10 @@ export const countOf = (driver, css) =>
 // Waits until nothing matches (a dialog closed, an overlay gone).
 export const gone = (driver, css, ms = 5000) => driver.wait(async () => (await countOf(driver, css)) === 0, ms);
 
+// Waits until every dialog has closed and the frame behind it is given back: the dialog library
+// keeps the rest of the page inert for a moment after its dialog leaves, and a click then misses.
+export const dialogsClosed = (driver, ms = 5000) => gone(driver, "[role='dialog'], [inert]", ms);
+
 /**
  * Adds a class through "Tambah Kelas" on the class page: the name typed and Enter pressed, then the
  * dialog gone. The outcome's toast is the caller's to check.
@@ -292,7 +296,7 @@ export async function addKelas(driver, name) {
   const button = By.xpath("//button[normalize-space(.)='Tambah Kelas']");
   await driver.wait(until.elementLocated(button), 10000);
   // A dialog still closing (the one before) lies over the page and takes the click.
-  await gone(driver, "[role='dialog']", 5000);
+  await dialogsClosed(driver);
   // A click that lands while the previous dialog is still fading out opens nothing: try again.
   let field;
   for (let attempt = 0; !field && attempt < 3; attempt++) {
@@ -312,7 +316,7 @@ export async function addKelas(driver, name) {
   assert.ok(field, "the class dialog did not open");
   await driver.wait(until.elementIsVisible(field), 5000);
   await field.sendKeys(name, Key.ENTER);
-  await gone(driver, "[role='dialog']", 5000);
+  await dialogsClosed(driver);
 }
 
 /**
@@ -381,9 +385,13 @@ export async function keyboardMove(driver, steps, ms = 20000) {
 
 /** Clicks the entry `label` of the item menu that is open. */
 export async function chooseMenuItem(driver, label) {
-  await (
-    await driver.wait(until.elementLocated(By.xpath(`//*[@role='menuitem'][normalize-space(.)='${label}']`)), 5000)
-  ).click();
+  const item = await driver.wait(
+    until.elementLocated(By.xpath(`//*[@role='menuitem'][normalize-space(.)='${label}']`)),
+    5000,
+  );
+  // The menu opens with a transition: an item is in the page before it can be clicked.
+  await driver.wait(until.elementIsVisible(item), 5000);
+  await item.click();
 }
 
 /** Opens the delete dialog of a class card through its menu and types the confirmation; "Hapus Permanent" is the caller's. */

@@ -6,7 +6,7 @@ import { fileURLToPath } from "node:url";
 import { randomUUID } from "node:crypto";
 import { after, before, describe, test } from "node:test";
 import { By, Key, until } from "selenium-webdriver";
-import { chooseMenuItem, invoke, reloadPage, screenshot, sleep, startAtDashboard, gone } from "../harness.mjs";
+import { chooseMenuItem, dialogsClosed, invoke, reloadPage, screenshot, sleep, startAtDashboard } from "../harness.mjs";
 
 const DB = "sqlite:varno.db";
 
@@ -96,7 +96,7 @@ async function makePackage(driver, appData) {
   return { zip, cover, otherBook };
 }
 
-const noDialog = (driver) => gone(driver, "[role='dialog']", 5000);
+const noDialog = (driver) => dialogsClosed(driver);
 const toast = (driver, text) =>
   driver.wait(until.elementLocated(By.xpath(`//*[normalize-space(text())='${text}']`)), 15000);
 const bookNames = (driver) =>

@@ -3,7 +3,7 @@ import { mkdirSync, readdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 import { By, Key, until } from "selenium-webdriver";
-import { addKelas, chooseMenuItem, invoke, screenshot, startAtDashboard, gone } from "../harness.mjs";
+import { addKelas, chooseMenuItem, dialogsClosed, invoke, screenshot, startAtDashboard } from "../harness.mjs";
 
 const sql = (driver, query, values = []) =>
   invoke(driver, "plugin:sql|select", { db: "sqlite:varno.db", query, values });
@@ -189,7 +189,7 @@ describe("teaching modules in the real app", () => {
     await field.sendKeys("Aljabar", Key.ENTER);
     await toast(driver, "Berhasil mengganti nama modul");
     await driver.wait(async () => (await cardTitles())[0] === "Aljabar", 5000);
-    await gone(driver, "[role='dialog']", 5000);
+    await dialogsClosed(driver);
 
     // The restored module has no cover file: the delete still takes its row and its card.
     await (await menuOf("Cadangan")).click();
@@ -202,6 +202,7 @@ describe("teaching modules in the real app", () => {
     await remove.click();
     await toast(driver, "Berhasil menghapus modul");
     await driver.wait(async () => (await cardTitles()).length === 1, 5000);
+    await dialogsClosed(driver);
     assert.deepEqual(await cardTitles(), ["Aljabar"]);
     assert.deepEqual((await sql(driver, "SELECT name FROM teaching_modules")).value, [{ name: "Aljabar" }]);
     await screenshot(driver, "modul-ajar-after-delete");

@@ -1,7 +1,7 @@
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
 import { By, until } from "selenium-webdriver";
-import { screenshot, startAtDashboard, gone } from "../harness.mjs";
+import { dialogsClosed, screenshot, startAtDashboard } from "../harness.mjs";
 
 async function open(driver, label, path) {
   await driver.findElement(By.xpath(`//aside//a[normalize-space(.)='${label}']`)).click();
@@ -42,7 +42,7 @@ describe("pages in the real app", () => {
     await driver.wait(until.elementIsVisible(start), 5000);
     await screenshot(driver, "internet-meeting");
     await driver.findElement(By.css("[role='dialog'] button[aria-label='Tutup']")).click();
-    await gone(driver, "[role='dialog']", 5000);
+    await dialogsClosed(driver);
   });
 
   test("the user guide renders every page", async () => {

@@ -15,13 +15,14 @@ import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 import { By, Key, until } from "selenium-webdriver";
 import {
+  dialogsClosed,
+  gone,
   invoke,
   screenshot,
   sleep,
   smallDisk,
   startAtDashboard,
   switchToPage,
-  gone,
   waitPlaying,
 } from "../harness.mjs";
 
@@ -241,7 +242,7 @@ describe("screen recorder in the real app", () => {
     await field.sendKeys(Key.ENTER);
     await driver.wait(until.elementLocated(text("Berhasil mengganti nama rekaman")), 5000);
     assert.equal(storedRecords(appData)[0].name, "Pecahan kelas 7/B");
-    await gone(driver, "[role='dialog']", 5000);
+    await dialogsClosed(driver);
 
     // Download through the native save dialog: the teacher types a full path and presses Enter.
     const target = join(mkdtempSync(join(tmpdir(), "varno-download-")), "salinan.mp4");
