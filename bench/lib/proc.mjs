@@ -28,23 +28,27 @@ export function tree(pid) {
 
 /**
  * PSS of a process and its descendants, in MiB; their private memory (USS, which other processes
- * sharing the same libraries do not change); and how many processes.
+ * sharing the same libraries do not change); how many processes; and the PSS of each kind of process
+ * in `byKind` ("root" for `pid` itself, else the process's name: WebKitWebProces, WebKitNetworkPr).
  */
 export function pssTree(pid) {
   let pss = 0;
   let uss = 0;
+  const byKind = {};
   const pids = tree(pid);
   const kib = (text, field) => Number(new RegExp(`^${field}:\\s+(\\d+) kB`, "m").exec(text)?.[1] ?? 0);
   for (const p of pids) {
     try {
       const text = readFileSync(`/proc/${p}/smaps_rollup`, "utf8");
+      const kind = p === pid ? "root" : readFileSync(`/proc/${p}/comm`, "utf8").trim();
       pss += kib(text, "Pss");
       uss += kib(text, "Private_Clean") + kib(text, "Private_Dirty");
+      byKind[kind] = (byKind[kind] ?? 0) + kib(text, "Pss") / 1024;
     } catch {
       /* gone */
     }
   }
-  return { mib: pss / 1024, uss: uss / 1024, processes: pids.length };
+  return { mib: pss / 1024, uss: uss / 1024, processes: pids.length, byKind };
 }
 
 /** The first process named `name` (its comm) in the tree under `root`, or null. */

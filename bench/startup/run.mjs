@@ -8,12 +8,15 @@
 //    process started, and the rest, the page's own time to the counters or to its first paint;
 //  - idle memory with the dashboard shown (the shipped binary, 12 s after start), against the bare
 //    window idle (and its React page): the proportional set size (PSS) of the whole process tree, host
-//    and web processes.
-//   node bench/startup/run.mjs BUILD_DIR BARE_BINARY [ROUNDS] [REACT_PAGE_URL]
+//    and web processes, each process beside its counterpart; and the app's own built page (WEB_DIST)
+//    in the bare window without the host, served over loopback: what the page costs by itself (its
+//    loads fail without the host's bridge, so it draws the frame and the route's error panel, not the dashboard).
+//   node bench/startup/run.mjs BUILD_DIR BARE_BINARY [ROUNDS] [REACT_PAGE_URL] [WEB_DIST]
 import { spawn } from "node:child_process";
-import { mkdtempSync, rmSync } from "node:fs";
+import { existsSync, mkdtempSync, readFileSync, rmSync, statSync } from "node:fs";
+import { createServer } from "node:http";
 import { tmpdir } from "node:os";
-import { join } from "node:path";
+import { extname, join, normalize } from "node:path";
 import { startApp } from "../../e2e/harness.mjs";
 import { startBare } from "../lib/bare.mjs";
 import { findByName, pssTree, startedAt } from "../lib/proc.mjs";
@@ -22,17 +25,17 @@ import { median, summary } from "../lib/stats.mjs";
 // The name of the page's mark (home-main.layout.tsx).
 const COUNTERS_SHOWN_MARK = "varno:home-counters-shown";
 
-const [build, bare, roundsArg, reactPage] = process.argv.slice(2);
+const [build, bare, roundsArg, reactPage, webDist] = process.argv.slice(2);
 const rounds = Number(roundsArg ?? 5);
 const host = join(build, "host", "varno");
 process.env.VARNO_TEST_BIN ??= join(build, "host", "varno-test");
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-async function bareRound(stay, url) {
+async function bareRound(stay, url, settle = 4000) {
   const b = await startBare(bare, { url, stay });
   let mem = null;
   if (stay) {
-    await sleep(4000);
+    await sleep(settle);
     mem = pssTree(b.proc.pid);
   }
   await b.stop();
@@ -97,6 +100,44 @@ async function appMemory() {
   return mem;
 }
 
+/**
+ * The built page served as the host serves it (any path without a file is the start page), with one
+ * script added to the start page that tells the bare window when the page has drawn after its load.
+ */
+async function serveBuiltPage(dist) {
+  const types = {
+    ".html": "text/html",
+    ".js": "text/javascript",
+    ".css": "text/css",
+    ".png": "image/png",
+    ".svg": "image/svg+xml",
+    ".woff": "font/woff",
+    ".woff2": "font/woff2",
+    ".json": "application/json",
+    ".webmanifest": "application/manifest+json",
+  };
+  const ping =
+    "addEventListener('load', () => requestAnimationFrame(() => requestAnimationFrame(() =>" +
+    " window.webkit.messageHandlers.ping.postMessage(performance.timeOrigin))));";
+  const start = readFileSync(join(dist, "index.html"), "utf8").replace(
+    "</head>",
+    '<script src="/bench-ping.js"></script></head>',
+  );
+  const server = createServer((req, res) => {
+    const path = normalize(decodeURIComponent(new URL(req.url, "http://localhost").pathname));
+    if (path === "/bench-ping.js") return res.writeHead(200, { "Content-Type": "text/javascript" }).end(ping);
+    const file = join(dist, path);
+    if (path !== "/" && !path.startsWith("/..") && existsSync(file) && statSync(file).isFile())
+      return res
+        .writeHead(200, { "Content-Type": types[extname(file)] ?? "application/octet-stream" })
+        .end(readFileSync(file));
+    res.writeHead(200, { "Content-Type": "text/html" }).end(start);
+  });
+  await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
+  return { url: `http://127.0.0.1:${server.address().port}/`, close: () => server.close() };
+}
+const builtPage = webDist ? await serveBuiltPage(webDist) : null;
+
 const r = {
   bare: [],
   bareNav: [],
@@ -111,6 +152,9 @@ const r = {
   appProcs: [],
   bareProcs: [],
   reactMem: [],
+  pageMem: [],
+  appSplit: [],
+  bareSplit: [],
 };
 const references = async () => {
   const b = await bareRound(false);
@@ -138,8 +182,13 @@ for (let i = 0; i < Math.max(3, Math.ceil(rounds / 2)); ++i) {
   r.appProcs.push(pair[0].processes);
   r.bareMem.push(pair[1].mib);
   r.bareProcs.push(pair[1].processes);
+  r.appSplit.push(pair[0].byKind);
+  r.bareSplit.push(pair[1].byKind);
   if (reactPage) r.reactMem.push((await bareRound(true, reactPage)).mem.mib);
+  // Read as long after the start as the app is.
+  if (builtPage) r.pageMem.push((await bareRound(true, builtPage.url, 10000)).mem.mib);
 }
+builtPage?.close();
 
 const ratio = (a, b) => (median(a) / median(b)).toFixed(2);
 console.log(
@@ -170,3 +219,16 @@ if (reactPage)
   console.log(
     `  the bare window's page drawn by React: ${summary(r.reactMem)} MiB, ratio to the bare window ${ratio(r.reactMem, r.bareMem)}`,
   );
+if (builtPage)
+  console.log(
+    `  the app's own page in the bare window, without the host: ${summary(r.pageMem)} MiB, ratio to the bare window ${ratio(r.pageMem, r.bareMem)}`,
+  );
+const kinds = [
+  ["root", "host / bare window's own process"],
+  ["WebKitNetworkPr", "network process"],
+  ["WebKitWebProces", "web process"],
+];
+for (const [kind, label] of kinds) {
+  const of = (split) => split.map((k) => k[kind] ?? 0);
+  console.log(`  ${label.padEnd(33)} app ${summary(of(r.appSplit))} MiB, bare ${summary(of(r.bareSplit))} MiB`);
+}

@@ -12,5 +12,5 @@ react_page="$(dirname "$bare")/react"
 (cd "$root/web" && npx vite build --config "$root/bench/startup/react/vite.config.mjs" --outDir "$react_page")
 cp "$root/bench/startup/react/index.html" "$react_page/"
 source "$root/bench/lib/display.sh"
-node "$root/bench/startup/run.mjs" "$build" "$bare" "${2:-5}" "file://$react_page/index.html"
+node "$root/bench/startup/run.mjs" "$build" "$bare" "${2:-5}" "file://$react_page/index.html" "$root/web/dist"
 rm -rf "$(dirname "$bare")"
