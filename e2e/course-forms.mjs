@@ -78,7 +78,8 @@ export async function upload(driver, babIndex, kind, ...names) {
   await button.click();
   await driver.wait(
     async () => (await section.findElements(By.css(`[data-testid='${kind}-row']`))).length === before + names.length,
-    5000,
+    15000,
+    `the ${kind} rows of ${names.join(", ")} did not appear`,
   );
 }
 

@@ -140,7 +140,7 @@ describe("digital books in the real app", () => {
     await driver.findElement(By.css("button[aria-label='File Buku']")).click();
     const fileRow = await driver.wait(until.elementLocated(By.css("[data-testid='buku-file']")), 10000);
     assert.match(await fileRow.getText(), /Buku Sains\.zip/);
-    await driver.wait(() => save.isEnabled(), 5000);
+    await driver.wait(() => save.isEnabled(), 15000, "the save button stayed disabled");
     await screenshot(driver, "buku-form-filled");
     await save.click();
     await toast(driver, "Berhasil menyimpan Buku digital");

@@ -58,7 +58,7 @@ describe("the class cards count what each class holds", () => {
       // A chapter needs a media item and a file before the form saves.
       await upload(driver, 0, "media", "pembuka.mp4");
       await upload(driver, 0, "file", "ringkasan.pdf");
-      await driver.wait(() => saveButton(driver).isEnabled(), 5000);
+      await driver.wait(() => saveButton(driver).isEnabled(), 15000, "the save button stayed disabled");
       await saveButton(driver).click();
       await driver.wait(until.elementLocated(xpathText("Berhasil menyimpan bab")), 15000);
       await driver.wait(

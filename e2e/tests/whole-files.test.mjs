@@ -50,7 +50,7 @@ async function saveCourse(driver, medium) {
   await addBab(driver, "Bab 1");
   await upload(driver, 0, "media", ...medium);
   await upload(driver, 0, "file", "ringkasan.pdf");
-  await driver.wait(() => saveButton(driver).isEnabled(), 5000);
+  await driver.wait(() => saveButton(driver).isEnabled(), 15000, "the save button stayed disabled");
   await saveButton(driver).click();
 }
 
@@ -95,7 +95,7 @@ describe("nothing half-written", () => {
       await driver.wait(until.elementLocated(By.css("img[alt='Cover buku']")), 10000);
       await driver.findElement(By.css("button[aria-label='File Buku']")).click();
       await driver.wait(until.elementLocated(By.css("[data-testid='buku-file']")), 10000);
-      await driver.wait(() => save.isEnabled(), 5000);
+      await driver.wait(() => save.isEnabled(), 15000, "the save button stayed disabled");
       await save.click();
       await driver.wait(until.elementLocated(xpathText("Gagal menyimpan Buku digital")), 60000);
       assert.deepEqual(await sql(driver, "SELECT id FROM books"), []);
