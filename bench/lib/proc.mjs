@@ -41,9 +41,10 @@ export function pssTree(pid) {
     try {
       const text = readFileSync(`/proc/${p}/smaps_rollup`, "utf8");
       const kind = p === pid ? "root" : readFileSync(`/proc/${p}/comm`, "utf8").trim();
-      pss += kib(text, "Pss");
+      const own = kib(text, "Pss");
+      pss += own;
       uss += kib(text, "Private_Clean") + kib(text, "Private_Dirty");
-      byKind[kind] = (byKind[kind] ?? 0) + kib(text, "Pss") / 1024;
+      byKind[kind] = (byKind[kind] ?? 0) + own / 1024;
     } catch {
       /* gone */
     }

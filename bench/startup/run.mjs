@@ -10,10 +10,11 @@
 //    window idle (and its React page): the proportional set size (PSS) of the whole process tree, host
 //    and web processes, each process beside its counterpart; and the app's own built page (WEB_DIST)
 //    in the bare window without the host, served over loopback: what the page costs by itself (its
-//    loads fail without the host's bridge, so it draws the frame and the route's error panel, not the dashboard).
+//    loads fail without the host's bridge, so it draws the frame and the route's error panel, not
+//    the dashboard).
 //   node bench/startup/run.mjs BUILD_DIR BARE_BINARY [ROUNDS] [REACT_PAGE_URL] [WEB_DIST]
 import { spawn } from "node:child_process";
-import { existsSync, mkdtempSync, readFileSync, rmSync, statSync } from "node:fs";
+import { mkdtempSync, readFileSync, rmSync, statSync } from "node:fs";
 import { createServer } from "node:http";
 import { tmpdir } from "node:os";
 import { extname, join, normalize } from "node:path";
@@ -127,7 +128,7 @@ async function serveBuiltPage(dist) {
     const path = normalize(decodeURIComponent(new URL(req.url, "http://localhost").pathname));
     if (path === "/bench-ping.js") return res.writeHead(200, { "Content-Type": "text/javascript" }).end(ping);
     const file = join(dist, path);
-    if (path !== "/" && !path.startsWith("/..") && existsSync(file) && statSync(file).isFile())
+    if (path !== "/" && !path.startsWith("/..") && statSync(file, { throwIfNoEntry: false })?.isFile())
       return res
         .writeHead(200, { "Content-Type": types[extname(file)] ?? "application/octet-stream" })
         .end(readFileSync(file));
