@@ -100,3 +100,6 @@ export async function addBab(driver, name) {
 
 export const saveButton = (driver) =>
   driver.findElement(By.xpath("//button[starts-with(normalize-space(.), 'Simpan')]"));
+/** Waits until the form's save button takes a press (its picked files' rows checked first). */
+export const saveEnabled = (driver, ms = 15000) =>
+  driver.wait(() => saveButton(driver).isEnabled(), ms, "the save button stayed disabled");

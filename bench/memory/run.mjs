@@ -14,7 +14,7 @@ import { copyFileSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { dirname, join } from "node:path";
 import { By, until } from "../../e2e/node_modules/selenium-webdriver/index.js";
 import { addKelas, confirmKelasDelete, invoke, sleep, startAtDashboard } from "../../e2e/harness.mjs";
-import { addBab, click, picks, saveButton, upload, xpathText } from "../../e2e/course-forms.mjs";
+import { addBab, click, picks, saveButton, saveEnabled, upload, xpathText } from "../../e2e/course-forms.mjs";
 import { makeMp4, makePng } from "../../e2e/fixtures/media.mjs";
 import { findByName } from "../lib/proc.mjs";
 import { median, summary } from "../lib/stats.mjs";
@@ -85,7 +85,7 @@ async function addCourse(driver) {
   await addBab(driver, "Bab 1");
   await upload(driver, 0, "media", "pembuka.mp4");
   await upload(driver, 0, "file", "gambar.png");
-  await driver.wait(() => saveButton(driver).isEnabled(), 5000);
+  await saveEnabled(driver);
   await saveButton(driver).click();
   await toast(driver, "Berhasil menyimpan bab");
   await driver.wait(async () => (await path(driver)) === "/dashboard/pembelajaran", 10000);

@@ -13,6 +13,7 @@ import {
   noDialog,
   picks,
   saveButton,
+  saveEnabled,
   settle,
   sql,
   upload,
@@ -94,7 +95,7 @@ describe("a second press in the course forms' dialogs submits once", () => {
     // Every chapter needs a media item and a file before the form saves.
     await upload(driver, 1, "file", "peta.png");
     await upload(driver, 1, "media", "pembuka.mp4");
-    await driver.wait(() => saveButton(driver).isEnabled(), 15000, "the save button stayed disabled");
+    await saveEnabled(driver);
     await saveButton(driver).click();
     await driver.wait(until.elementLocated(xpathText("Berhasil menyimpan bab")), 15000);
     const [{ id: course }] = await sql(driver, "SELECT id FROM courses");
@@ -111,7 +112,7 @@ describe("a second press in the course forms' dialogs submits once", () => {
     await upload(driver, 3, "media", "pembuka.mp4");
     await settle(driver, async () => (await babNames(driver)).length === 4);
     assert.deepEqual(await babNames(driver), ["Bab 1", "Bab 2", "Bab 3", "Bab 4"]);
-    await driver.wait(() => saveButton(driver).isEnabled(), 15000, "the save button stayed disabled");
+    await saveEnabled(driver);
     await saveButton(driver).click();
     await driver.wait(until.elementLocated(xpathText("Berhasil menyimpan materi!!")), 15000);
 

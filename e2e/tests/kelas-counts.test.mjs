@@ -5,7 +5,7 @@ import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 import { By, until } from "selenium-webdriver";
 import { addKelas, invoke, startAtDashboard } from "../harness.mjs";
-import { addBab, click, noDialog, picks, saveButton, sql, upload, xpathText } from "../course-forms.mjs";
+import { addBab, click, noDialog, picks, saveButton, saveEnabled, sql, upload, xpathText } from "../course-forms.mjs";
 
 for (const name of ["pembuka.mp4", "ringkasan.pdf"]) writeFileSync(join(picks, name), `isi ${name}`);
 
@@ -58,7 +58,7 @@ describe("the class cards count what each class holds", () => {
       // A chapter needs a media item and a file before the form saves.
       await upload(driver, 0, "media", "pembuka.mp4");
       await upload(driver, 0, "file", "ringkasan.pdf");
-      await driver.wait(() => saveButton(driver).isEnabled(), 15000, "the save button stayed disabled");
+      await saveEnabled(driver);
       await saveButton(driver).click();
       await driver.wait(until.elementLocated(xpathText("Berhasil menyimpan bab")), 15000);
       await driver.wait(

@@ -3,7 +3,7 @@ import { rmSync } from "node:fs";
 import { after, before, describe, test } from "node:test";
 import { By, Key, Origin, until } from "selenium-webdriver";
 import { focusXPath, invoke, keyboardMove, reloadPage, screenshot, sleep, startAtDashboard } from "../harness.mjs";
-import { picks, saveButton, xpathText } from "../course-forms.mjs";
+import { picks, saveButton, saveEnabled, xpathText } from "../course-forms.mjs";
 
 const CLASSES = 1000;
 const name = (i) => `Kelas ${String(i).padStart(4, "0")}`;
@@ -271,7 +271,7 @@ describe("long lists in the real app", () => {
     await scrollToLast(driver, "bab-card", chapters.at(-1), `${lastCard}//input`);
     assert.equal(await ticked(), true);
 
-    await driver.wait(() => saveButton(driver).isEnabled(), 20000);
+    await saveEnabled(driver, 20000);
     await saveButton(driver).click();
     await driver.wait(until.elementLocated(xpathText("Berhasil menyimpan materi!!")), 30000);
     assert.deepEqual(

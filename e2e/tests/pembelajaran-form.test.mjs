@@ -13,6 +13,7 @@ import {
   openAddCourseForm,
   picks,
   saveButton,
+  saveEnabled,
   settle,
   sql,
   upload,
@@ -49,7 +50,7 @@ describe("course forms in the real app", () => {
     await addBab(driver, "Bab 2");
     await upload(driver, 1, "media", "latihan.mp4");
     await upload(driver, 1, "file", "peta.png");
-    await driver.wait(() => saveButton(driver).isEnabled(), 15000, "the save button stayed disabled");
+    await saveEnabled(driver);
     await driver.executeScript("window.scrollTo(0, 0); document.querySelector('main')?.scrollTo?.(0, 0)");
     await sleep(300);
     await screenshot(driver, "course-add-form");
@@ -107,7 +108,7 @@ describe("course forms in the real app", () => {
     const mp3 = medias.find((m) => m.filename === "lagu.MP3");
     await screenshot(driver, "course-edit-form");
 
-    await driver.wait(() => saveButton(driver).isEnabled(), 15000, "the save button stayed disabled");
+    await saveEnabled(driver);
     await saveButton(driver).click();
     await driver.wait(until.elementLocated(xpathText("Berhasil menyimpan materi!!")), 15000);
     await driver.wait(async () => (await driver.executeScript("return location.search")).includes("manajemen"), 5000);

@@ -16,6 +16,7 @@ import {
   pickEach,
   picks,
   saveButton,
+  saveEnabled,
   sql,
   upload,
   xpathText,
@@ -50,7 +51,7 @@ async function saveCourse(driver, medium) {
   await addBab(driver, "Bab 1");
   await upload(driver, 0, "media", ...medium);
   await upload(driver, 0, "file", "ringkasan.pdf");
-  await driver.wait(() => saveButton(driver).isEnabled(), 15000, "the save button stayed disabled");
+  await saveEnabled(driver);
   await saveButton(driver).click();
 }
 
