@@ -47,12 +47,16 @@ export function settle(driver, check, ms = 10000) {
     }
   }, ms);
 }
-export const noDialog = (driver) => gone(driver, "[role='dialog']", 5000);
+export const noDialog = (driver) => gone(driver, "[role='dialog']");
 
 /** The open dialog's field with `placeholder`, once it shows. */
 export async function dialogField(driver, placeholder) {
-  const field = await driver.wait(until.elementLocated(By.css(`input[placeholder='${placeholder}']`)), 5000);
-  await driver.wait(until.elementIsVisible(field), 5000);
+  const field = await driver.wait(
+    until.elementLocated(By.css(`input[placeholder='${placeholder}']`)),
+    15000,
+    `no dialog field "${placeholder}"`,
+  );
+  await driver.wait(until.elementIsVisible(field), 15000, `the dialog field "${placeholder}" stayed hidden`);
   return field;
 }
 

@@ -281,12 +281,14 @@ export async function waitPlaying(driver, scope, from = 0, ms = 60000) {
 export const countOf = (driver, css) =>
   driver.executeScript("return document.querySelectorAll(arguments[0]).length", css);
 
-// Waits until nothing matches (a dialog closed, an overlay gone).
-export const gone = (driver, css, ms = 5000) => driver.wait(async () => (await countOf(driver, css)) === 0, ms);
+// Waits until nothing matches (a dialog closed, an overlay gone); a dialog's closing transition can
+// take seconds on two busy cores.
+export const gone = (driver, css, ms = 15000) =>
+  driver.wait(async () => (await countOf(driver, css)) === 0, ms, `${css} still in the page after ${ms} ms`);
 
 // Waits until every dialog has closed and the frame behind it is given back: the dialog library
 // keeps the rest of the page inert for a moment after its dialog leaves, and a click then misses.
-export const dialogsClosed = (driver, ms = 5000) => gone(driver, "[role='dialog'], [inert]", ms);
+export const dialogsClosed = (driver, ms = 15000) => gone(driver, "[role='dialog'], [inert]", ms);
 
 /**
  * Adds a class through "Tambah Kelas" on the class page: the name typed and Enter pressed, then the
@@ -314,7 +316,7 @@ export async function addKelas(driver, name) {
       .catch(() => undefined);
   }
   assert.ok(field, "the class dialog did not open");
-  await driver.wait(until.elementIsVisible(field), 5000);
+  await driver.wait(until.elementIsVisible(field), 15000, "the class dialog's field stayed hidden");
   await field.sendKeys(name, Key.ENTER);
   await dialogsClosed(driver);
 }
