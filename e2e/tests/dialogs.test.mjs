@@ -3,7 +3,7 @@ import { rmSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 import { By, Key, until } from "selenium-webdriver";
-import { addKelas, startAtDashboard } from "../harness.mjs";
+import { addKelas, gone, startAtDashboard } from "../harness.mjs";
 import {
   babCards,
   babNames,
@@ -136,5 +136,77 @@ describe("a second press in the course forms' dialogs submits once", () => {
       "peta.png",
       "soal.png",
     ]);
+  });
+});
+
+// Presses "Tambah Kelas" and then, once the dialog's state `from` is reached ("opening": at once,
+// "open": when its opening has ended), waits `delay` ms of frames and presses what `then` names:
+// the dialog's close button, or "Tambah Kelas" again. All in one page script, so no round trip of
+// the driver comes between the two presses.
+const turnAround = (driver, from, delay, then) =>
+  driver.executeAsyncScript(
+    `const [from, delay, then, done] = arguments;
+     const press = (css, text) =>
+       [...document.querySelectorAll(css)].find((b) => !text || b.textContent.trim() === text).click();
+     const openIt = () => press("button", "Tambah Kelas");
+     const closeIt = () => press("[role='dialog'] button[aria-label='Tutup']");
+     const panel = () => document.querySelector("[role='dialog'] [id^='headlessui-dialog-panel']");
+     const when = (ready, next) => (ready() ? next() : requestAnimationFrame(() => when(ready, next)));
+     openIt();
+     when(
+       () => panel() && (from === "opening" || !panel().hasAttribute("data-transition")),
+       () => {
+         if (from === "open") closeIt();
+         const start = performance.now();
+         when(() => performance.now() - start >= delay, () => {
+           (then === "close" ? closeIt : openIt)();
+           done();
+         });
+       },
+     );`,
+    from,
+    delay,
+    then,
+  );
+
+const settledOpen = (driver) =>
+  driver.wait(
+    () =>
+      driver.executeScript(
+        `const panel = document.querySelector("[role='dialog'] [id^='headlessui-dialog-panel']");
+         return !!panel && panel.hasAttribute("data-open") && !panel.hasAttribute("data-transition");`,
+      ),
+    15000,
+    "the class dialog did not end opening",
+  );
+
+describe("a dialog turned around while it moves", () => {
+  let app;
+  before(async () => {
+    app = await startAtDashboard();
+  });
+  after(() => app?.stop());
+
+  test("a close while it opens takes it away; an open while it closes brings it back, whole", async () => {
+    const { driver } = app;
+    await driver.findElement(By.xpath("//aside//a[normalize-space(.)='Kelas']")).click();
+    await driver.wait(until.elementLocated(By.xpath("//button[normalize-space(.)='Tambah Kelas']")), 10000);
+    // The opening takes 300 ms and the closing 200: the turns land all along both.
+    for (let delay = 0; delay <= 400; delay += 20) {
+      await turnAround(driver, "opening", delay, "close");
+      await gone(driver, "[role='dialog']").catch((error) => {
+        throw new Error(`closed ${delay} ms into its opening: ${error.message}`);
+      });
+    }
+    for (let delay = 0; delay <= 260; delay += 20) {
+      await turnAround(driver, "open", delay, "open");
+      await settledOpen(driver).catch((error) => {
+        throw new Error(`opened ${delay} ms into its closing: ${error.message}`);
+      });
+      await click(driver, By.css("[role='dialog'] button[aria-label='Tutup']"));
+      await gone(driver, "[role='dialog']");
+    }
+    // Nothing was saved on the way.
+    assert.deepEqual(await sql(driver, "SELECT id FROM classes"), []);
   });
 });

@@ -83,6 +83,10 @@ describe("a dialog takes one submission", () => {
     );
   }
 
+  // A dialog closed while it still opens is gone at once; a teacher's presses come once it is open.
+  const opened = () =>
+    vi.waitFor(() => expect(screen.getByRole("dialog").querySelector("[data-transition]")).toBeNull());
+
   const presses = {
     "a double click": () => userEvent.dblClick(screen.getByRole("button", { name: "Simpan" })),
     "Enter twice": () => userEvent.type(screen.getByRole("textbox", { name: "Nama" }), "{Enter}{Enter}"),
@@ -97,11 +101,13 @@ describe("a dialog takes one submission", () => {
     async (press) => {
       const work = vi.fn();
       render(<Probe work={work} closeOnSubmit />);
+      await opened();
       await presses[press]();
       expect(work).toHaveBeenCalledTimes(1);
       // Opened again, it takes one submission again.
       await vi.waitFor(() => expect(screen.queryByRole("dialog")).not.toBeInTheDocument());
       await userEvent.click(screen.getByText("buka"));
+      await opened();
       await presses[press]();
       expect(work).toHaveBeenCalledTimes(2);
     },

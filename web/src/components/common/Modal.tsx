@@ -9,6 +9,7 @@ import {
   useState,
   type MouseEvent,
   type ReactNode,
+  type RefObject,
 } from "react";
 import { CloseIcon } from "@/assets/icons";
 import { Button, type ButtonProps } from "./Button";
@@ -93,10 +94,41 @@ export function useOpenedOnce(open: boolean): boolean {
   return opened || open;
 }
 
+/**
+ * The `key` and `ref` of a `Dialog` with transitions that `open` drives. The dialog library cannot
+ * turn a running transition around: a dialog closed while it still opens (a save quicker than the
+ * opening, Escape at once) stays over the page, closed but mounted and taking every click, and one
+ * opened again while it still closes stays see-through or does not open at all. When `open` turns
+ * while the dialog moves, the key changes: the dialog is drawn anew, at once in its new state.
+ */
+export function useDialogRestart(open: boolean): { key: number; ref: RefObject<HTMLElement> } {
+  const ref = useRef<HTMLElement>(null);
+  const [key, setKey] = useState(0);
+  const seen = useRef(open);
+  // The library's own layout effects have run by now, but the flags of a transition they turned
+  // are not yet in the page: the dialog still says whether it was moving when `open` turned.
+  useLayoutEffect(() => {
+    if (seen.current === open) return;
+    seen.current = open;
+    const dialog = ref.current;
+    if (dialog && (dialog.matches("[data-transition]") || dialog.querySelector("[data-transition]")))
+      setKey((n) => n + 1);
+  }, [open]);
+  return { key, ref };
+}
+
 export function Modal({ open, onClose, title, className, children }: ModalProps) {
   const guard = useSubmitGuard(open);
+  const restart = useDialogRestart(open);
   return (
-    <Dialog open={open} onClose={() => onClose(false)} transition className="relative z-[99]">
+    <Dialog
+      key={restart.key}
+      ref={restart.ref}
+      open={open}
+      onClose={() => onClose(false)}
+      transition
+      className="relative z-[99]"
+    >
       <DialogBackdrop
         transition
         className="fixed inset-0 bg-black/25 transition duration-300 ease-out data-closed:opacity-0 data-leave:duration-200 data-leave:ease-in"
