@@ -299,7 +299,7 @@ export async function addKelas(driver, name) {
   await driver.wait(until.elementLocated(button), 10000);
   // A dialog still closing (the one before) lies over the page and takes the click.
   await dialogsClosed(driver);
-  // A click that lands while the previous dialog is still fading out opens nothing: try again.
+  // A click that the previous dialog's backdrop takes while it fades out opens nothing: try again.
   let field;
   for (let attempt = 0; !field && attempt < 3; attempt++) {
     const buttons = await driver.findElements(button);
