@@ -101,7 +101,7 @@ export function useOpenedOnce(open: boolean): boolean {
  * opened again while it still closes stays see-through or does not open at all. When `open` turns
  * while the dialog moves, the key changes: the dialog is drawn anew, at once in its new state.
  */
-export function useDialogRestart(open: boolean): { key: number; ref: RefObject<HTMLElement> } {
+function useDialogRestart(open: boolean): { key: number; ref: RefObject<HTMLElement> } {
   const ref = useRef<HTMLElement>(null);
   const [key, setKey] = useState(0);
   const seen = useRef(open);
@@ -117,18 +117,28 @@ export function useDialogRestart(open: boolean): { key: number; ref: RefObject<H
   return { key, ref };
 }
 
+export interface TransitionDialogProps {
+  open: boolean;
+  onClose: (open: boolean) => void;
+  id?: string;
+  className?: string;
+  children?: ReactNode;
+}
+
+/**
+ * The dialog library's `Dialog` with its transitions, driven by `open`; a turn of `open` while it
+ * still moves draws it anew instead of leaving it stuck (useDialogRestart). Every dialog with
+ * transitions is one of these.
+ */
+export function TransitionDialog({ open, ...props }: TransitionDialogProps) {
+  const restart = useDialogRestart(open);
+  return <Dialog key={restart.key} ref={restart.ref} open={open} transition {...props} />;
+}
+
 export function Modal({ open, onClose, title, className, children }: ModalProps) {
   const guard = useSubmitGuard(open);
-  const restart = useDialogRestart(open);
   return (
-    <Dialog
-      key={restart.key}
-      ref={restart.ref}
-      open={open}
-      onClose={() => onClose(false)}
-      transition
-      className="relative z-[99]"
-    >
+    <TransitionDialog open={open} onClose={() => onClose(false)} className="relative z-[99]">
       <DialogBackdrop
         transition
         className="fixed inset-0 bg-black/25 transition duration-300 ease-out data-closed:opacity-0 data-leave:duration-200 data-leave:ease-in"
@@ -157,6 +167,6 @@ export function Modal({ open, onClose, title, className, children }: ModalProps)
           </ModalSubmitContext.Provider>
         </DialogPanel>
       </div>
-    </Dialog>
+    </TransitionDialog>
   );
 }

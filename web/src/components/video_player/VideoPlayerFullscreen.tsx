@@ -1,10 +1,10 @@
-import { Dialog, DialogBackdrop, DialogPanel, DialogTitle } from "@headlessui/react";
+import { DialogBackdrop, DialogPanel, DialogTitle } from "@headlessui/react";
 import { forwardRef, useEffect, useState, type ReactNode } from "react";
 import { useIdleTimer } from "react-idle-timer";
 import { RightArrowIcon } from "@/assets/icons";
 import { PlayIllustrator } from "@/assets/illustrations";
 import { Icon } from "@/components/common/Icon";
-import { useDialogRestart } from "@/components/common/Modal";
+import { TransitionDialog } from "@/components/common/Modal";
 import { cx } from "@/components/common/cx";
 import { ExitHint } from "./ExitHint";
 import { MediaElement } from "./MediaElement";
@@ -127,19 +127,10 @@ export const VideoPlayerFullscreen = forwardRef<MediaHandle, VideoPlayerFullscre
   const playing = player.playing && !broken;
   const overlays = !playing || !isIdle;
   const close = () => onFullscreenClose?.(false);
-  const restart = useDialogRestart(isFullscreen);
   const { onError, ...media } = player;
 
   return (
-    <Dialog
-      key={restart.key}
-      ref={restart.ref}
-      open={isFullscreen}
-      onClose={close}
-      transition
-      id="full-video"
-      className="relative z-[99999]"
-    >
+    <TransitionDialog open={isFullscreen} onClose={close} id="full-video" className="relative z-[99999]">
       <DialogBackdrop
         transition
         className="fixed inset-0 bg-black/25 transition duration-300 ease-out data-closed:opacity-0 data-leave:duration-200 data-leave:ease-in"
@@ -222,6 +213,6 @@ export const VideoPlayerFullscreen = forwardRef<MediaHandle, VideoPlayerFullscre
           </>
         )}
       </DialogPanel>
-    </Dialog>
+    </TransitionDialog>
   );
 });

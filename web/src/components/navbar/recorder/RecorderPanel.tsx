@@ -1,7 +1,7 @@
-import { Dialog, DialogBackdrop, DialogPanel, DialogTitle } from "@headlessui/react";
+import { DialogBackdrop, DialogPanel, DialogTitle } from "@headlessui/react";
 import { InfoIcon, MicIcon, RekamanMateriIcon } from "@/assets/icons";
 import { Button } from "@/components/common/Button";
-import { useDialogRestart } from "@/components/common/Modal";
+import { TransitionDialog } from "@/components/common/Modal";
 import { Icon } from "@/components/common/Icon";
 import { SelectInput, type SelectValueType } from "@/components/common/SelectInput";
 import { cx } from "@/components/common/cx";
@@ -84,17 +84,9 @@ function DeviceRow(props: DeviceRowProps) {
 /** The panel "Rekam Layar": devices, and the start of a recording. */
 export function RecorderPanel(props: RecorderPanelProps) {
   const { open, onBackdropClick, onRecordNow } = props;
-  const restart = useDialogRestart(open);
   return (
     // Escape must leave the panel open, so the dialog's own close request is ignored.
-    <Dialog
-      key={restart.key}
-      ref={restart.ref}
-      open={open}
-      onClose={() => undefined}
-      transition
-      className="relative z-[98]"
-    >
+    <TransitionDialog open={open} onClose={() => undefined} className="relative z-[98]">
       <DialogBackdrop
         transition
         data-testid="recorder-backdrop"
@@ -123,6 +115,6 @@ export function RecorderPanel(props: RecorderPanelProps) {
           Rekam Sekarang
         </Button>
       </DialogPanel>
-    </Dialog>
+    </TransitionDialog>
   );
 }
