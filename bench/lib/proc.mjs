@@ -63,3 +63,18 @@ export function findByName(root, name) {
   }
   return null;
 }
+
+/**
+ * PSS of one process by what it maps, in MiB: each file by its name (a shared library, the program),
+ * and "[anon]", "[heap]" and the like for the rest.
+ */
+export function pssByMapping(pid) {
+  const out = {};
+  let name = null;
+  for (const line of readFileSync(`/proc/${pid}/smaps`, "utf8").split("\n")) {
+    const head = /^[0-9a-f]+-[0-9a-f]+ \S+ \S+ \S+ \S+\s*(.*)$/.exec(line);
+    if (head) name = head[1].startsWith("/") ? head[1].slice(head[1].lastIndexOf("/") + 1) : head[1] || "[anon]";
+    else if (line.startsWith("Pss:")) out[name] = (out[name] ?? 0) + Number(line.split(/\s+/)[1]) / 1024;
+  }
+  return out;
+}

@@ -2,7 +2,8 @@
  * at the URL given); the page posts its navigation start (performance.timeOrigin) at its first paint
  * (two animation frames after load) and the program prints "ready <timeOrigin>" on standard output.
  * With --stay it keeps running afterwards (for memory readings).
- * It composites as the app does: without a GPU (no DRM render node) accelerated compositing is off. */
+ * It is set up as the app is: without a GPU (no DRM render node) accelerated compositing is off and GDK
+ * does not probe its GL visuals (GDK_GL=disable, unless set already). */
 #include <stdio.h>
 #include <string.h>
 #include <webkit2/webkit2.h>
@@ -27,6 +28,7 @@ static void on_message(WebKitUserContentManager *m, WebKitJavascriptResult *r, g
 }
 
 int main(int argc, char **argv) {
+  if (!gpu_render_node_present()) g_setenv("GDK_GL", "disable", FALSE);
   gtk_init(&argc, &argv);
   int arg = 1;
   stay = argc > arg && strcmp(argv[arg], "--stay") == 0;

@@ -8,7 +8,8 @@
 //    process started, and the rest, the page's own time to the counters or to its first paint;
 //  - idle memory with the dashboard shown (the shipped binary, 12 s after start), against the bare
 //    window idle (and its React page): the proportional set size (PSS) of the whole process tree, host
-//    and web processes, each process beside its counterpart; and the app's own built page (WEB_DIST)
+//    and web processes, each process beside its counterpart, the host's own process also mapping by
+//    mapping (which libraries, the program, the heap make it larger); and the app's own built page (WEB_DIST)
 //    in the bare window without the host, served over loopback: what the page costs by itself (its
 //    loads fail without the host's bridge, so it draws the frame and the route's error panel, not
 //    the dashboard).
@@ -20,7 +21,7 @@ import { tmpdir } from "node:os";
 import { extname, join, normalize } from "node:path";
 import { startApp } from "../../e2e/harness.mjs";
 import { startBare } from "../lib/bare.mjs";
-import { findByName, pssTree, startedAt } from "../lib/proc.mjs";
+import { findByName, pssByMapping, pssTree, startedAt } from "../lib/proc.mjs";
 import { median, summary } from "../lib/stats.mjs";
 
 // The name of the page's mark (home-main.layout.tsx).
@@ -32,12 +33,18 @@ const host = join(build, "host", "varno");
 process.env.VARNO_TEST_BIN ??= join(build, "host", "varno-test");
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
+// The host's (or bare window's) own process and its web process, each by mapping.
+function mappings(pid) {
+  const web = findByName(pid, "WebKitWebProces");
+  return { root: pssByMapping(pid), web: web ? pssByMapping(web) : {} };
+}
+
 async function bareRound(stay, url, settle = 4000) {
   const b = await startBare(bare, { url, stay });
   let mem = null;
   if (stay) {
     await sleep(settle);
-    mem = pssTree(b.proc.pid);
+    mem = { ...pssTree(b.proc.pid), mappings: mappings(b.proc.pid) };
   }
   await b.stop();
   return { ms: b.ms, mem, navigation: b.navigation };
@@ -94,7 +101,7 @@ async function appMemory() {
   const data = mkdtempSync(join(tmpdir(), "varno-bench-"));
   const proc = spawn(host, [], { stdio: ["ignore", "ignore", "ignore"], env: { ...process.env, XDG_DATA_HOME: data } });
   await sleep(12000);
-  const mem = pssTree(proc.pid);
+  const mem = { ...pssTree(proc.pid), mappings: mappings(proc.pid) };
   proc.kill();
   await new Promise((r) => proc.once("exit", r));
   rmSync(data, { recursive: true, force: true });
@@ -156,6 +163,8 @@ const r = {
   pageMem: [],
   appSplit: [],
   bareSplit: [],
+  appMaps: [],
+  bareMaps: [],
 };
 const references = async () => {
   const b = await bareRound(false);
@@ -185,6 +194,8 @@ for (let i = 0; i < Math.max(3, Math.ceil(rounds / 2)); ++i) {
   r.bareProcs.push(pair[1].processes);
   r.appSplit.push(pair[0].byKind);
   r.bareSplit.push(pair[1].byKind);
+  r.appMaps.push(pair[0].mappings);
+  r.bareMaps.push(pair[1].mappings);
   if (reactPage) r.reactMem.push((await bareRound(true, reactPage)).mem.mib);
   // Read as long after the start as the app is.
   if (builtPage) r.pageMem.push((await bareRound(true, builtPage.url, 10000)).mem.mib);
@@ -232,4 +243,26 @@ const kinds = [
 for (const [kind, label] of kinds) {
   const of = (split) => split.map((k) => k[kind] ?? 0);
   console.log(`  ${label.padEnd(33)} app ${summary(of(r.appSplit))} MiB, bare ${summary(of(r.bareSplit))} MiB`);
+}
+
+// Where the host's own process and its web process are larger than the bare window's: each mapping's
+// median PSS on both sides, the largest differences first (a library only the host loads, the program
+// itself, the heaps, engine code only the app's page runs).
+const signed = (d) => `${d >= 0 ? "+" : ""}${d.toFixed(2)}`.padStart(7);
+for (const [which, label, count] of [
+  ["root", "the host over the bare window's own process", 10],
+  ["web", "the app's web process over the bare window's", 6],
+]) {
+  const app = r.appMaps.map((m) => m[which]);
+  const ref = r.bareMaps.map((m) => m[which]);
+  const diffs = [...new Set([...app, ...ref].flatMap((m) => Object.keys(m)))]
+    .map((name) => {
+      const own = median(app.map((m) => m[name] ?? 0));
+      return [name, own - median(ref.map((m) => m[name] ?? 0)), own];
+    })
+    .sort((a, b) => b[1] - a[1]);
+  const others = diffs.slice(count).reduce((sum, [, d]) => sum + d, 0);
+  console.log(`  ${label}, by mapping (MiB, median; the app's own figure):`);
+  for (const [name, d, own] of diffs.slice(0, count)) console.log(`    ${signed(d)}  ${name} (${own.toFixed(2)})`);
+  console.log(`    ${signed(others)}  the other ${diffs.length - count} mappings together`);
 }
