@@ -65,15 +65,18 @@ const scrollTo = (driver, where) =>
  * frame later moves the end again: each try scrolls anew.
  */
 async function scrollToLast(driver, testId, last, ready) {
+  let seen = [];
   await driver.wait(
     async () => {
       await scrollTo(driver, "end");
       await sleep(150);
-      if ((await drawn(driver, testId)).at(-1) !== last) return false;
+      seen = await drawn(driver, testId);
+      if (seen.at(-1) !== last) return false;
       return !ready || (await xpathCount(driver, ready)) > 0;
     },
     20000,
-    `the last card drawn is not ${last}${ready ? " with " + ready : ""}`,
+    () =>
+      `the last card drawn is not ${last}${ready ? " with " + ready : ""} (the last drawn: ${seen.slice(-4).join(", ")})`,
   );
 }
 

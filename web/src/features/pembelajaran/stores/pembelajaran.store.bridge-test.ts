@@ -73,6 +73,18 @@ describe("loading the catalogue", () => {
     expect(await reload()).toEqual({ K1: ["a", "b"], K2: ["x", "late"] });
   });
 
+  it("keeps the courses that an earlier navigation's load brought while a later one waited for the classes", async () => {
+    await courses("K1", "a", "b");
+    const first = pembelajaranAction.initializeKelas(db);
+    // The second loader's wait for the classes ends only once the first load has filled the store.
+    const wait = vi.spyOn(kelasActions, "loadFromDB").mockImplementation(() => first);
+    const second = pembelajaranAction.initializeKelas(db);
+    await Promise.all([first, second]);
+    wait.mockRestore();
+    expect(pembelajaranStore.getState().is_load_from_db).toBe(true);
+    expect(listed("K1")).toEqual(["a", "b"]);
+  });
+
   it("lists only the given classes", async () => {
     await courses("K1", "a");
     await courses("K2", "x", "y");

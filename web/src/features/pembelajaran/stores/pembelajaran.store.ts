@@ -76,18 +76,19 @@ export const pembelajaranAction = {
     if (get().is_load_from_db) return;
     // The dashboard loads the classes at the same time; wait for that load (it runs once).
     await kelasActions.loadFromDB(db);
-    const classes = kelasStore.getState().classes ?? [];
-    if (classes.length === 0) return;
-    set({ classes_indeed: Object.fromEntries(classes.map((k) => [k.id, emptyEntry()])) });
-    await pembelajaranAction.getPembelajaranFromSelectedKelasIDs(db, { ids: classes.map((k) => k.id) });
-  },
-
-  getPembelajaranFromSelectedKelasIDs(db: Database, { ids }: { ids: string[] }): Promise<void> {
     return runTask(async () => {
+      // Each navigation runs the loader again: a load that an earlier one started may have filled
+      // the store while this one waited, and its courses stay.
       if (get().is_load_from_db) return;
+      const classes = kelasStore.getState().classes ?? [];
+      if (classes.length === 0) return;
+      set({ classes_indeed: Object.fromEntries(classes.map((k) => [k.id, emptyEntry()])) });
       info("===== Pembelajaran Action | getPembelajaranFromSelectedKelasID =====");
       try {
-        const rows = await pembelajaranQuery.selectAllPembelajaranMateriWithKelasIDs(ids, db);
+        const rows = await pembelajaranQuery.selectAllPembelajaranMateriWithKelasIDs(
+          classes.map((k) => k.id),
+          db,
+        );
         const entries: Record<string, PembelajaranKelasEntry> = { ...get().classes_indeed };
         for (const row of rows) {
           const entry = entries[row.class_id] ?? emptyEntry();
