@@ -9,7 +9,6 @@ import {
   useState,
   type MouseEvent,
   type ReactNode,
-  type RefObject,
 } from "react";
 import { CloseIcon } from "@/assets/icons";
 import { Button, type ButtonProps } from "./Button";
@@ -94,14 +93,23 @@ export function useOpenedOnce(open: boolean): boolean {
   return opened || open;
 }
 
+export interface TransitionDialogProps {
+  open: boolean;
+  onClose: (open: boolean) => void;
+  id?: string;
+  className?: string;
+  children?: ReactNode;
+}
+
 /**
- * The `key` and `ref` of a `Dialog` with transitions that `open` drives. The dialog library cannot
- * turn a running transition around: a dialog closed while it still opens (a save quicker than the
- * opening, Escape at once) stays over the page, closed but mounted and taking every click, and one
- * opened again while it still closes stays see-through or does not open at all. When `open` turns
- * while the dialog moves, the key changes: the dialog is drawn anew, at once in its new state.
+ * The dialog library's `Dialog` with its transitions, driven by `open`; every dialog with
+ * transitions is one of these. The library cannot turn a running transition around: a dialog closed
+ * while it still opens (a save quicker than the opening, Escape at once) stays over the page, closed
+ * but mounted and taking every click, and one opened again while it still closes stays see-through
+ * or does not open at all. So when `open` turns while the dialog moves, its key changes: it is drawn
+ * anew, at once in its new state.
  */
-function useDialogRestart(open: boolean): { key: number; ref: RefObject<HTMLElement> } {
+export function TransitionDialog({ open, ...props }: TransitionDialogProps) {
   const ref = useRef<HTMLElement>(null);
   const [key, setKey] = useState(0);
   const seen = useRef(open);
@@ -114,25 +122,7 @@ function useDialogRestart(open: boolean): { key: number; ref: RefObject<HTMLElem
     if (dialog && (dialog.matches("[data-transition]") || dialog.querySelector("[data-transition]")))
       setKey((n) => n + 1);
   }, [open]);
-  return { key, ref };
-}
-
-export interface TransitionDialogProps {
-  open: boolean;
-  onClose: (open: boolean) => void;
-  id?: string;
-  className?: string;
-  children?: ReactNode;
-}
-
-/**
- * The dialog library's `Dialog` with its transitions, driven by `open`; a turn of `open` while it
- * still moves draws it anew instead of leaving it stuck (useDialogRestart). Every dialog with
- * transitions is one of these.
- */
-export function TransitionDialog({ open, ...props }: TransitionDialogProps) {
-  const restart = useDialogRestart(open);
-  return <Dialog key={restart.key} ref={restart.ref} open={open} transition {...props} />;
+  return <Dialog key={key} ref={ref} open={open} transition {...props} />;
 }
 
 export function Modal({ open, onClose, title, className, children }: ModalProps) {

@@ -83,7 +83,6 @@ export const pembelajaranAction = {
       const classes = kelasStore.getState().classes ?? [];
       if (classes.length === 0) return;
       set({ classes_indeed: Object.fromEntries(classes.map((k) => [k.id, emptyEntry()])) });
-      info("===== Pembelajaran Action | getPembelajaranFromSelectedKelasID =====");
       try {
         const rows = await pembelajaranQuery.selectAllPembelajaranMateriWithKelasIDs(
           classes.map((k) => k.id),
@@ -97,7 +96,7 @@ export const pembelajaranAction = {
         set({ classes_indeed: entries, is_load_from_db: true });
       } catch (error) {
         set({ error: PEMBELAJARAN_ERROR.load });
-        fail(`!==== getPembelajaranFromSelectedKelasIDs | ${errorText(error)} ====!`);
+        fail(`!==== initializeKelas | ${errorText(error)} ====!`);
       }
     });
   },
