@@ -271,7 +271,8 @@ describe("long lists in the real app", () => {
     await scrollTo(driver, "top");
     await driver.wait(async () => (await drawn(driver, "bab-card"))[0] === bab(1), 20000);
     await driver.wait(async () => (await xpathCount(driver, `${firstCard}//button[@aria-label='Buka']`)) === 1, 20000);
-    await scrollToLast(driver, "bab-card", chapters.at(-1), `${lastCard}//input`);
+    // The chapter's "Pilih semua" box comes before its rows: wait for the ticked row itself.
+    await scrollToLast(driver, "bab-card", chapters.at(-1), tick);
     assert.equal(await ticked(), true);
 
     await saveEnabled(driver, 20000);
