@@ -390,9 +390,10 @@ export async function chooseMenuItem(driver, label) {
   const item = await driver.wait(
     until.elementLocated(By.xpath(`//*[@role='menuitem'][normalize-space(.)='${label}']`)),
     5000,
+    `no menu item "${label}"`,
   );
   // The menu opens with a transition: an item is in the page before it can be clicked.
-  await driver.wait(until.elementIsVisible(item), 5000);
+  await driver.wait(until.elementIsVisible(item), 5000, `the menu item "${label}" did not become visible`);
   await item.click();
 }
 

@@ -183,8 +183,8 @@ describe("teaching modules in the real app", () => {
 
     await (await menuOf("Matematika Dasar")).click();
     await chooseMenuItem(driver, "Ganti nama");
-    const field = await driver.wait(until.elementLocated(By.css("[role='dialog'] input")), 5000);
-    await driver.wait(until.elementIsVisible(field), 5000);
+    const field = await driver.wait(until.elementLocated(By.css("[role='dialog'] input")), 5000, "no rename field");
+    await driver.wait(until.elementIsVisible(field), 5000, "the rename field did not become visible");
     await field.clear();
     await field.sendKeys("Aljabar", Key.ENTER);
     await toast(driver, "Berhasil mengganti nama modul");
@@ -197,8 +197,9 @@ describe("teaching modules in the real app", () => {
     const remove = await driver.wait(
       until.elementLocated(By.xpath("//*[@role='dialog']//button[normalize-space(.)='Hapus']")),
       5000,
+      "no delete button in a dialog",
     );
-    await driver.wait(until.elementIsVisible(remove), 5000);
+    await driver.wait(until.elementIsVisible(remove), 5000, "the dialog's delete button did not become visible");
     await remove.click();
     await toast(driver, "Berhasil menghapus modul");
     await driver.wait(async () => (await cardTitles()).length === 1, 5000);
